@@ -24,6 +24,7 @@ public:
     bool WriteFrame(double start, double end, Yuv420Image& frame) override;
     bool WriteSound(double start, double end, const void* samples, long frames) override;
     bool EndWriting() override;
+    int ErrorNumber() const override { return fOutput.ErrorNumber(); }
 
 private:
     bool FinishSound();

@@ -7,6 +7,8 @@
 /// The domains of the errors that the back ends record.
 inline constexpr char kMediaPluginErrorDomain[] = "MediaPluginErrorDomain";
 inline constexpr char kQTKitErrorDomain[] = "QTKitErrorDomain";
+/// Of an error beneath one of theirs: its code is the system's `errno`, its reason the system's words for it.
+inline constexpr char kSystemErrorDomain[] = "SystemErrorDomain";
 
 /// The base of the readers and writers of sound and movies: it keeps the reason for the last failure.
 class QK_MediaBaseIO {

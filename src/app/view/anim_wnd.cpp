@@ -104,11 +104,14 @@ void ReportOpenFailure(const QK_Error* error, const char* format, const QK_BaseI
              AppString("/Windows/Animation/IncompatibleCompression2=with Zephra Studio. Please choose another type of "
                        "movie compression."));
     } else {
-        // The system's reason tells a folder that may not be written, or has gone, from a full disk.
-        const QK_String refusal = WriteRefusalReason(path);
-        const QK_String why = refusal.IsEmpty() ? QK_String() : path.Name() + ": " + refusal;
-        Warn(AppString(kUnableToCreateMovie), error ? error->fReason.Buffer() : nullptr,
-             why.IsEmpty() ? nullptr : why.Buffer());
+        // The system's reason tells a folder that may not be written, or has gone, from a full disk, or a pipe that
+        // nobody reads from one that cannot take the movie's kind of file. The alert runs its lines together, so the
+        // file and the reasons make one, as the render tool prints them.
+        const QK_String refusal = MovieSystemReason(error, path);
+        QK_String told = error ? path.Name() + ": " + error->fReason : QK_String();
+        if (!refusal.IsEmpty())
+            told = (told.IsEmpty() ? path.Name() : told) + ": " + refusal;
+        Warn(AppString(kUnableToCreateMovie), told.IsEmpty() ? nullptr : told.Buffer());
     }
 }
 

@@ -141,7 +141,7 @@ void RenderWnd::Save(const char* path, int format) {
         Flatten(flat);
     const int side = QK_ImageIo::LongestSide(format);
     if (side > 0 && std::max(fPicture.Width(), fPicture.Height()) > side)
-        return Warn(WriteFailureText(path) + " " +
+        return Warn(WriteFailureText(path) + ": " +
                     FramesTooLargeText(fPicture.Width(), fPicture.Height(), {side, side}));
     int error = 0;
     if (QK_ImageIo::SaveImage(path, flat.IsValid() ? &flat : &fPicture, format, kSaveQuality, &error) != 0)

@@ -93,9 +93,14 @@ QK_String EncodeFrameFileOverBlack(int format, QK_BaseImage& image, const char* 
 
 QK_String MovieFailureText(const VexoRenderOptions& options) {
     const QK_Error* error = options.fMovieWriter->GetError();
-    const QK_String text = WriteFailureText(options.fOutputPath) + (error ? " " + error->fReason : QK_String());
-    const QK_String refusal = WriteRefusalReason(options.fOutputPath);
-    return refusal.IsEmpty() ? text : text + ": " + refusal;
+    const QK_String text = WriteFailureText(options.fOutputPath) + (error ? ": " + error->fReason : QK_String());
+    const QK_String why = MovieSystemReason(error, options.fOutputPath);
+    return why.IsEmpty() ? text : text + ": " + why;
+}
+
+QK_String MovieSystemReason(const QK_Error* error, const char* path) {
+    const QK_Error* cause = error ? error->fUnderlyingError.get() : nullptr;
+    return cause ? cause->fReason : WriteRefusalReason(path);
 }
 
 QK_String WriteRefusalReason(const char* path) {

@@ -6,6 +6,7 @@
 #include "base/io/qk_path.h"
 
 class QK_BaseImage;
+class QK_Error;
 class Yuv420Image;
 struct VexoRenderOptions;
 
@@ -56,6 +57,9 @@ QK_String FileFailureText(const char* path, int errorNumber = 0);
 /// `WriteFailureText` for the output path, followed by the movie writer's reason when it gives one, and the system's
 /// when nothing can be written there (`WriteRefusalReason`).
 QK_String MovieFailureText(const VexoRenderOptions& options);
+/// The system's words for why the movie writer's `error` came about: those that the writer found, else what trying
+/// to write at `path` finds (`WriteRefusalReason`). Empty when neither says.
+QK_String MovieSystemReason(const QK_Error* error, const char* path);
 /// Why no file can be written at `path`, in the system's words, found by trying to: a folder that may not be written
 /// or is missing, a folder standing at the path, or a full disk. Empty when one can be, and for a path that names a
 /// device or a pipe.

@@ -141,7 +141,7 @@ bool VexoRenderMgr::PrepareFrame() {
     const int width = fOptions->fImage->Width();
     const int height = fOptions->fImage->Height();
     if (std::max(width, height) > kPsdLongestSide)
-        return Fail(WriteFailureText(fPsdPath) + " " +
+        return Fail(WriteFailureText(fPsdPath) + ": " +
                     FramesTooLargeText(width, height, {kPsdLongestSide, kPsdLongestSide}));
     return OpenLayeredFile() || Fail(FileFailureText(fPsdPath));
 }
@@ -159,7 +159,7 @@ QK_String VexoRenderMgr::FrameFileTooLargeText() const {
     const VexoRenderOptions& options = *fOptions;
     const QK_String path = InsertBeforeExtension(options.fOutputPath, "_" + FrameFileNumber(options, fCurFrame));
     const int side = QK_ImageIo::LongestSide(FrameFileFormat(options));
-    return WriteFailureText(path) + " " +
+    return WriteFailureText(path) + ": " +
            FramesTooLargeText(options.fImage->Width(), options.fImage->Height(), {side, side});
 }
 

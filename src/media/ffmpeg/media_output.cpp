@@ -1,5 +1,6 @@
 #include "media/ffmpeg/media_output.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "base/io/file_replacement.h"
@@ -10,6 +11,7 @@ MediaOutput::~MediaOutput() = default;
 
 bool MediaOutput::Open(const char* path, const char* container) {
     fFile = std::make_unique<FileReplacement>(path);
+    fErrorNumber = fFile->ErrorNumber();
     if (!fFile->IsOpen() || !LoadAvLibraries())
         return false;
     SilenceAvLog();
@@ -57,6 +59,12 @@ AVStream* MediaOutput::AddCopyOf(const AVStream* source) {
 bool MediaOutput::Begin() {
     const std::scoped_lock lock(fLock);
     fWriting = fFormat && fFormat->pb && avformat_write_header(fFormat.get(), nullptr) >= 0;
+    // A container that goes back over its file refuses a target that cannot seek, such as a pipe, before it writes
+    // anything; a write that failed says why.
+    if (!fWriting && fFormat && fFormat->pb)
+        fErrorNumber = fFormat->pb->error < 0                            ? AVUNERROR(fFormat->pb->error)
+                       : !(fFormat->pb->seekable & AVIO_SEEKABLE_NORMAL) ? ESPIPE
+                                                                         : 0;
     return fWriting;
 }
 

@@ -37,6 +37,9 @@ public:
     std::string FinishedPath();
     /// Finishes the file when that is still to do, and puts it in the target's place.
     [[nodiscard]] bool Commit();
+    /// Why `Open` or `Begin` failed, as an `errno`, where the system says: the target could not be opened, or it is a
+    /// pipe and the container must go back over what it wrote (ESPIPE). 0 otherwise.
+    int ErrorNumber() const { return fErrorNumber; }
 
 private:
     bool IsWriting();
@@ -48,4 +51,5 @@ private:
     bool fWriting = false;
     bool fHasPackets = false;
     bool fFinished = false;
+    int fErrorNumber = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/io/file_replacement.h"
+
 #include "media/movie/frame_side_check.h"
 #include "media/movie/movie_errors.h"
 #include "media/movie/movie_formats.h"
@@ -33,14 +35,18 @@ bool MediaPluginVideoWriter::Open(const char* path, float fps, int frameCount, c
     if (!fSoundtrack.IsEmpty() && !AddAudioStream())
         return false;
     fWriting = fFile->BeginWriting();
-    return fWriting || kErrorCannotOpenWriter.RaiseOn(this);
+    return fWriting || kErrorCannotOpenWriter.RaiseOn(this, fFile->ErrorNumber());
 }
 
 bool MediaPluginVideoWriter::OpenPresetFile(const char* path) {
     for (const BMediaPreset& preset : BMediaPlugin::AvailableOutputPresets()) {
         if (preset.Attribute("name").IsSameAs(fPresetName, true)) {
             fFile.reset(preset.OpenFile(path, kOpenForWriting, fHardwareAcceleration ? 0 : kNoHardwareEncoding));
-            return fFile || kErrorCannotOpenWriter.RaiseOn(this);
+            if (fFile)
+                return true;
+            // The file that failed is gone with its reason; trying again finds it, and leaves the target as it was.
+            const FileReplacement trial(path);
+            return kErrorCannotOpenWriter.RaiseOn(this, trial.ErrorNumber());
         }
     }
     return kErrorInvalidPreset.RaiseOn(this);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
 #include "media/qk_media_base_io.h"
 
 /// One of the ways in which a movie back end fails.
@@ -8,9 +12,17 @@ struct MovieError {
     const char* reason;
     const char* domain = kMediaPluginErrorDomain;
 
-    /// Makes this the last error of `io`. Returns false, for the failing function to return.
-    bool RaiseOn(QK_MediaBaseIO* io) const {
-        io->SetError(new QK_Error(code, reason, domain));
+    /// Makes this the last error of `io`, with the system's reason beneath it when `errorNumber` (an `errno`) is not
+    /// 0. Returns false, for the failing function to return.
+    bool RaiseOn(QK_MediaBaseIO* io, int errorNumber = 0) const {
+        auto* error = new QK_Error(code, reason, domain);
+        if (errorNumber != 0) {
+            QK_String words = std::strerror(errorNumber);
+            if (errorNumber == ESPIPE)
+                words += ": this kind of movie goes back over its file to finish it, which a pipe does not allow";
+            error->fUnderlyingError = std::make_unique<QK_Error>(errorNumber, words, kSystemErrorDomain);
+        }
+        io->SetError(error);
         return false;
     }
 };

@@ -62,12 +62,12 @@ bool QTWriter::Open(const char* path, float fps, int /*frameCount*/, const QK_im
         !CheckFrameSides(this, frameImage->width, frameImage->height, SideLimitsOf(*codec), kQTKitErrorDomain))
         return false;
     if (!frameImage || !fOutput.Open(path, "mov"))
-        return kErrorQTNoMovie.RaiseOn(this);
+        return kErrorQTNoMovie.RaiseOn(this, fOutput.ErrorNumber());
     if (!codec || !fEncoder.Open(&fOutput, EncodingFor(fSettings, *codec, fEncoderThreads), frameImage->width,
                                  frameImage->height, fps))
         return kErrorQTCompression.RaiseOn(this);
     if (!fOutput.Begin())
-        return kErrorQTNoMovie.RaiseOn(this);
+        return kErrorQTNoMovie.RaiseOn(this, fOutput.ErrorNumber());
     fState = State::TakingFrames;
     return true;
 }

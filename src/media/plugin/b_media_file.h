@@ -80,6 +80,8 @@ public:
         return false;
     }
     virtual bool EndWriting() { return false; }
+    /// Why writing failed, as an `errno`, when the system says; 0 otherwise.
+    virtual int ErrorNumber() const { return 0; }
 
 protected:
     double fFramesPerSecond = 30;

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +10,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <thread>
 
 #include "app/shell/autosave.h"
 #include "app/view/anim_wnd.h"
@@ -339,12 +343,67 @@ TEST_F(ExportWindowsTest, AMovieThatCannotBeWrittenSaysWhy) {
         const WeakPtr<AnimWnd> window = ExportWindow("Preset|MP4 (H.264-AAC)", name, 1);
         EXPECT_THAT(AlertsUntil([&](const auto& shown) { return !shown.empty(); }),
                     testing::ElementsAre("Unable to create movie"));
-        EXPECT_THAT(fAlerts->LastLines(), testing::ElementsAre("Unable to create movie", "unable to open writer",
-                                                               std::string("movie.mp4: ") + std::strerror(error)));
+        EXPECT_THAT(fAlerts->LastLines(),
+                    testing::ElementsAre("Unable to create movie",
+                                         std::string("movie.mp4: unable to open writer: ") + std::strerror(error)));
         delete window.Get();
     }
     std::filesystem::permissions(fFolder.Path("shut"), std::filesystem::perms::owner_all);
     EXPECT_TRUE(std::filesystem::is_empty(fFolder.Path("shut")));
+}
+
+// A movie into a named pipe says why it cannot be made: nobody reads the pipe, or an MP4 movie is finished by going
+// back over its file, which a pipe does not allow. The reader gets nothing rather than a part of a movie. The warning
+// said only that the writer could not be opened. The file and the reasons make one line, which the alert showed run
+// together from three.
+TEST_F(ExportWindowsTest, AMovieIntoANamedPipeSaysWhy) {
+    const std::string pipe = fFolder.Path("movie.mp4");
+    for (const bool read : {false, true}) {
+        SCOPED_TRACE(read ? "read" : "unread");
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        std::string received;
+        std::jthread reader;
+        if (read)
+            reader = std::jthread([&] { received = ReadWholeFile(pipe); });
+        const WeakPtr<AnimWnd> window = ExportWindow("Preset|MP4 (H.264-AAC)", "movie.mp4", 1);
+        EXPECT_THAT(AlertsUntil([&](const auto& shown) { return !shown.empty(); }),
+                    testing::ElementsAre("Unable to create movie"));
+        const std::string why = read ? std::string(std::strerror(ESPIPE)) +
+                                           ": this kind of movie goes back over its file to finish it, which a pipe "
+                                           "does not allow"
+                                     : std::strerror(ENXIO);
+        EXPECT_THAT(fAlerts->LastLines(),
+                    testing::ElementsAre("Unable to create movie", "movie.mp4: unable to open writer: " + why));
+        delete window.Get();
+        // A reader still waiting for a writer is let go.
+        if (const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0)
+            close(writer);
+        if (reader.joinable())
+            reader.join();
+        EXPECT_EQ(received.size(), 0u);
+        std::filesystem::remove(pipe);
+    }
+}
+
+// A sequence whose numbered names are longer than a name may be says so in the system's words, in every format.
+TEST_F(ExportWindowsTest, ASequenceWhoseNumberedNamesAreTooLongSaysSo) {
+    const std::string stem(250, 'a');
+    for (const char* extension : {"png", "jpg", "tga", "bmp", "psd"}) {
+        SCOPED_TRACE(extension);
+        const std::string format = std::string("Image|") + (std::string_view(extension) == "png"   ? "PNG"
+                                                            : std::string_view(extension) == "jpg" ? "JPEG"
+                                                            : std::string_view(extension) == "tga" ? "Targa"
+                                                            : std::string_view(extension) == "bmp" ? "BMP"
+                                                                                                   : "PSD");
+        const std::string name = stem + "." + extension;
+        const WeakPtr<AnimWnd> window = ExportWindow(format.c_str(), name.c_str(), 3);
+        EXPECT_EQ(AlertsUntil([&](const auto&) { return !window; }).size(), 1u);
+        EXPECT_THAT(fAlerts->LastLines(),
+                    testing::Contains(
+                        testing::AllOf(testing::StartsWith("This file could not be written: " + fFolder.Path(stem)),
+                                       testing::EndsWith(std::string(": ") + std::strerror(ENAMETOOLONG)))));
+        EXPECT_TRUE(std::filesystem::is_empty(fFolder.Path("")));
+    }
 }
 
 // Frames larger than the movie format takes are refused before anything is written, and the user reads the limits:

@@ -1056,7 +1056,7 @@ TEST(RenderDocumentTool, APictureLargerThanItsFormatTakesIsRefusedSayingTheLimit
                 {"sh", "-c", "\"$0\" \"$1\" \"$2\" --size \"$3\" 2>&1", tool, folder.Path("a.plix"), file, size});
             EXPECT_NE(refused.status, 0);
             EXPECT_THAT(refused.output,
-                        HasSubstr(std::string("This file could not be written: ") + file + " frames of " +
+                        HasSubstr(std::string("This file could not be written: ") + file + ": frames of " +
                                   SidesInWords(size) + " pixels are larger than this format takes: " + format.told));
             EXPECT_THAT(refused.output, testing::Not(HasSubstr("Maximum supported"))) << "the encoder's own words";
             EXPECT_FALSE(std::filesystem::exists(file));
@@ -1118,11 +1118,64 @@ TEST(RenderDocumentTool, AMovieThatCannotBeWrittenSaysWhy) {
             command.insert(command.end(), format.begin() + 1, format.end());
             const ProgramResult result = RunProgram(command);
             EXPECT_EQ(result.status, 1);
-            EXPECT_THAT(result.output, HasSubstr("This file could not be written: " + movie));
+            // The writer's reason follows the path as the system's follows it.
+            EXPECT_THAT(result.output, HasSubstr("This file could not be written: " + movie + ": "));
             EXPECT_THAT(result.output, HasSubstr(std::string(": ") + std::strerror(error) + "\n"));
         }
     }
     EXPECT_TRUE(std::filesystem::is_empty(shut));
+}
+
+// A movie into a named pipe says why it cannot be made: nobody reads the pipe, or the movie's kind of file is finished
+// by going back over it, which a pipe does not allow. Such a movie reaches the reader not at all, rather than in
+// part; an AVI movie, written straight through, reaches it whole. They failed saying only that the writer could not
+// be opened.
+TEST(RenderDocumentTool, AMovieIntoANamedPipeSaysWhy) {
+    const TempDir folder;
+    ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
+    const std::string seeks = std::string(std::strerror(ESPIPE)) + ": this kind of movie goes back over its file";
+    const struct {
+        const char* name;
+        const char* reason;  // the writer's
+    } kCases[] = {{"movie.mp4", "unable to open writer"},
+                  {"movie.mov", "invalid QTMovie object"},
+                  {"movie.avi", "unable to open writer"}};
+    for (const auto& [name, reason] : kCases) {
+        for (const bool read : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (read ? " read" : " unread"));
+            const std::string pipe = folder.Path(name);
+            ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+            std::string received;
+            std::jthread reader;
+            if (read)
+                reader = std::jthread([&] { received = ReadWholeFile(pipe); });
+            const ProgramResult result =
+                RunProgram({"sh", "-c", "timeout 20 \"$@\" 2>&1", "sh", BuildPath("tools/render_document"),
+                            folder.Path("a.plix"), pipe, "--frames", "1", "2"});
+            // A reader still waiting for a writer is let go.
+            if (const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0)
+                close(writer);
+            if (reader.joinable())
+                reader.join();
+            const bool streams = std::string_view(name).ends_with(".avi");
+            if (read && streams) {
+                EXPECT_EQ(result.status, 0) << result.output;
+                const std::string copy = folder.Write("received.avi", received);
+                EXPECT_EQ(RunProgram({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                                      "stream=nb_read_frames", "-of", "csv=p=0", copy})
+                              .output,
+                          "2\n");
+                std::filesystem::remove(copy);
+            } else {
+                EXPECT_EQ(result.status, 1);
+                const std::string why = read ? seeks : std::strerror(ENXIO);
+                EXPECT_THAT(result.output,
+                            HasSubstr("This file could not be written: " + pipe + ": " + reason + ": " + why));
+                EXPECT_EQ(received.size(), 0u);
+            }
+            std::filesystem::remove(pipe);
+        }
+    }
 }
 
 // Pictures that cannot be written where they are asked for fail saying why in the system's words, as a movie does,
@@ -1458,7 +1511,7 @@ TEST(RenderDocumentTool, AMovieTooLargeForItsEncoderOrContainerIsRefusedSayingSo
                           format.probed);
             } else {
                 EXPECT_EQ(result.status, 1);
-                EXPECT_THAT(result.output, HasSubstr("This file could not be written: " + movie + " frames of "));
+                EXPECT_THAT(result.output, HasSubstr("This file could not be written: " + movie + ": frames of "));
                 EXPECT_THAT(result.output, HasSubstr(std::string("larger than this format takes: ") + format.takes));
                 EXPECT_FALSE(std::filesystem::exists(movie));
             }
