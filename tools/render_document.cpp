@@ -39,6 +39,7 @@
 #include "engine/style/brush_list.h"
 #include "engine/support_folder_host.h"
 #include "media/image/qk_image_io.h"
+#include "media/movie/movie_errors.h"
 #include "media/movie/movie_formats.h"
 #include "media/movie/qk_movie_writer.h"
 #include "tools/context3d_canvas.h"
@@ -50,7 +51,8 @@ constexpr const char* kUsage =
     "                       [--renderer default|context3d] [--preset NAME]\n"
     "OUTPUT's extension picks the format; \"-\" keeps nothing, and \".plix\" saves the document.\n"
     "--preset NAME writes the movie in a preset of the movie plug-ins instead, such as \"QuickTime (ProRes "
-    "422-AAC)\".\n"
+    "422-AAC)\";\n"
+    "a preset of a frame size of its own is drawn at that size, as the program's window draws it.\n"
     "--threads N renders on N workers, at most four, and a single picture on one; --cores N lets the whole job, a\n"
     "movie's encoder included, use N cores, by default all of them.\n"
     "--renderer context3d draws the faces of 3D models and figures through the software 3D context, to compare.\n"
@@ -211,6 +213,16 @@ Failure RunJob(VexoRenderOptions& options, int threads) {
     return manager.Failure();
 }
 
+/// Tells that no preset has the name, and which there are.
+QK_String PresetsText(const QK_String& name) {
+    QK_String text = ": no preset is named \"" + name + "\". The presets are:";
+    QK_StringList names;
+    QK_GetWritablePresetNames(&names);
+    for (const QK_String& preset : names)
+        text += "\n    " + preset;
+    return text;
+}
+
 Failure RenderMovie(VexoRenderOptions& options, int threads, int cores) {
     VexoDoc& doc = *options.fDoc;
     QK_MovieWriter writer;
@@ -235,6 +247,8 @@ Failure RenderMovie(VexoRenderOptions& options, int threads, int cores) {
     const bool opened = writer.Open(options.fOutputPath, doc.Fps(), frames, options.fImage,
                                     VexoExportFormat::ToString(options.fExportFormat));
     Failure failure = opened ? RunJob(options, threads) : MovieFailureText(options);
+    if (const QK_Error* error = writer.GetError(); !opened && error && error->fCode == kErrorInvalidPreset.code)
+        failure += PresetsText(options.fExportFormat.Name());
     if (failure.IsEmpty() && !(writer.AddSoundtrack() && writer.Close()))
         failure = MovieFailureText(options);
     return failure;
@@ -434,6 +448,10 @@ Failure Run(Request request, std::unique_ptr<VexoDoc>& doc) {
     TellTooLongTexts(*doc);
     if (request.fSize)
         doc->SetShape(request.fSize->first, request.fSize->second);
+    // As the program's window does: its frames are not scaled to the preset's size, which its scaler may not reach.
+    if (unsigned width = 0, height = 0;
+        !request.fPreset.IsEmpty() && QK_GetPresetResolution(request.fPreset, &width, &height))
+        doc->SetShape(int(width), int(height));
     if (request.fOutput.Extension() != "plix") {
         if (Failure unsimulated = UnsimulatedPhysics(*doc); !unsimulated.IsEmpty())
             return unsimulated;

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/text/qk_string_list.h"
 #include "base/util/sanitizers.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
@@ -1175,6 +1176,45 @@ TEST(RenderDocumentTool, AMovieIntoANamedPipeSaysWhy) {
             }
             std::filesystem::remove(pipe);
         }
+    }
+}
+
+// A preset asked for by a name that no preset has is refused naming it and the presets there are; it said only
+// "invalid preset".
+TEST(RenderDocumentTool, AnUnknownPresetIsRefusedNamingThePresets) {
+    const TempDir folder;
+    ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
+    const ProgramResult result =
+        RunProgram({"sh", "-c", "\"$@\" 2>&1", "sh", BuildPath("tools/render_document"), folder.Path("a.plix"),
+                    folder.Path("movie.mp4"), "--frames", "1", "2", "--preset", "MP4 (H.265-AAC)"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.output, HasSubstr("This file could not be written: " + folder.Path("movie.mp4") +
+                                         ": invalid preset: no preset is named \"MP4 (H.265-AAC)\"."));
+    QK_InitMediaPlugins();
+    QK_StringList names;
+    ASSERT_TRUE(QK_GetWritablePresetNames(&names));
+    for (const QK_String& name : names)
+        EXPECT_THAT(result.output, HasSubstr("\n    " + name.Std() + "\n"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("movie.mp4")));
+}
+
+// A preset of a frame size of its own draws its frames at that size, as the program's window does, whatever the
+// document's: the encoder's scaler refused frames some 60 times taller than the preset's, and the movie was not made.
+TEST(RenderDocumentTool, APresetOfItsOwnSizeDrawsItsFramesAtThatSize) {
+    const TempDir folder;
+    ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
+    for (const char* size : {"8x20000", "20000x8", "200x100"}) {
+        SCOPED_TRACE(size);
+        const std::string movie = folder.Path("movie.m4v");
+        const ProgramResult made =
+            RunProgram({"sh", "-c", "\"$@\" 2>&1", "sh", BuildPath("tools/render_document"), folder.Path("a.plix"),
+                        movie, "--size", size, "--frames", "1", "2", "--preset", "iPhone Movie (480x320)"});
+        ASSERT_EQ(made.status, 0) << made.output;
+        EXPECT_EQ(RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=width,height", "-select_streams", "v",
+                              "-of", "csv=p=0", movie})
+                      .output,
+                  "480,320\n");
+        std::filesystem::remove(movie);
     }
 }
 
