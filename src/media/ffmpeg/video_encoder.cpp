@@ -95,7 +95,7 @@ void RepeatEdges(const QK_image& padded, int width, int height) {
 
 bool StoresOddSides(const char* encoder) {
     const AVCodec* codec = encoder ? avcodec_find_encoder_by_name(encoder) : nullptr;
-    return codec && codec->id == AV_CODEC_ID_MJPEG;
+    return codec && (codec->id == AV_CODEC_ID_MJPEG || codec->id == AV_CODEC_ID_MPEG4);
 }
 
 bool VideoEncoder::Open(MediaOutput* output, const VideoEncoding& encoding, int width, int height,

@@ -28,8 +28,9 @@ struct VideoEncoding {
 };
 
 /// Whether the encoder (FFmpeg's name) stores an odd side as it is, where its pixels share their colours across two
-/// columns or rows: JPEG does, and its readers make up the missing pixel of a pair. H.264 cannot, and the colour of
-/// ProRes 422's last column at an odd width is lost between FFmpeg's encoder and its reader.
+/// columns or rows: JPEG and MPEG-4 do, and their readers make up the missing pixel of a pair. H.264 cannot (x264
+/// refuses an odd side of shared colours, and the stream crops only pairs of them), and the colour of ProRes 422's
+/// last column at an odd width is lost between FFmpeg's encoder and its reader, whose other encoder refuses it.
 bool StoresOddSides(const char* encoder);
 
 /// Writes 32-bit frames into a video track. Where an encoder cannot store an odd size, the last column or row is

@@ -86,9 +86,9 @@ bool QK_GetPresetResolution(const char* name, unsigned* width, unsigned* height)
 }
 
 int QK_GetEncoderLongestSide(const char* encoder) {
-    // MPEG-4 takes sides below 8,192, and an odd side is stored one larger.
+    // MPEG-4 takes sides below 8,192.
     constexpr std::pair<std::string_view, int> kLongestSides[] = {
-        {"libx264", 16384}, {"mjpeg", 65500}, {"mpeg4", 8190}};
+        {"libx264", 16384}, {"mjpeg", 65500}, {"mpeg4", 8191}};
     for (const auto& [name, side] : kLongestSides) {
         if (encoder && name == encoder)
             return side;

@@ -156,6 +156,47 @@ TEST_P(EveryMovieFormat, RefusesFramesTooLargeForItsEncoderSayingSo) {
 
 INSTANTIATE_TEST_SUITE_P(, EveryMovieFormat, testing::ValuesIn(kFormats));
 
+// An MPEG-4 movie of "QuickTime Movie" keeps a frame's odd width and height, which it can store, as a JPEG movie does,
+// and the colours of the last column and row are the frame's own; it stored them one larger, repeated.
+TEST_F(MovieWriter, AnMpeg4MovieKeepsOddSidesAndTheColoursOfItsLastColumnAndRow) {
+    const auto codec = std::ranges::find_if(
+        QuickTimeCodecs(), [](const QuickTimeCodec& each) { return std::string_view(each.encoder) == "mpeg4"; });
+    ASSERT_NE(codec, QuickTimeCodecs().end());
+    fWriter.fCodec = codec->type;
+    fWriter.fDepth = 24;
+    constexpr int kWidth = 161;
+    constexpr int kHeight = 91;
+    constexpr Pixel32 kRed{255, 255, 0, 0};
+    constexpr Pixel32 kBlue{255, 0, 0, 255};
+    constexpr Pixel32 kGreen{255, 0, 255, 0};
+    QK_BaseImage frame(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            frame.Row32(y)[x] = x == kWidth - 1 ? kBlue : y == kHeight - 1 ? kGreen : kRed;
+    }
+    const std::string path = fDir.Path("odd.mov");
+    ASSERT_TRUE(fWriter.Open(path.c_str(), 24, 2, &frame, kQuickTime)) << ErrorCode(fWriter.GetError());
+    ASSERT_TRUE(fWriter.AddFrame(frame.Image()) && fWriter.AddFrame(frame.Image()));
+    ASSERT_TRUE(fWriter.AddSoundtrack() && fWriter.Close());
+
+    EXPECT_EQ(Probe(path, "v", "codec_name,width,height").Std(), "mpeg4,161,91");
+    const QK_BaseImage decoded = DecodedFrame(path, 0, fDir.Path("decoded.png"));
+    ASSERT_TRUE(decoded.IsValid());
+    // Each stands out in its own colour; a reader's colours blend over a pixel or two from an edge.
+    const auto strongest = [&](int x, int y) {
+        const Pixel32 pixel = decoded.Row32(y)[x];
+        return pixel.r > 160 && pixel.g < 96 && pixel.b < 96   ? 'r'
+               : pixel.g > 160 && pixel.r < 96 && pixel.b < 96 ? 'g'
+               : pixel.b > 160 && pixel.r < 96 && pixel.g < 96 ? 'b'
+                                                               : '?';
+    };
+    EXPECT_EQ(strongest(kWidth - 4, kHeight / 2), 'r');
+    EXPECT_EQ(strongest(kWidth - 1, kHeight / 2), 'b');
+    EXPECT_EQ(strongest(kWidth / 2, kHeight - 4), 'r');
+    EXPECT_EQ(strongest(kWidth / 2, kHeight - 1), 'g');
+    EXPECT_EQ(strongest(kWidth - 1, kHeight - 1), 'b');
+}
+
 TEST_F(MovieWriter, ListsItsFormats) {
     QK_StringList names;
     ASSERT_TRUE(QK_GetWritablePresetNames(&names));
