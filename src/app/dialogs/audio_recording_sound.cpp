@@ -13,6 +13,7 @@
 #include "media/audio/pitch_shifter.h"
 #include "media/audio/qk_audio_extractor.h"
 #include "media/audio/qk_audio_recorder.h"
+#include "media/audio/sound_file.h"
 #include "media/audio/sound_library.h"
 
 namespace {
@@ -87,10 +88,11 @@ bool AudioRecordingWnd::WriteWAV(const char* path) const {
     SNDFILE* file = sf_open_fd(fileno(replacement.File()), SFM_WRITE, &info, SF_FALSE);
     if (!file)
         return false;
-    const sf_count_t written = sf_writef_float(file, sound.Buffer(), sound.NumFrames());
+    const bool written =
+        WriteSoundSamples(file, info.format, {sound.Buffer(), size_t(sound.NumFrames()) * size_t(info.channels)});
     const bool closed = sf_close(file) == 0;
     // A short write leaves the old file, or none, rather than a sound that ends too soon.
-    return written == sound.NumFrames() && closed && replacement.Commit();
+    return written && closed && replacement.Commit();
 }
 
 void AudioRecordingWnd::AddToProject(const QK_Message& message) {

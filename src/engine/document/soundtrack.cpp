@@ -17,19 +17,6 @@ constexpr int kDefaultFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 /// The Vorbis encoder takes its input on the stack, and so only this much at a time.
 constexpr size_t kBlockSamples = 65536;
 
-/// libsndfile reads 16-bit samples as n / 32768, but writes x * 32767, or rounds x * 32768 down when it clips: a
-/// 16-bit sound would not come back as it was.
-bool WriteBlock(SNDFILE* file, int format, std::span<const float> block) {
-    if ((format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16)
-        return sf_write_float(file, block.data(), sf_count_t(block.size())) == sf_count_t(block.size());
-    std::vector<short> samples(block.size());
-    std::transform(block.begin(), block.end(), samples.begin(), [](float sample) {
-        constexpr float kFullScale = 32768;
-        return static_cast<short>(std::lrint(std::clamp(sample * kFullScale, -kFullScale, kFullScale - 1)));
-    });
-    return sf_write_short(file, samples.data(), sf_count_t(samples.size())) == sf_count_t(samples.size());
-}
-
 /// Writes `samples` interleaved samples, which `fill` gives a block at a time, into the replacement, which the
 /// caller puts in place (or keeps unnamed, as a movie's soundtrack).
 template <typename Fill>
@@ -47,7 +34,7 @@ bool WriteSoundFile(FileReplacement& replacement, int64_t samples, int format, i
     for (int64_t left = samples; left > 0 && written; left -= int64_t(block.size())) {
         block.resize(std::min<size_t>(left, kBlockSamples));
         fill(std::span<float>(block));
-        written = WriteBlock(file, info.format, block);
+        written = WriteSoundSamples(file, info.format, block);
     }
     written = written && sf_error(file) == SF_ERR_NO_ERROR;
     return sf_close(file) == 0 && written;

@@ -65,6 +65,24 @@ SNDFILE* QK_sf_open(const char* path, int mode, SF_INFO* info) {
     return path && LoadSoundLibrary() ? sf_open(path, mode, info) : nullptr;
 }
 
+bool WriteSoundSamples(SNDFILE* file, int format, std::span<const float> samples) {
+    if ((format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16)
+        return sf_write_float(file, samples.data(), sf_count_t(samples.size())) == sf_count_t(samples.size());
+    std::vector<short> steps(std::min(samples.size(), kChunkLength));
+    for (size_t done = 0; done < samples.size(); done += steps.size()) {
+        const size_t count = std::min(steps.size(), samples.size() - done);
+        std::transform(samples.begin() + done, samples.begin() + done + count, steps.begin(), [](float sample) {
+            constexpr float kFullScale = 32768;
+            return std::isnan(sample)
+                       ? short{0}
+                       : static_cast<short>(std::lrint(std::clamp(sample * kFullScale, -kFullScale, kFullScale - 1)));
+        });
+        if (sf_write_short(file, steps.data(), sf_count_t(count)) != sf_count_t(count))
+            return false;
+    }
+    return true;
+}
+
 template <typename Sample>
 DecodedSound<Sample> DecodeSoundFile(const char* path) {
     SF_INFO info{};

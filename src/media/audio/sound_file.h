@@ -2,11 +2,17 @@
 
 #include <cstdlib>
 #include <memory>
+#include <span>
 
 #include "media/audio/sound_library.h"
 
 /// Opens a file through libsndfile, with SFM_READ or SFM_WRITE; null on failure, and when the library cannot be loaded.
 SNDFILE* QK_sf_open(const char* path, int mode, SF_INFO* info);
+
+/// Writes interleaved samples to a file opened for writing in libsndfile's `format`; false when not all were written.
+/// A 16-bit file holds each sample as the step nearest to it at 32768 steps to full scale, which is how libsndfile
+/// reads it back: its own conversion writes x * 32767, which puts a sample above half scale one step lower.
+bool WriteSoundSamples(SNDFILE* file, int format, std::span<const float> samples);
 
 struct SoundFileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }

@@ -11,7 +11,7 @@
 // clang-format off
 #define PANELVIA_SOUND_FUNCTIONS(X)                                                                                    \
     X(sf_close) X(sf_error) X(sf_open) X(sf_open_fd) X(sf_readf_float) X(sf_readf_short) X(sf_write_float)             \
-    X(sf_write_short) X(sf_writef_float)
+    X(sf_write_short)
 // clang-format on
 
 // libsndfile's table. Each road that opens a sound file loads it first, and fails as on a file that cannot be read
@@ -28,5 +28,4 @@ PANELVIA_LIBRARY_FUNCTIONS(SoundFunctions, PANELVIA_SOUND_FUNCTIONS, LoadSoundLi
 #define sf_readf_short (SoundLibrary().sf_readf_short)
 #define sf_write_float (SoundLibrary().sf_write_float)
 #define sf_write_short (SoundLibrary().sf_write_short)
-#define sf_writef_float (SoundLibrary().sf_writef_float)
 #endif

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <sstream>
 #include <vector>
 
 #include "app/dialogs/audio_file_dialogs.h"
@@ -18,6 +20,7 @@
 #include "tests/app/support/fake_app_host.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -164,6 +167,38 @@ TEST_F(AudioRecording, ATakeLouderThanFullScaleIsSavedAtFullScale) {
         }
         EXPECT_GT(full, kRate / 4);
         EXPECT_EQ(wrapped, 0);
+    }
+}
+
+TEST_F(AudioRecording, EverySampleOfTheTakeIsSavedAsItsOwn16BitStep) {
+    // Above half scale a sample may not come out one step lower than the take holds: at 0.9 most of the tone is there.
+    // The file is read as another program reads it, with Python's wave.
+    constexpr const char* kSamples = R"(import array, sys, wave
+with wave.open(sys.argv[1]) as take:
+    samples = array.array("h", take.readframes(take.getnframes()))
+print(" ".join(map(str, samples))))";
+    const ToneSource loud(440, 0.9f);
+    for (const int steps : {0, 8}) {
+        SCOPED_TRACE(steps);
+        Send(AudioRecordingWnd::kRecord);
+        Send(AudioRecordingWnd::kRecord);
+        fWindow->Controls()->fPitch->SetValue(steps);
+        const std::string path = fFolder.Path("Steps.wav");
+        Send(AudioRecordingWnd::kAddToProject, path);
+        const ProgramResult read = RunProgram({"python3", "-c", kSamples, path});
+        ASSERT_EQ(read.status, 0);
+        const QK_AudioExtractor& take = fWindow->PlaybackSound();
+        std::istringstream words(read.output);
+        int saved = 0;
+        int count = 0;
+        int differing = 0;
+        for (; words >> saved; ++count) {
+            ASSERT_LT(count, int(take.NumSamples()));
+            const long step = std::lrint(std::clamp(take.Buffer()[count] * 32768.0f, -32768.0f, 32767.0f));
+            differing += saved != step;
+        }
+        EXPECT_EQ(count, int(take.NumSamples()));
+        EXPECT_EQ(differing, 0);
     }
 }
 
