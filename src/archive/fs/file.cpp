@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <tuple>
 
 #include "archive/fs/filesystem_exception.h"
@@ -179,6 +180,9 @@ int file::_record_fork_length() {
     if (::fstat(fFd, &status) != 0)
         return errno;
     const uint64_t length = uint64_t(std::max<off_t>(status.st_size - off_t(fDataOffset), 0));
+    // The header has four bytes for it: a longer fork would be recorded as its length less a multiple of 4 GiB.
+    if (length > UINT32_MAX)
+        return EFBIG;
     unsigned char field[4] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
     const ssize_t put = ::pwrite(fFd, field, 4, off_t(appledouble::kForkLengthAt));
     return put == 4 ? 0 : put < 0 ? errno : ENOSPC;

@@ -79,4 +79,23 @@ TEST(ArchiveFiles, ASidecarWhoseForkLengthCannotBeWrittenFailsToClose) {
     EXPECT_EQ(ReadWholeFile(sidecar).substr(46, 4), std::string("\0\0\0\x08", 4));
 }
 
+// A fork of 4 GiB or more has a length that the sidecar's four bytes cannot hold: the close says so, where it recorded
+// the length less 4 GiB as if written.
+TEST(ArchiveFiles, AForkTooLongForItsSidecarFailsToClose) {
+    TempDir temp;
+    const std::string path = temp.Write("doc.txt", "data fork");
+    fs::file fork(path, fs::file::kNone);
+    fork.create_rsrc(false, true);
+    // Sparse: no space of the disk is taken.
+    ASSERT_TRUE(fork.resize(uint64_t{1} << 32));
+    try {
+        fork.close_written(false);
+        ADD_FAILURE() << "closed as if written";
+    } catch (const fs::filesystem_exception& error) {
+        EXPECT_EQ(error.error(), EFBIG);
+        EXPECT_EQ(error.path(), temp.Path("._doc.txt"));
+    }
+    EXPECT_FALSE(fork.is_open());
+}
+
 }  // namespace
