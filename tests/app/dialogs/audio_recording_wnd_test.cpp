@@ -108,6 +108,16 @@ protected:
         fWindow->HandleMessage(&message);
     }
 
+    /// Records a take, pitches it by `steps` and adds it to the project as `name` in the test's folder.
+    std::string SaveTake(int steps, const char* name) {
+        Send(AudioRecordingWnd::kRecord);
+        Send(AudioRecordingWnd::kRecord);
+        fWindow->Controls()->fPitch->SetValue(steps);
+        const std::string path = fFolder.Path(name);
+        Send(AudioRecordingWnd::kAddToProject, path);
+        return path;
+    }
+
     std::vector<std::string> ImportedPaths() {
         std::vector<std::string> paths;
         for (const QK_Message& message : fHost.fMessages)
@@ -151,11 +161,7 @@ TEST_F(AudioRecording, ATakeLouderThanFullScaleIsSavedAtFullScale) {
     const ToneSource loud(440, 3);
     for (const int steps : {0, 8}) {
         SCOPED_TRACE(steps);
-        Send(AudioRecordingWnd::kRecord);
-        Send(AudioRecordingWnd::kRecord);
-        fWindow->Controls()->fPitch->SetValue(steps);
-        const std::string path = fFolder.Path("Loud.wav");
-        Send(AudioRecordingWnd::kAddToProject, path);
+        const std::string path = SaveTake(steps, "Loud.wav");
         const WaveFile wave = Read(path);
         ASSERT_EQ(wave.info.frames, kRate);
         int full = 0;
@@ -176,15 +182,13 @@ TEST_F(AudioRecording, EverySampleOfTheTakeIsSavedAsItsOwn16BitStep) {
     constexpr const char* kSamples = R"(import array, sys, wave
 with wave.open(sys.argv[1]) as take:
     samples = array.array("h", take.readframes(take.getnframes()))
+if sys.byteorder == "big":
+    samples.byteswap()
 print(" ".join(map(str, samples))))";
     const ToneSource loud(440, 0.9f);
     for (const int steps : {0, 8}) {
         SCOPED_TRACE(steps);
-        Send(AudioRecordingWnd::kRecord);
-        Send(AudioRecordingWnd::kRecord);
-        fWindow->Controls()->fPitch->SetValue(steps);
-        const std::string path = fFolder.Path("Steps.wav");
-        Send(AudioRecordingWnd::kAddToProject, path);
+        const std::string path = SaveTake(steps, "Steps.wav");
         const ProgramResult read = RunProgram({"python3", "-c", kSamples, path});
         ASSERT_EQ(read.status, 0);
         const QK_AudioExtractor& take = fWindow->PlaybackSound();
