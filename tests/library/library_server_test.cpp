@@ -60,11 +60,18 @@ namespace {
 
 /// While set, no file reaches the disk, as on a failing disk or a share that reports its failures only there.
 std::atomic<bool> gFlushesFail = false;
+/// While set, the files do, but no name that a folder holds.
+std::atomic<bool> gFolderFlushesFail = false;
+
+bool IsFolder(int descriptor) {
+    struct stat status;
+    return ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
+}
 
 }  // namespace
 
 extern "C" int fsync(int descriptor) {
-    if (gFlushesFail)
+    if (gFlushesFail || (gFolderFlushesFail && IsFolder(descriptor)))
         return errno = EIO, -1;
     return static_cast<int>(::syscall(SYS_fsync, descriptor));
 }
@@ -795,19 +802,25 @@ TEST_F(LibraryServerTest, AMapCopiedAsideIsKeptAndToldOfOnce) {
 }
 
 // A copy that does not reach the disk keeps nothing: the damaged map stays whole where it is, as one that can be kept
-// nowhere does, and no copy is left beside it, where the map went with only that copy to hold its bytes.
+// nowhere does, and no copy is left beside it, where the map went with only that copy to hold its bytes. So too where
+// the copy's bytes reach it but not its name in the folder, which a crash would lose with them.
 TEST_F(LibraryServerTest, AMapWhoseCopyCannotReachTheDiskStays) {
-    fServer.reset();
     std::string damaged = MapText({{"My Library", {"/a/b.png"}}});
     damaged.resize(damaged.size() / 2);
     gWithoutLinksOrSafeRenames = true;
-    gFlushesFail = true;
-    const ScopeGuard restore([] { gWithoutLinksOrSafeRenames = gFlushesFail = false; });
-    Start(damaged);
-    const std::vector<std::string> calls = fHost.Calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "unreadable "), calls.end());
-    EXPECT_EQ(MapOnDisk(), damaged);
-    EXPECT_FALSE(std::filesystem::exists(fPrefs.Path("LibraryMap.txt.unreadable")));
+    const ScopeGuard restore([] { gWithoutLinksOrSafeRenames = gFlushesFail = gFolderFlushesFail = false; });
+    for (std::atomic<bool>* failing : {&gFlushesFail, &gFolderFlushesFail}) {
+        SCOPED_TRACE(failing == &gFlushesFail ? "files" : "folders");
+        fServer.reset();
+        const size_t before = fHost.Calls().size();
+        *failing = true;
+        Start(damaged);
+        *failing = false;
+        const std::vector<std::string> calls = fHost.Calls();
+        EXPECT_NE(std::find(calls.begin() + std::ptrdiff_t(before), calls.end(), "unreadable "), calls.end());
+        EXPECT_EQ(MapOnDisk(), damaged);
+        EXPECT_FALSE(std::filesystem::exists(fPrefs.Path("LibraryMap.txt.unreadable")));
+    }
 }
 
 // A damaged map that can be kept nowhere (here every name beside it is taken) stays, as the user is told: no change

@@ -211,6 +211,15 @@ bool LinkUnnamed(int descriptor, int folder, const std::string& name) {
 
 }  // namespace
 
+bool FlushFileToDisk(int descriptor) {
+    return gUnflushed || Flush(descriptor);
+}
+
+bool FlushFolderOfFile(const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    return SyncItem(folder.empty() ? fs::path(".") : folder);
+}
+
 FileReplacement::FileReplacement(const char* targetPath) : fTargetPath(targetPath ? targetPath : "") {
     if (!Open()) {
         fErrorNumber = errno;

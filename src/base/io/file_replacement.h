@@ -7,6 +7,11 @@
 #include <string_view>
 #include <vector>
 
+/// Flushes an open file to the disk, as a replacement is flushed; a file system without such a flush counts as success.
+bool FlushFileToDisk(int descriptor);
+/// Flushes the folder that holds `path` to the disk, so that the names it holds last a crash; the same otherwise.
+bool FlushFolderOfFile(const std::string& path);
+
 /// The one safe way to write a file: into a temporary sibling, which `Commit` flushes to the disk, checks and renames
 /// over the target. Until then, and after any failure, the old file is whole. A symbolic link is followed, the old
 /// file's permissions are kept, and a write-protected file is refused. A target that is no regular file (a device, a

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "base/io/file_replacement.h"
+
 namespace {
 
 /// Writes all of `bytes`, going on after a write that took only part of them or that a signal interrupted.
@@ -13,16 +15,13 @@ bool WriteWhole(int descriptor, std::string_view bytes) {
         const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
             continue;
+        if (written == 0)
+            errno = ENOSPC;  // A write that takes nothing says no more.
         if (written <= 0)
             return false;
         bytes.remove_prefix(static_cast<size_t>(written));
     }
     return true;
-}
-
-/// Flushes a written file to the disk; a file system without such a flush counts as success.
-bool ReachesTheDisk(int descriptor) {
-    return ::fsync(descriptor) == 0 || errno == EINVAL || errno == ENOTSUP;
 }
 
 }  // namespace
@@ -45,10 +44,16 @@ int CopyWhereNoFileIs(const std::string& aside, std::string_view bytes) {
     const int descriptor = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivatePermissions);
     if (descriptor < 0)
         return errno;
-    // On the disk before it counts as kept: the damaged file may go once it is, and a crash must not take both.
-    const bool written = WriteWhole(descriptor, bytes) && ReachesTheDisk(descriptor);
-    if (::close(descriptor) == 0 && written)
+    // On the disk, and its name in the folder, before it counts as kept: the damaged file may go once it is, and a
+    // crash must not take both.
+    int error = WriteWhole(descriptor, bytes) && FlushFileToDisk(descriptor) ? 0 : errno;
+    if (::close(descriptor) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && !FlushFolderOfFile(aside))
+        error = errno;
+    if (error == 0)
         return 0;
     ::unlink(aside.c_str());
-    return EIO;
+    // Never EEXIST, which would have the caller try the next name.
+    return error == EEXIST ? EIO : error;
 }
