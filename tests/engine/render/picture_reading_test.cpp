@@ -329,6 +329,43 @@ TEST(PictureReading, APhotoshopPictureOfGreyInksOrAPaletteIsDrawnAsTheOutsidePro
         "0 255");
 }
 
+/// Writes "grey.psd", a Photoshop file of 8 x 8 greys, and "claims.psd", the same with a colour profile that claims
+/// 300 MB where the file ends after the resource's header.
+constexpr const char* kProfileClaimingMore = R"(
+import struct, sys
+def psd(resources, claimed):
+    header = b"8BPS" + struct.pack(">H6xHIIHH", 1, 1, 8, 8, 8, 1) + struct.pack(">I", 0)
+    return header + struct.pack(">I", claimed) + resources + struct.pack(">IH", 0, 0) + bytes(range(0, 256, 4))
+open(sys.argv[1] + "/grey.psd", "wb").write(psd(b"", 0))
+claim = 300 << 20
+open(sys.argv[1] + "/claims.psd", "wb").write(psd(b"8BIM" + struct.pack(">HHI", 1039, 0, claim), claim + 12))
+)";
+
+/// Draws a picture with the render tool and gives the most memory, in kB, that it or a program it ran took.
+constexpr const char* kPeakMemory = R"(
+import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+)";
+
+// A Photoshop file of a few bytes whose colour profile claimed hundreds of megabytes had the decoder fill that much
+// memory before it found the file short.
+TEST(PictureReading, APhotoshopPictureWhoseProfileClaimsMoreThanTheFileHoldsIsRefusedWithoutTheMemory) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram({"python3", "-c", kProfileClaimingMore, folder.Path("")}).status, 0);
+    const std::string frame = folder.Path("frame.png");
+    EXPECT_EQ(DrawPicture(folder.Path("grey.psd"), frame, "8x8").status, 0);
+    const ProgramResult drawn = DrawPicture(folder.Path("claims.psd"), frame, "8x8");
+    EXPECT_NE(drawn.status, 0);
+    EXPECT_THAT(drawn.output, HasSubstr("It is damaged"));
+    const auto peak = [&](const char* picture) {
+        return std::stol(RunProgram({"python3", "-c", kPeakMemory, BuildPath("tools/render_document"),
+                                     folder.Path(picture), frame, "--size", "8x8"})
+                             .output);
+    };
+    EXPECT_LT(peak("claims.psd"), peak("grey.psd") + 100 * 1024);
+}
+
 // FreeImage showed a TIFF picture of CIE L*a*b* in other colours, and did not read one with alpha, nor one of grey in
 // floating point. The outside program reads a* and b* half a step off, and at 16 bits in 257ths where the format has
 // 256ths, so that channels near their ends differ by some levels; grey in floating point rounds either way.

@@ -96,7 +96,8 @@ void ReadResources(BigEndianFile& file, CompositeLayout& layout) {
         if (file.Failed() || std::memcmp(signature, kPsdBlockSignature.data(), 4) != 0 ||
             file.Position() + long(size) > end)
             break;
-        if (id == kProfileResource && size > 0) {
+        // A profile that claims more than the file holds is passed over, and the file found short after it.
+        if (id == kProfileResource && size > 0 && size <= file.Remaining()) {
             layout.profile.resize(size);
             file.Read(layout.profile.data(), size);
             file.Skip(size % 2);
