@@ -432,6 +432,31 @@ open(sys.argv[1] + "/first.tif", "wb").write(out)
 
 }  // namespace
 
+/// Writes "lab8.tif" and "lab16.tif": TIFF pictures of 8 x 8 that say they are of CIE L*a*b* but hold one sample a
+/// pixel.
+constexpr const char* kOneSampleLab = R"(
+import struct, sys
+for bits in (8, 16):
+    rows = bytes(range(0, 256, 4)) * (bits // 8)
+    entries = [(256, 8), (257, 8), (258, bits), (259, 1), (262, 8), (273, 8), (277, 1), (278, 8), (279, len(rows))]
+    ifd = struct.pack("<H", len(entries)) + b"".join(struct.pack("<HHII", t, 3 if t != 273 and t != 279 else 4, 1, v)
+                                                     for t, v in entries) + struct.pack("<I", 0)
+    out = b"II*\0" + struct.pack("<I", 8 + len(rows)) + rows + ifd
+    open(sys.argv[1] + "/lab%d.tif" % bits, "wb").write(out)
+)";
+
+// A TIFF picture of CIE L*a*b* of one sample a pixel was drawn from three, read past the end of each row.
+TEST(PictureReading, ATiffPictureOfLabWithTooFewSamplesIsRefused) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram({"python3", "-c", kOneSampleLab, folder.Path("")}).status, 0);
+    for (const char* picture : {"lab8.tif", "lab16.tif"}) {
+        SCOPED_TRACE(picture);
+        const ProgramResult drawn = DrawPicture(folder.Path(picture), folder.Path("frame.png"), "8x8");
+        EXPECT_NE(drawn.status, 0);
+        EXPECT_THAT(drawn.output, HasSubstr("It is damaged"));
+    }
+}
+
 // A TIFF file of a palette cut short in its palette, as its writers put that after the rows, was drawn in the greys of
 // its indexes, libtiff having read it without an error. A cut picture is refused as damaged, wherever it is cut.
 TEST(PictureReading, ACutTiffPictureIsRefusedWhereTheWholeOneIsDrawn) {

@@ -297,8 +297,9 @@ std::optional<StoredLayout> MisreadLayout(const Libtiff& libtiff, void* tiff) {
     ReadAlpha(libtiff, tiff, layout);
     const bool whole = layout.bits == 8 || layout.bits == 16 || layout.floating;
     const bool packed = layout.colours == Colours::Grey && (layout.bits == 1 || layout.bits == 2 || layout.bits == 4);
-    if (!MisreadByFreeImage(layout, libtiff.isTiled(tiff)) || !(whole || packed) || planar != kContiguousSamples ||
-        (format != kUnsignedIntegers && !layout.floating))
+    // Fewer samples than the colours need leave the rows too short for them.
+    if (layout.samples < layout.ColourSamples() || !MisreadByFreeImage(layout, libtiff.isTiled(tiff)) ||
+        !(whole || packed) || planar != kContiguousSamples || (format != kUnsignedIntegers && !layout.floating))
         return std::nullopt;
     return layout;
 }
