@@ -367,8 +367,9 @@ TEST(PictureReading, APhotoshopPictureWhoseProfileClaimsMoreThanTheFileHoldsIsRe
 }
 
 // FreeImage showed a TIFF picture of CIE L*a*b* in other colours, and did not read one with alpha, nor one of grey in
-// floating point. The outside program reads a* and b* half a step off, and at 16 bits in 257ths where the format has
-// 256ths, so that channels near their ends differ by some levels; grey in floating point rounds either way.
+// 32-bit floating point; one in 16-bit floating point it drew as integers. The outside program reads a* and b* half a
+// step off, and at 16 bits in 257ths where the format has 256ths, so that channels near their ends differ by some
+// levels; grey in floating point rounds either way.
 TEST(PictureReading, ATiffPictureOfLabOrOfFloatingGreyIsDrawnAsTheOutsideProgramReadsIt) {
     const TempDir folder;
     const std::string plain = WriteFadingPicture(folder, kOrangeToSky, kClearToOpaque);
@@ -384,6 +385,10 @@ TEST(PictureReading, ATiffPictureOfLabOrOfFloatingGreyIsDrawnAsTheOutsideProgram
         {{"-colorspace", "Lab", "-depth", "16", "-define", "tiff:tile-geometry=16x16"}, 8},
         {{"-colorspace", "gray", "-depth", "32", "-define", "quantum:format=floating-point"}, 1},
         {{"-colorspace", "gray", "-alpha", "off", "-depth", "32", "-define", "quantum:format=floating-point"}, 1},
+        {{"-colorspace", "gray", "-depth", "16", "-define", "quantum:format=floating-point"}, 1},
+        {{"-colorspace", "gray", "-alpha", "off", "-depth", "16", "-define", "quantum:format=floating-point", "-endian",
+          "MSB", "-compress", "zip", "-define", "tiff:predictor=3"},
+         1},
     };
     const std::string picture = folder.Path("picture.tif");
     const std::string frame = folder.Path("frame.png");

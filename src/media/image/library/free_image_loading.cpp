@@ -230,7 +230,7 @@ enum class Colours { Grey, Inks, RedGreenBlue, Lab };
 /// bits and whose samples it mixes up into colours at 16, and in tiles mixes up at 8 too; grey of 16 bits with white
 /// at 0, which it shows as its negative; inks with alpha, whose alpha it drops at 8 bits (libtiff too, in tiles) and
 /// which it does not read at 16, nor libtiff 16-bit inks in tiles; and red, green and blue multiplied by their alpha,
-/// which it shows darkened by it; inks with a profile of inks, which it turns without; grey of 32-bit floating point,
+/// which it shows darkened by it; inks with a profile of inks, which it turns without; grey of floating point,
 /// which it does not read; and CIE L*a*b*, which it shows in other colours, and with alpha does not read.
 struct StoredLayout {
     Colours colours = Colours::Grey;
@@ -239,7 +239,7 @@ struct StoredLayout {
     bool whiteIsZero = false;
     bool alpha = false;
     bool premultiplied = false;
-    bool floating = false;    ///< Samples of 32-bit floating point, from 0 to 1.
+    bool floating = false;    ///< Samples of 16- or 32-bit floating point, from 0 to 1.
     bool inkProfile = false;  ///< Inks whose profile the program brings into sRGB.
 
     int ColourSamples() const { return colours == Colours::Grey ? 1 : colours == Colours::Inks ? 4 : 3; }
@@ -292,7 +292,8 @@ std::optional<StoredLayout> MisreadLayout(const Libtiff& libtiff, void* tiff) {
     else
         return std::nullopt;
     layout.whiteIsZero = photometric == kWhiteIsZero;
-    layout.floating = format == kFloatingPoint && layout.bits == 32 && layout.colours == Colours::Grey;
+    layout.floating =
+        format == kFloatingPoint && (layout.bits == 16 || layout.bits == 32) && layout.colours == Colours::Grey;
     layout.inkProfile = layout.colours == Colours::Inks && HasInkProfile(libtiff, tiff);
     ReadAlpha(libtiff, tiff, layout);
     const bool whole = layout.bits == 8 || layout.bits == 16 || layout.floating;
@@ -304,12 +305,28 @@ std::optional<StoredLayout> MisreadLayout(const Libtiff& libtiff, void* tiff) {
     return layout;
 }
 
+/// A 16-bit floating-point number: a sign, five bits of exponent and ten of fraction.
+float HalfToFloat(uint16_t half) {
+    const int exponent = (half >> 10) & 0x1f;
+    const int fraction = half & 0x3ff;
+    const float magnitude = exponent == 0    ? std::ldexp(float(fraction), -24)
+                            : exponent == 31 ? (fraction ? NAN : INFINITY)
+                                             : std::ldexp(float(fraction | 0x400), exponent - 25);
+    return half & 0x8000 ? -magnitude : magnitude;
+}
+
 /// One sample of a row, cut to 8 bits as FreeImage's deeper pictures are, or widened to 8 from fewer packed into bytes
 /// from the highest bit down; one of floating point is rounded from its place between 0 and 1.
-uint8_t StoredSample(const uint8_t* row, size_t index, uint16_t bits) {
-    if (bits == 32) {
+uint8_t StoredSample(const uint8_t* row, size_t index, uint16_t bits, bool floating) {
+    if (floating) {
         float sample = 0;
-        std::memcpy(&sample, row + 4 * index, sizeof sample);
+        if (bits == 32) {
+            std::memcpy(&sample, row + 4 * index, sizeof sample);
+        } else {
+            uint16_t half = 0;
+            std::memcpy(&half, row + 2 * index, sizeof half);
+            sample = HalfToFloat(half);
+        }
         return uint8_t(std::lround(std::clamp(std::isnan(sample) ? 0.0f : sample, 0.0f, 1.0f) * 255));
     }
     if (bits == 8)
@@ -376,8 +393,8 @@ void ConvertStoredRow(const uint8_t* samples, const StoredLayout& layout, uint32
         const size_t first = size_t{x} * layout.samples;
         int value[4] = {};
         for (int i = 0; i < colours; ++i)
-            value[i] = StoredSample(samples, first + i, layout.bits);
-        const int alpha = layout.alpha ? StoredSample(samples, first + colours, layout.bits) : 255;
+            value[i] = StoredSample(samples, first + i, layout.bits, layout.floating);
+        const int alpha = layout.alpha ? StoredSample(samples, first + colours, layout.bits, layout.floating) : 255;
         if (layout.whiteIsZero)
             value[0] = 255 - value[0];
         if (layout.premultiplied && layout.colours != Colours::Lab) {
