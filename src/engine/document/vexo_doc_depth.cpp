@@ -75,19 +75,6 @@ void VexoDoc::FullDepthSortAllGroups(GroupLayer* group) {
     });
 }
 
-namespace {
-
-/// Whether a top-level layer stays where it is at every frame: nothing that places it is animated.
-bool StaysInPlace(const VexoLayer& layer) {
-    const auto constant = [](const auto&... channels) { return (channels.IsConstant() && ...); };
-    const int bone = layer.LayerParentBone();
-    return bone < 0 && bone != kFlexiBoundLayer && !layer.fPhysicsBody &&
-           constant(layer.fTranslation, layer.fScale, layer.fRotationX, layer.fRotationY, layer.fRotationZ,
-                    layer.fShear, layer.fFlipH, layer.fFlipV, layer.fFollowing);
-}
-
-}  // namespace
-
 bool VexoDoc::IsDrawingOrderDecided() const {
     if (!fDepthSort)
         return true;

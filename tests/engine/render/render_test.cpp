@@ -444,14 +444,12 @@ TEST(RenderingFromALaterFrame, GoesStraightToAFrameWhereNoLayersThatAreSortedByD
         built.SetShape(kWidth, kHeight);
         VexoLayer* group = inGroup ? NewLayer(built, LT_GROUP, "Group") : nullptr;
         NewBoxLayer(built, "Back", 1.2f, 1.2f, group);
-        // At the top level, a layer that never moves from where another that never moves lies keeps its place
-        // above it.
-        if (!group) {
-            NewBoxLayer(built, "Still", 0.4f, 1.6f)
-                ->VectorMesh()
-                ->GetShape(0)
-                ->fMyStyle.fFillCol.SetValue(0, rgb_color{0, 255, 0, 255});
-        }
+        // A layer that never moves from where another that never moves lies keeps its place above it, at the top
+        // level by its origin, in a group by the middle of what it covers.
+        NewBoxLayer(built, "Still", 0.4f, 1.6f, group)
+            ->VectorMesh()
+            ->GetShape(0)
+            ->fMyStyle.fFillCol.SetValue(0, rgb_color{0, 255, 0, 255});
         VexoLayer* front = NewBoxLayer(built, "Front", 0.8f, 0.8f, group);
         front->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, kRed);
         KeyDepths(*front, {{0, 0}, {5, -1}, {10, 0}, {15, 0.5f}});
@@ -475,9 +473,36 @@ TEST(RenderingFromALaterFrame, GoesStraightToAFrameWhereNoLayersThatAreSortedByD
         EXPECT_TRUE(inFront == PngOfFrame(*CopyDocument(*doc), image, 15)) << inGroup;
         // Stepping through two thousand million frames would never end.
         const std::unique_ptr<VexoDoc> far = CopyDocument(*doc);
+        ASSERT_EQ(VexoRenderMgr::FramesOnTheWayTo(*far, std::numeric_limits<int>::max()), 1) << inGroup;
         EXPECT_TRUE(inFront == PngOfFrame(*far, image, std::numeric_limits<int>::max())) << inGroup;
         EXPECT_EQ(far->CurFrame(), std::numeric_limits<int>::max());
     }
+}
+
+// In a group, a layer that has left the point where another lies, and come back, stays where the frames before left
+// it, so a job steps through them.
+TEST(RenderingFromALaterFrame, StepsThroughAGroupWhoseLayerComesBackToWhereAnotherLies) {
+    QK_ImageIo::InitImageLoader();
+    VexoDoc built;
+    built.SetShape(kWidth, kHeight);
+    auto* group = static_cast<GroupLayer*>(NewLayer(built, LT_GROUP, "Group"));
+    NewBoxLayer(built, "Back", 1.2f, 1.2f, group);
+    VexoLayer* returning = NewBoxLayer(built, "Returning", 0.8f, 0.8f, group);
+    returning->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, kRed);
+    for (const auto& [frame, z] : std::initializer_list<std::pair<int, float>>{{0, 0}, {5, -1}, {10, 0}})
+        returning->fTranslation.SetValue(frame, {0, 0, z});
+    group->SetDepthSorted(true);
+    const std::unique_ptr<VexoDoc> doc = CopyDocument(built);
+    ASSERT_TRUE(doc);
+
+    QK_BaseImage image(kWidth, kHeight);
+    const std::string behind = PngOfFrame(*SteppedUpTo(*doc, 20), image, 20);
+    const std::unique_ptr<VexoDoc> fresh = CopyDocument(*doc);
+    EXPECT_EQ(VexoRenderMgr::FramesOnTheWayTo(*fresh, 20), 20);
+    EXPECT_TRUE(behind == PngOfFrame(*fresh, image, 20));
+    const std::unique_ptr<VexoDoc> leapt = CopyDocument(*doc);
+    leapt->SetCurFrame(20);
+    EXPECT_FALSE(behind == PngOfFrame(*leapt, image, 20)) << "the red box stays behind";
 }
 
 // Layers level with each other at the first frames keep the order they are stacked in, so a job that starts there

@@ -7,6 +7,7 @@
 #include "base/math/numeric.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/camera_transform.h"
+#include "engine/layer/base/vexo_layer.h"
 
 Viewpoint::Viewpoint(const VexoDoc* doc) : fEye(0, 0, kDefaultCameraDistance) {
     if (!doc)
@@ -25,6 +26,20 @@ Viewpoint::Viewpoint(const VexoDoc* doc) : fEye(0, 0, kDefaultCameraDistance) {
 
 float Viewpoint::DepthOf(QK_Vector3 point, bool byDistance) const {
     return byDistance ? (point - fEye).Mag() : (point - fEye).Dot(fDirection);
+}
+
+bool StaysInPlace(const VexoLayer& layer) {
+    const auto constant = [](const auto&... channels) { return (channels.IsConstant() && ...); };
+    const int bone = layer.LayerParentBone();
+    return bone < 0 && bone != kFlexiBoundLayer && !layer.fPhysicsBody &&
+           constant(layer.fTranslation, layer.fScale, layer.fRotationX, layer.fRotationY, layer.fRotationZ,
+                    layer.fShear, layer.fFlipH, layer.fFlipV, layer.fFollowing);
+}
+
+bool HoldsStill(VexoLayer& layer) {
+    bool animated = !StaysInPlace(layer);
+    layer.ForEachChannel([&animated](AnimChannel& channel, int, int) { animated = animated || !channel.IsConstant(); });
+    return !animated && std::ranges::all_of(layer.Children(), [](const auto& child) { return HoldsStill(*child); });
 }
 
 std::vector<int> FarthestFirst(std::span<const float> depths) {

@@ -7,6 +7,7 @@
 #include "base/math/qk_vector3.h"
 
 class VexoDoc;
+class VexoLayer;
 
 /// From where depths are measured: the document's camera or its outside view.
 class Viewpoint {
@@ -21,6 +22,12 @@ private:
     QK_Vector3 fEye;
     QK_Vector3 fDirection{0, 0, -1};
 };
+
+/// Whether a layer stays where its parent holds it at every frame: nothing that places it is animated.
+bool StaysInPlace(const VexoLayer& layer);
+/// Whether nothing of a layer, nor of any layer inside it, is animated, so that it covers the same place of its parent
+/// at every frame.
+bool HoldsStill(VexoLayer& layer);
 
 /// The indices of `depths`, farthest first. Those of all but equal depth keep their order.
 std::vector<int> FarthestFirst(std::span<const float> depths);

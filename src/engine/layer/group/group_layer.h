@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/layer/base/vexo_layer.h"
 
 class CoverageMask;
@@ -171,7 +173,7 @@ private:
     bool LoadChild(QK_IoStream* stream);
     void FollowOrderingChannel();
     void SortByDepth();
-    std::vector<float> ChildDepths();
+    std::vector<float> ChildDepths(std::vector<std::optional<QK_Vector3>>* points = nullptr);
     /// True when it has also brought the children to the frame.
     bool StepPhysics(int fromDocFrame, int docFrame);
     void DeletePhysicsWorld();

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/document/vexo_doc.h"
@@ -94,8 +95,9 @@ void GroupLayer::SortByDepth() {
     SortFarthestFirst(fDepthList, ChildDepths());
 }
 
-/// Those of the children in drawing order, at the frame the group is at.
-std::vector<float> GroupLayer::ChildDepths() {
+/// Those of the children in drawing order, at the frame the group is at, and the points whose depths they are (none
+/// for a panel's shape).
+std::vector<float> GroupLayer::ChildDepths(std::vector<std::optional<QK_Vector3>>* points) {
     const Viewpoint view(fDepthSortDoc);
     const int frame = CurDocFrame();
     const VexoLayer* panelShape = !fLayers.empty() && PlixUtils::IsPanel(this) ? fLayers.front().get() : nullptr;
@@ -104,14 +106,28 @@ std::vector<float> GroupLayer::ChildDepths() {
     for (VexoLayer* child : fDepthList) {
         QK_Matrix toDocument;
         child->GetFullTransform(frame, &toDocument, nullptr);
-        const float depth = view.DepthOf(toDocument.Transformed(child->Bounds(frame).Center()), fDistanceSort);
-        depths.push_back(child == panelShape ? kPanelShapeDepth : depth);
+        const QK_Vector3 point = toDocument.Transformed(child->Bounds(frame).Center());
+        depths.push_back(child == panelShape ? kPanelShapeDepth : view.DepthOf(point, fDistanceSort));
+        if (points)
+            points->push_back(child == panelShape ? std::nullopt : std::optional(point));
     }
     return depths;
 }
 
 bool GroupLayer::IsDrawingOrderDecided() {
-    return !fDepthSort || IsOrderDecided(ChildDepths());
+    if (!fDepthSort)
+        return true;
+    // In a group that stays in place, children at one point that hold still stay there, and lie at one depth wherever
+    // the camera goes.
+    bool inPlace = true;
+    for (const VexoLayer* layer = this; layer && inPlace; layer = layer->Parent())
+        inPlace = StaysInPlace(*layer);
+    std::vector<std::optional<QK_Vector3>> points;
+    const std::vector<float> depths = ChildDepths(&points);
+    return IsOrderDecided(depths, [&](int one, int other) {
+        return inPlace && points[one] && points[one] == points[other] && HoldsStill(*fDepthList[one]) &&
+               HoldsStill(*fDepthList[other]);
+    });
 }
 
 void GroupLayer::RestoreDrawingOrder(std::span<VexoLayer* const> order) {
