@@ -8,6 +8,7 @@
 #include "base/message/qk_notification_center.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/render/frame_history.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void RefreshAfterEdit(VexoDoc* doc, unsigned flags) {
     };
 
     if (doc && (flags & kRefreshFrame))
-        doc->Refresh();
+        ReachFrameAgain(*doc);
     for (const auto& [flag, code] : kMessages) {
         if (flags & flag)
             AppHost::Current().Send(code);

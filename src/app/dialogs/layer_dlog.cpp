@@ -21,6 +21,7 @@
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/text/text_layer.h"
+#include "engine/render/frame_history.h"
 #include "engine/story/plix_utils.h"
 #include "gfx/font/qk_font.h"
 #include "gui/widgets/qk_button.h"
@@ -358,7 +359,7 @@ void LayerDlog::Store() {
         PlixUtils::SynchronizeKeyframes(doc->CurFrame(), fLayer);
     doc->FullDepthSort();
     doc->SetDirty();
-    doc->SetCurFrame(doc->CurFrame(), true);
+    ReachFrameAgain(*doc);
     PlixUtils::UpdateDocumentDuration(doc);
     RedrawEditViews();
     AppHost::Current().Send(Msg::RefreshPanels);

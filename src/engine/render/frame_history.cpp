@@ -136,10 +136,11 @@ bool DrawingOrdersDecidedAt(VexoDoc& doc, int frame, bool leap, bool notify) {
 
 void ReachFrameAgain(VexoDoc& doc) {
     const int frame = doc.CurFrame();
-    if (WhatFramesCarry(doc) != FrameCarry::DrawingOrders || DrawingOrdersDecidedAt(doc, frame, true, false)) {
-        doc.Refresh();
+    if (WhatFramesCarry(doc) != FrameCarry::DrawingOrders)
+        return doc.Refresh();
+    // Decided, the orders have just been sorted at the frame.
+    if (DrawingOrdersDecidedAt(doc, frame, true, false))
         return;
-    }
     doc.SetCurFrame(std::min(frame, 0), false);
     doc.FullDepthSortAllGroups();
     while (doc.CurFrame() < frame)

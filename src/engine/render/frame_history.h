@@ -29,7 +29,8 @@ bool FramesBuildOnThoseBefore(VexoDoc& doc);
 /// all.
 bool DrawingOrdersDecidedAt(VexoDoc& doc, int frame, bool leap, bool notify);
 
-/// Sets a document whose layers were read anew (an undo, a redo, a preview put back) to its frame again. Their orders
-/// sorted by depth start from the stacking order, so where they are not decided at the frame the document goes there
-/// through the frames before it, as a render does, and the edit view stacks its layers as the exports do.
+/// Sets a document whose layers were read anew (an undo, a redo, a preview put back) or edited to its frame again.
+/// Their orders sorted by depth start from the stacking order, and an edit may have changed the frames before this
+/// one, so where they are not decided at the frame the document goes there through the frames before it, as a render
+/// does, and the edit view stacks its layers as the exports do.
 void ReachFrameAgain(VexoDoc& doc);

@@ -18,6 +18,7 @@
 #include "engine/layer/switch/switch_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
+#include "engine/render/vexo_render_mgr.h"
 #include "engine/story/plix_utils.h"
 #include "engine/story/scene_style.h"
 #include "engine/story/story_settings.h"
@@ -188,6 +189,39 @@ TEST_F(LayerSettings, ChangingOnlyTheOpacityOfTwoLayersChangesOnlyTheirOpacity) 
     EXPECT_FLOAT_EQ(Named("Inside A")->fAlpha.GetValue(0), 0.25f);
     Named("Inside A")->fAlpha.SetValue(0, 1.f);
     EXPECT_EQ(DocumentText(*fDoc), otherBefore) << "nothing but the two opacities changed";
+}
+
+// Layers sorted by depth that meet keep the order the frames before left them in; OK leaves it so, as a render of
+// the saved story has it, where it used to sort them again from their stacking order: here "Near", stacked on top,
+// sank behind the others at frame 5 and is level with them again at frame 20.
+TEST_F(LayerSettings, OKLeavesLayersSortedByDepthInTheOrderOfARender) {
+    // Pictures and movies go straight to a frame, as a preview.
+    for (const char* name : {"Picture", "Picture 2", "Movie"})
+        static_cast<GroupLayer*>(Page(1))->RemoveLayer(Named(name), true);
+    fDoc->SetDepthSorted(true);
+    VexoLayer* near = NewBoxLayer(*fDoc, "Near", 0.5f, 0.5f);
+    for (const auto& [frame, z] : {std::pair{0, 0.0f}, {5, -0.5f}, {10, 0.0f}, {40, 0.0f}})
+        near->fTranslation.SetValue(frame, {0, 0, z});
+    const auto order = [](const VexoDoc& doc) {
+        std::vector<std::string> names;
+        for (const VexoLayer* layer : doc.DrawingOrder())
+            names.emplace_back(layer->Name());
+        return names;
+    };
+    VexoRenderMgr::ShowFrameForEditing(*fDoc, 20, false);
+    ASSERT_EQ(order(*fDoc).front(), "Near");
+
+    LayerDlog& dialog = Open("Near");
+    QK_TextControl* opacity = dialog.General()->OpacityField();
+    Click(opacity);
+    opacity->SelectAll();
+    TypeText(dialog.DialogWnd(), "25");
+    Press(KEY_RETURN);
+    ASSERT_FLOAT_EQ(Named("Near")->fAlpha.GetValue(20), 0.25f);
+
+    const std::unique_ptr<VexoDoc> saved = ReadDocument(DocumentText(*fDoc));
+    VexoRenderMgr::BringDocumentToFrame(*saved, 20, false);
+    EXPECT_EQ(order(*fDoc), order(*saved));
 }
 
 TEST_F(LayerSettings, CopyAllCopiesTheTabButNotTheName) {

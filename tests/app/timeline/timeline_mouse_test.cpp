@@ -11,6 +11,7 @@
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
+#include "engine/render/vexo_render_mgr.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_button.h"
@@ -108,6 +109,41 @@ TEST_F(TimelineMouseTest, TheRulerStacksLayersSortedByDepthAsTheExportsDo) {
     Send(Msg::Undo);
     ASSERT_TRUE(Named("Tree"));
     EXPECT_EQ(order(*Doc()), order(*stepped)) << "after an undo";
+}
+
+// An edit at a frame where sorted layers meet changes the frames before it too, and so the order they left there:
+// here "Near" stops sinking once its key at frame 5 goes, so that at frame 20, level with the others, it stacks on
+// top again as a render of the saved story stacks it, not behind them as it was before the key went.
+TEST_F(TimelineMouseTest, AnEditLeavesLayersSortedByDepthStackedAsARenderOfTheSavedStory) {
+    static_cast<GroupLayer*>(Page())->SetDepthSorted(true);
+    VexoLayer* near = NewBoxLayer(*Doc(), "Near", 1, 1, Page());
+    for (const auto& [frame, z] : {std::pair{0, 0.0f}, {5, -0.5f}, {10, 0.0f}, {40, 0.0f}})
+        near->fTranslation.SetValue(frame, {0, 0, z});
+    const auto order = [](VexoDoc& doc) {
+        auto& page = static_cast<GroupLayer&>(*PlixUtils::CurrentPage(&doc));
+        std::vector<std::string> names;
+        for (int index = 0; index < page.CountLayers(); ++index)
+            names.emplace_back(page.LayerByDepth(index)->Name());
+        return names;
+    };
+    const auto rendered = [&order](VexoDoc& doc) {
+        const std::unique_ptr<VexoDoc> saved = ReadDocument(DocumentText(doc));
+        VexoRenderMgr::BringDocumentToFrame(*saved, doc.CurFrame(), false);
+        return order(*saved);
+    };
+    Refresh();
+    Click(At(RulerPoint(20)));
+    ASSERT_EQ(Doc()->CurFrame(), 20);
+    ASSERT_EQ(order(*Doc()).front(), "Near");
+    ASSERT_EQ(order(*Doc()), rendered(*Doc()));
+
+    Click(At(KeyPoint(near, 5)));
+    ASSERT_EQ(near->CountSelectedLayerKeys(), 1);
+    Send(Msg::Clear);
+    ASSERT_EQ(Doc()->CurFrame(), 20);
+    ASSERT_FALSE(Named("Near")->fTranslation.HasKey(5));
+    EXPECT_EQ(order(*Doc()).back(), "Near");
+    EXPECT_EQ(order(*Doc()), rendered(*Doc()));
 }
 
 TEST_F(TimelineMouseTest, DraggingAKeyMovesItAndOneUndoTakesItBack) {
