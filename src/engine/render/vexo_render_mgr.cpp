@@ -5,6 +5,7 @@
 
 #include "base/math/seeded_random.h"
 #include "base/thread/main_thread.h"
+#include "engine/document/document_codes.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/base/vexo_render_options.h"
@@ -183,14 +184,19 @@ bool VexoRenderMgr::GoesStraightToFrame(VexoDoc& doc, int frame, bool leap, bool
 void VexoRenderMgr::BringDocumentToFrame(VexoDoc& doc, int frame, bool notify) {
     if (GoesStraightToFrame(doc, frame, true, notify))
         return;
+    const int from = doc.CurFrame();
     // Stepping back, bone dynamics would go on from the state of the later frame, and sorting by depth from the order
     // it left, where a document just opened starts from the stacking order.
     if (doc.CurFrame() > frame) {
-        doc.SetCurFrame(std::min(frame, 0), notify);
+        doc.SetCurFrame(std::min(frame, 0), false);
         doc.FullDepthSortAllGroups();
     }
     while (doc.CurFrame() < frame)
-        doc.SetCurFrame(doc.CurFrame() + 1, notify);
+        doc.SetCurFrame(doc.CurFrame() + 1, false);
+    // Only the frame reached is shown, so only it is announced: the stop point panels, which follow the frame, would
+    // otherwise show every frame on the way.
+    if (notify && doc.CurFrame() != from)
+        doc.Notify(QK_Message(NOTIFY_FRAME_CHANGED));
 }
 
 int64_t VexoRenderMgr::FramesOnTheWayTo(VexoDoc& doc, int frame) {

@@ -7,6 +7,10 @@
 #include "app/timeline/transition_duration_dlog.h"
 #include "app/view/main_layer.h"
 #include "app/view/plix_tool_view.h"
+#include "base/math/numeric.h"
+#include "base/message/qk_notification_center.h"
+#include "base/util/scope_guard.h"
+#include "engine/document/document_codes.h"
 #include "engine/document/document_stream.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/group/group_layer.h"
@@ -19,6 +23,7 @@
 #include "gui/widgets/qk_text_control.h"
 #include "gui/widgets/qk_tool_bar.h"
 #include "tests/app/timeline/timeline_support.h"
+#include "tests/base/support/function_handler.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/layer_in_place.h"
 #include "tests/gui/support/fake_clock.h"
@@ -144,6 +149,35 @@ TEST_F(TimelineMouseTest, AnEditLeavesLayersSortedByDepthStackedAsARenderOfTheSa
     ASSERT_FALSE(Named("Near")->fTranslation.HasKey(5));
     EXPECT_EQ(order(*Doc()).back(), "Near");
     EXPECT_EQ(order(*Doc()), rendered(*Doc()));
+}
+
+// A jump in a story sorted by depth goes through the frames before it, but shows only the last: the stop point panel
+// that follows the frame is told of it once, where it was told of every frame on the way, and took half a minute to
+// show frame 40,000.
+TEST_F(TimelineMouseTest, AJumpThroughTheFramesOfAStorySortedByDepthAnnouncesOnlyTheFrameReached) {
+    static_cast<GroupLayer*>(Page())->SetDepthSorted(true);
+    VexoLayer* near = NewBoxLayer(*Doc(), "Near", 1, 1, Page());
+    for (const auto& [frame, z] : {std::pair{0, 0.0f}, {5, -0.5f}, {10, 0.0f}, {400, 0.0f}})
+        near->fTranslation.SetValue(frame, {0, 0, z});
+    PlixUtils::SetPageDuration(Page(), 400);
+    PlixUtils::UpdateDocumentDuration(Doc());
+    Send(Msg::ToggleObjectStopPoint);
+    const ScopeGuard closePanel([] { Send(Msg::ToggleObjectStopPoint); });
+    std::vector<int> announced;
+    FunctionHandler observer([&announced](QK_Message& message) {
+        if (message.GetPtr("VexoDoc") == Doc())
+            announced.push_back(Doc()->CurFrame());
+    });
+    QK_NotificationCenter::SharedCenter()->AddObserver(&observer, NOTIFY_FRAME_CHANGED);
+    const ScopeGuard stopObserving([&observer] { QK_NotificationCenter::SharedCenter()->RemoveObserver(&observer); });
+
+    ASSERT_EQ(Doc()->CurFrame(), 0);
+    Send(Msg::LastFrame);
+    const int last = Doc()->CurFrame();
+    ASSERT_GT(last, 300);
+    // Back from there, it goes through them again from the first.
+    Send(Msg::BackOneSecond);
+    EXPECT_THAT(announced, ElementsAre(last, last - TruncateToInt(Doc()->Fps())));
 }
 
 TEST_F(TimelineMouseTest, DraggingAKeyMovesItAndOneUndoTakesItBack) {
