@@ -122,6 +122,15 @@ protected:
         Settle();
     }
 
+    /// Types the opacity, in percent, and presses Return.
+    void EnterOpacity(LayerDlog& dialog, const char* percent) {
+        QK_TextControl* opacity = dialog.General()->OpacityField();
+        Click(opacity);
+        opacity->SelectAll();
+        TypeText(dialog.DialogWnd(), percent);
+        Press(KEY_RETURN);
+    }
+
     template <class Tab>
     Tab& TabOf(LayerDlog& dialog, const char* label) {
         return dynamic_cast<Tab&>(*dialog.TabLabelled(label));
@@ -180,11 +189,7 @@ TEST_F(LayerSettings, ChangingOnlyTheOpacityOfTwoLayersChangesOnlyTheirOpacity) 
 
     LayerDlog& dialog = Open("Inside A", {"Inside B"});
     ASSERT_TRUE(dialog.IsMultiSelection());
-    QK_TextControl* opacity = dialog.General()->OpacityField();
-    Click(opacity);
-    opacity->SelectAll();
-    TypeText(dialog.DialogWnd(), "25");
-    Press(KEY_RETURN);
+    EnterOpacity(dialog, "25");
 
     EXPECT_FLOAT_EQ(Named("Inside A")->fAlpha.GetValue(0), 0.25f);
     Named("Inside A")->fAlpha.SetValue(0, 1.f);
@@ -212,11 +217,7 @@ TEST_F(LayerSettings, OKLeavesLayersSortedByDepthInTheOrderOfARender) {
     ASSERT_EQ(order(*fDoc).front(), "Near");
 
     LayerDlog& dialog = Open("Near");
-    QK_TextControl* opacity = dialog.General()->OpacityField();
-    Click(opacity);
-    opacity->SelectAll();
-    TypeText(dialog.DialogWnd(), "25");
-    Press(KEY_RETURN);
+    EnterOpacity(dialog, "25");
     ASSERT_FLOAT_EQ(Named("Near")->fAlpha.GetValue(20), 0.25f);
 
     const std::unique_ptr<VexoDoc> saved = ReadDocument(DocumentText(*fDoc));

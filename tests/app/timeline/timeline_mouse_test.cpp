@@ -50,6 +50,26 @@ std::vector<int> KeyFrames(VexoLayer* layer) {
     return frames;
 }
 
+/// Sorts the current page by depth, and gives it "Near" on top, which sinks behind the others at frame 5 and is level
+/// with them again from frame 10 to `last`.
+VexoLayer* SinkingLayer(VexoDoc& doc, int last = 40) {
+    auto* page = static_cast<GroupLayer*>(PlixUtils::CurrentPage(&doc));
+    page->SetDepthSorted(true);
+    VexoLayer* near = NewBoxLayer(doc, "Near", 1, 1, page);
+    for (const auto& [frame, z] : {std::pair{0, 0.0f}, {5, -0.5f}, {10, 0.0f}, {last, 0.0f}})
+        near->fTranslation.SetValue(frame, {0, 0, z});
+    return near;
+}
+
+/// The names of the current page's layers, in the order they are drawn.
+std::vector<std::string> DepthOrder(VexoDoc& doc) {
+    auto& page = static_cast<GroupLayer&>(*PlixUtils::CurrentPage(&doc));
+    std::vector<std::string> names;
+    for (int index = 0; index < page.CountLayers(); ++index)
+        names.emplace_back(page.LayerByDepth(index)->Name());
+    return names;
+}
+
 std::vector<std::string> Stack(const VexoLayer* group) {
     std::vector<std::string> names;
     for (const auto& layer : group->Children())
@@ -86,79 +106,56 @@ TEST_F(TimelineMouseTest, TheRulerScrubsAndCommandClicksSetThePlayRange) {
 // stacked on top, sinks behind the others and comes back level with them, and stays behind, whether the ruler is
 // pressed on a later frame or an earlier one first, and after an undo.
 TEST_F(TimelineMouseTest, TheRulerStacksLayersSortedByDepthAsTheExportsDo) {
-    static_cast<GroupLayer*>(Page())->SetDepthSorted(true);
-    VexoLayer* near = NewBoxLayer(*Doc(), "Near", 1, 1, Page());
-    for (const auto& [frame, z] : {std::pair{0, 0.0f}, {5, -0.5f}, {10, 0.0f}, {40, 0.0f}})
-        near->fTranslation.SetValue(frame, {0, 0, z});
-    const auto order = [](VexoDoc& doc) {
-        auto& page = static_cast<GroupLayer&>(*PlixUtils::CurrentPage(&doc));
-        std::vector<std::string> names;
-        for (int index = 0; index < page.CountLayers(); ++index)
-            names.emplace_back(page.LayerByDepth(index)->Name());
-        return names;
-    };
+    SinkingLayer(*Doc());
     const std::unique_ptr<VexoDoc> stepped = CopyDocument(*Doc());
     for (int frame = 1; frame <= 20; ++frame)
         stepped->SetCurFrame(frame);
-    ASSERT_EQ(order(*stepped).front(), "Near");
+    ASSERT_EQ(DepthOrder(*stepped).front(), "Near");
 
     for (const int first : {40, 12}) {
         Click(At(RulerPoint(first)));
         Click(At(RulerPoint(20)));
         ASSERT_EQ(Doc()->CurFrame(), 20);
-        EXPECT_EQ(order(*Doc()), order(*stepped)) << "from " << first;
+        EXPECT_EQ(DepthOrder(*Doc()), DepthOrder(*stepped)) << "from " << first;
     }
     // An undo reads the page anew, and the order of its layers with it.
     Doc()->PrepUndo(Page());
     Named("Tree")->SetName("Bush");
     Send(Msg::Undo);
     ASSERT_TRUE(Named("Tree"));
-    EXPECT_EQ(order(*Doc()), order(*stepped)) << "after an undo";
+    EXPECT_EQ(DepthOrder(*Doc()), DepthOrder(*stepped)) << "after an undo";
 }
 
 // An edit at a frame where sorted layers meet changes the frames before it too, and so the order they left there:
 // here "Near" stops sinking once its key at frame 5 goes, so that at frame 20, level with the others, it stacks on
 // top again as a render of the saved story stacks it, not behind them as it was before the key went.
 TEST_F(TimelineMouseTest, AnEditLeavesLayersSortedByDepthStackedAsARenderOfTheSavedStory) {
-    static_cast<GroupLayer*>(Page())->SetDepthSorted(true);
-    VexoLayer* near = NewBoxLayer(*Doc(), "Near", 1, 1, Page());
-    for (const auto& [frame, z] : {std::pair{0, 0.0f}, {5, -0.5f}, {10, 0.0f}, {40, 0.0f}})
-        near->fTranslation.SetValue(frame, {0, 0, z});
-    const auto order = [](VexoDoc& doc) {
-        auto& page = static_cast<GroupLayer&>(*PlixUtils::CurrentPage(&doc));
-        std::vector<std::string> names;
-        for (int index = 0; index < page.CountLayers(); ++index)
-            names.emplace_back(page.LayerByDepth(index)->Name());
-        return names;
-    };
-    const auto rendered = [&order](VexoDoc& doc) {
+    VexoLayer* near = SinkingLayer(*Doc());
+    const auto rendered = [](VexoDoc& doc) {
         const std::unique_ptr<VexoDoc> saved = ReadDocument(DocumentText(doc));
         VexoRenderMgr::BringDocumentToFrame(*saved, doc.CurFrame(), false);
-        return order(*saved);
+        return DepthOrder(*saved);
     };
     Refresh();
     Click(At(RulerPoint(20)));
     ASSERT_EQ(Doc()->CurFrame(), 20);
-    ASSERT_EQ(order(*Doc()).front(), "Near");
-    ASSERT_EQ(order(*Doc()), rendered(*Doc()));
+    ASSERT_EQ(DepthOrder(*Doc()).front(), "Near");
+    ASSERT_EQ(DepthOrder(*Doc()), rendered(*Doc()));
 
     Click(At(KeyPoint(near, 5)));
     ASSERT_EQ(near->CountSelectedLayerKeys(), 1);
     Send(Msg::Clear);
     ASSERT_EQ(Doc()->CurFrame(), 20);
     ASSERT_FALSE(Named("Near")->fTranslation.HasKey(5));
-    EXPECT_EQ(order(*Doc()).back(), "Near");
-    EXPECT_EQ(order(*Doc()), rendered(*Doc()));
+    EXPECT_EQ(DepthOrder(*Doc()).back(), "Near");
+    EXPECT_EQ(DepthOrder(*Doc()), rendered(*Doc()));
 }
 
 // A jump in a story sorted by depth goes through the frames before it, but shows only the last: the stop point panel
 // that follows the frame is told of it once, where it was told of every frame on the way, and took half a minute to
 // show frame 40,000.
 TEST_F(TimelineMouseTest, AJumpThroughTheFramesOfAStorySortedByDepthAnnouncesOnlyTheFrameReached) {
-    static_cast<GroupLayer*>(Page())->SetDepthSorted(true);
-    VexoLayer* near = NewBoxLayer(*Doc(), "Near", 1, 1, Page());
-    for (const auto& [frame, z] : {std::pair{0, 0.0f}, {5, -0.5f}, {10, 0.0f}, {400, 0.0f}})
-        near->fTranslation.SetValue(frame, {0, 0, z});
+    SinkingLayer(*Doc(), 400);
     PlixUtils::SetPageDuration(Page(), 400);
     PlixUtils::UpdateDocumentDuration(Doc());
     Send(Msg::ToggleObjectStopPoint);
