@@ -118,6 +118,14 @@ TEST_F(StopPointPanels, ALockedPageOrLayerIsNotChangedAndTheUserIsTold) {
     EXPECT_EQ(told[0], "The scene is locked and cannot be modified.");
 }
 
+TEST_F(StopPointPanels, AZoomTypedWithADecimalCommaIsTheZoomMeant) {
+    fDoc->fCameraZoom.SetValue(10, 3);
+    auto& camera = Show<CameraStopPointDlog>(10);
+    Enter(camera, kCameraZoom, "2,5");
+    EXPECT_FLOAT_EQ(fDoc->fCameraZoom.GetValue(10), 2.5f);
+    EXPECT_STREQ(Field(camera, kCameraZoom)->Value(), "2.5");
+}
+
 TEST_F(StopPointPanels, TheCameraPanelIsDisabledWhereTheCameraIsNotTheUsers) {
     auto& panel = Show<CameraStopPointDlog>(0);
     EXPECT_FALSE(Field(panel, kCameraFrame)->IsEnabled()) << "frame 0 can be edited but not moved";
