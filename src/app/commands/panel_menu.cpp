@@ -49,6 +49,11 @@ void DuplicatePanel(CommandContext& context) {
     });
 }
 
+// Deleting takes the panel itself: with a layer inside it selected, the item would do nothing.
+bool HasPanelSelected(AppHost& host) {
+    return host.Doc() && PlixUtils::IsPanel(host.Doc()->SelLayer());
+}
+
 void DeletePanel(CommandContext& context) {
     VexoLayer* panel = context.SelLayer();
     if (!PlixUtils::IsPanel(panel) || CheckIfLocked(panel, true))
@@ -97,7 +102,7 @@ bool CanFitToSelection(AppHost& host) {
 
 constexpr Command kPanelMenu[] = {
     {Msg::NewPanel, "/Menus/Panel/NewPanel=New Panel", Shortcut::CommandShift('N'), HasPage, NewPanel},
-    {Msg::DeletePanel, "/Menus/Panel/DeletePanel=Delete Panel", {}, HasPanel, DeletePanel},
+    {Msg::DeletePanel, "/Menus/Panel/DeletePanel=Delete Panel", {}, HasPanelSelected, DeletePanel},
     {Msg::DuplicatePanel, "/Menus/Panel/DuplicatePanel=Duplicate Panel", {}, HasPanel, DuplicatePanel},
     kSeparator,
     {Msg::ArrangePanelIn3D, "/Menus/Panel/ArrangeIn3D=Arrange In 3D", {}, HasPanelToArrange, ArrangePanelIn3D},

@@ -262,6 +262,19 @@ TEST_F(EditingCommands, ArrangeInThreeDIsGreyedOutWhenThePanelHasFewerThanTwoLay
     EXPECT_TRUE(Enabled(Msg::ArrangePanelIn3D));
 }
 
+TEST_F(EditingCommands, DeletePanelIsGreyedOutUnlessThePanelItselfIsSelected) {
+    Select("A");
+    EXPECT_FALSE(Enabled(Msg::DeletePanel));
+    fDoc->SetSelLayer(Panel(1));
+    ASSERT_TRUE(Enabled(Msg::DeletePanel));
+    const std::string before = DocumentText(*fDoc);
+    Run(Msg::DeletePanel);
+    EXPECT_EQ(PlixUtils::CountPanels(Page()), 1);
+    EXPECT_EQ(Named('X'), nullptr);
+    fDoc->Undo();
+    EXPECT_EQ(DocumentText(*fDoc), before);
+}
+
 TEST(CommandTable, EveryMenuItemHasAHandlerOrIsNeverEnabled) {
     const std::unique_ptr<VexoDoc> doc = NewStoryDocument();
     FakeAppHost host(doc.get());
