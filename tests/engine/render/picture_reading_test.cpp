@@ -292,8 +292,24 @@ TEST(PictureReading, APhotoshopPictureWithAProfileIsDrawnThroughItAsAPngPictureI
     }
 }
 
+/// Rewrites the Photoshop file argv[1] into argv[2] with its layers where Photoshop puts them at 16 bits a sample: an
+/// empty list of layers, an empty global mask, and the list in a block of the key "Lr16".
+constexpr const char* kLayersInTheirOwnBlock = R"(
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = 26
+for _ in range(2):  # The palette, then the resources.
+    at += 4 + struct.unpack(">I", data[at:at + 4])[0]
+section, listed = struct.unpack(">II", data[at:at + 8])
+layers = data[at + 8:at + 8 + listed]
+layers += bytes(-len(layers) % 4)
+moved = struct.pack(">II", 0, 0) + b"8BIMLr16" + struct.pack(">I", len(layers)) + layers
+open(sys.argv[2], "wb").write(data[:at] + struct.pack(">I", len(moved)) + moved + data[at + 4 + section:])
+)";
+
 // FreeImage read the merged picture of a Photoshop file of grey or of inks without its transparency, and one of indexed
-// colours as the greys of its indexes.
+// colours as the greys of its indexes; one of 16 bits laid out as Photoshop writes it, with its layers in a block of
+// their own, lost its transparency after that too.
 TEST(PictureReading, APhotoshopPictureOfGreyInksOrAPaletteIsDrawnAsTheOutsideProgramReadsIt) {
     const TempDir folder;
     const std::string plain = WriteFadingPicture(folder, kRedOverBlue, kClearHalfOpaque);
@@ -301,19 +317,27 @@ TEST(PictureReading, APhotoshopPictureOfGreyInksOrAPaletteIsDrawnAsTheOutsidePro
     const std::string frame = folder.Path("frame.png");
     for (const char* kind : {"gray", "cmyk"}) {
         for (const char* depth : {"8", "16"}) {
-            const std::string picture = folder.Path(std::string(kind) + depth + ".psd");
-            SCOPED_TRACE(picture);
-            ASSERT_EQ(RunProgram({"convert", plain, "-colorspace", kind, "-depth", depth, picture}).status, 0);
-            const ProgramResult drawn = DrawPicture(picture, frame, "48x24");
-            ASSERT_EQ(drawn.status, 0) << drawn.output;
-            // The outside program lays grey over grey before it makes it sRGB, for it drops the alpha of grey there.
-            const bool grey = std::string(kind) == "gray";
-            const std::string outside = folder.Path("outside.png");
-            ASSERT_EQ(RunProgram({"convert", picture + "[0]", grey ? "-background" : "-colorspace",
-                                  grey ? "gray50" : "sRGB", grey ? "-flatten" : "+repage", "PNG32:" + outside})
-                          .status,
-                      0);
-            EXPECT_EQ(LargestDifferenceOverGrey(frame, outside), "0");
+            const std::string written = folder.Path(std::string(kind) + depth + ".psd");
+            ASSERT_EQ(RunProgram({"convert", plain, "-colorspace", kind, "-depth", depth, written}).status, 0);
+            std::vector<std::string> pictures = {written};
+            if (std::string(depth) == "16") {
+                pictures.push_back(folder.Path(std::string(kind) + "-lr16.psd"));
+                ASSERT_EQ(RunProgram({"python3", "-c", kLayersInTheirOwnBlock, written, pictures.back()}).status, 0);
+            }
+            for (const std::string& picture : pictures) {
+                SCOPED_TRACE(picture);
+                const ProgramResult drawn = DrawPicture(picture, frame, "48x24");
+                ASSERT_EQ(drawn.status, 0) << drawn.output;
+                // The outside program lays grey over grey before it makes it sRGB, for it drops the alpha of grey
+                // there.
+                const bool grey = std::string(kind) == "gray";
+                const std::string outside = folder.Path("outside.png");
+                ASSERT_EQ(RunProgram({"convert", picture + "[0]", grey ? "-background" : "-colorspace",
+                                      grey ? "gray50" : "sRGB", grey ? "-flatten" : "+repage", "PNG32:" + outside})
+                              .status,
+                          0);
+                EXPECT_EQ(LargestDifferenceOverGrey(frame, outside), "0");
+            }
         }
     }
     // The outside program reads no indexed Photoshop file, so the palette says what each part shows.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "media/image/image_limits.h"
@@ -111,16 +112,24 @@ void ReadResources(BigEndianFile& file, CompositeLayout& layout) {
     file.Skip(uint64_t(std::max(0L, end - file.Position())));
 }
 
+/// The sign of the count of layers. A file of 16 bits a sample, as Photoshop writes it, has an empty list of layers
+/// where the count would be, and its layers in a block of the key "Lr16" after the global mask.
 void ReadLayerCount(BigEndianFile& file, CompositeLayout& layout) {
     const uint32_t length = file.Number(4);
-    if (length < 6) {
-        file.Skip(length);
-        return;
+    const long end = file.Position() + long(length);
+    constexpr long kBlockHeaderBytes = 12;  // Signature, key, length.
+    uint32_t listLength = length >= 4 ? file.Number(4) : 0;
+    if (listLength == 0 && file.Position() + 4 <= end) {
+        const uint32_t maskLength = file.Number(4);
+        char block[8] = {};
+        if (file.Position() + long(maskLength) + kBlockHeaderBytes <= end && file.Skip(maskLength) &&
+            file.Read(block, sizeof block) && std::string_view(block, 4) == kPsdBlockSignature &&
+            std::string_view(block + 4, 4) == "Lr16")
+            listLength = file.Number(4);
     }
-    const uint32_t layerInfoLength = file.Number(4);
-    const auto count = layerInfoLength >= 2 ? int16_t(file.Number(2)) : int16_t{0};
-    layout.layersCountedNegative = count < 0;
-    file.Skip(length - 4 - (layerInfoLength >= 2 ? 2 : 0));
+    if (listLength >= 2 && file.Position() + 2 <= end)
+        layout.layersCountedNegative = int16_t(file.Number(2)) < 0;
+    file.Skip(uint64_t(std::max(0L, end - file.Position())));
 }
 
 /// Nothing for a file of another kind; a layout of no size for a damaged one.
