@@ -57,6 +57,9 @@ QK_String QK_TextControl::FittedToKind(QK_String text) const {
         text.Trim('\r');
         text.Trim('\n');
     }
+    // A pasted 12,5 is the 12.5 that typing it gives, not 12.
+    if (HoldsFloats())
+        text.ReplaceChar(',', '.');
     return text;
 }
 

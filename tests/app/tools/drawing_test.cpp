@@ -21,6 +21,7 @@
 #include "gui/widgets/qk_dialog.h"
 #include "gui/widgets/qk_static_text.h"
 #include "gui/widgets/qk_text_control.h"
+#include "platform/clipboard.h"
 #include "tests/app/support/tool_test.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
@@ -286,24 +287,41 @@ TEST_F(Drawing, FreehandKeepsTheStrokeWhenAToolKeyIsPressedInTheDrag) {
     EXPECT_EQ(art.GetNumShapes(), 1);
 }
 
-TEST_F(Drawing, AWidthTypedWithADecimalCommaDrawsTheStrokeThatWide) {
+// A decimal comma was dropped from a typed width, and ended a pasted one: 12,5 drew 125 pixels wide, and 12.
+TEST_F(Drawing, AWidthTypedOrPastedWithADecimalCommaDrawsTheStrokeThatWide) {
     const ScopedValue toolWidth(VexoGlobals::ToolLineWidth);
     Pick("QK_Freehand");
     const std::vector<QK_TextControl*> fields = Options<QK_TextControl>();
     ASSERT_EQ(fields.size(), 1u);
     QK_TextControl* width = fields[0];
-    // As a user whose numbers have a decimal comma types them, with the keyboard.
-    RealClick({width, {width->Width() / 2, width->Height() / 2}});
-    ASSERT_TRUE(WaitFor([&] { return gFocusedTextControl == width; }));
-    RealKey("ctrl+a");
-    RealType("12,5");
-    RealKey("Return");
-    ASSERT_TRUE(WaitFor([&] { return std::string(width->Value()) == "12.5"; })) << width->Value();
+    struct Case {
+        const char* entered;
+        bool pasted;
+        const char* shown;
+        float pixels;
+    };
+    // As a user whose numbers have a decimal comma types them, with the keyboard, or pastes them.
+    for (const Case& entry : {Case{"12,5", false, "12.5", 12.5f}, Case{"7,5", true, "7.5", 7.5f}}) {
+        SCOPED_TRACE(entry.pasted ? "pasted" : "typed");
+        RealClick({width, {width->Width() / 2, width->Height() / 2}});
+        ASSERT_TRUE(WaitFor([&] { return gFocusedTextControl == width; }));
+        RealKey("ctrl+a");
+        if (entry.pasted) {
+            Clipboard::SetText(entry.entered);
+            RealKey("ctrl+v");
+        } else {
+            RealType(entry.entered);
+        }
+        RealKey("Return");
+        ASSERT_TRUE(WaitFor([&] { return std::string(width->Value()) == entry.shown; })) << width->Value();
 
-    DragThrough({InPanel(-0.5f, 0), InPanel(0, 0.1f), InPanel(0.5f, 0)});
-    M_Mesh& art = Art();
-    ASSERT_EQ(art.GetNumShapes(), 1);
-    EXPECT_NEAR(art.GetShape(0)->fMyStyle.fLineWidth * float(Doc()->Height()), 12.5f, 0.01f);
+        const float y = entry.pasted ? 0.2f : 0;
+        DragThrough({InPanel(-0.5f, y), InPanel(0, y + 0.1f), InPanel(0.5f, y)});
+        M_Mesh& art = Art();
+        ASSERT_EQ(art.GetNumShapes(), entry.pasted ? 2 : 1);
+        EXPECT_NEAR(art.GetShape(art.GetNumShapes() - 1)->fMyStyle.fLineWidth * float(Doc()->Height()), entry.pixels,
+                    0.01f);
+    }
 }
 
 TEST_F(Drawing, WithThePageSelectedTheShapeGoesIntoThePanelUnderThePress) {
