@@ -524,6 +524,38 @@ TEST(PictureReading, ACutTiffPictureIsRefusedWhereTheWholeOneIsDrawn) {
     }
 }
 
+/// Writes "claims.tif", a 64 x 64 grey TIFF file of one uncompressed strip after its directory, whose recorded length
+/// is four times the strip's, as some writers record it, and "cut.tif", the same cut in its rows.
+constexpr const char* kStripClaimingMore = R"(
+import struct, sys
+w, h = 64, 64
+pixels = bytes((x * 4) & 255 for y in range(h) for x in range(w))
+entries = [(256, 3, w), (257, 3, h), (258, 3, 8), (259, 3, 1), (262, 3, 1), (273, 4, 0), (277, 3, 1), (278, 3, h),
+           (279, 4, 4 * len(pixels))]
+data_at = 8 + 2 + 12 * len(entries) + 4
+ifd = struct.pack("<H", len(entries))
+for tag, kind, value in entries:
+    value = data_at if tag == 273 else value
+    ifd += struct.pack("<HHI", tag, kind, 1) + (struct.pack("<I", value) if kind == 4 else struct.pack("<HH", value, 0))
+out = b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + pixels
+open(sys.argv[1] + "/claims.tif", "wb").write(out)
+open(sys.argv[1] + "/cut.tif", "wb").write(out[:-len(pixels) // 2])
+)";
+
+// A TIFF picture of one uncompressed strip whose recorded length goes past the file's end was refused as cut, where
+// the outside program reads it by its rows, as libtiff does.
+TEST(PictureReading, ATiffPictureOfOneStripThatClaimsMoreThanItHoldsIsDrawnByItsRows) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram({"python3", "-c", kStripClaimingMore, folder.Path("")}).status, 0);
+    const std::string frame = folder.Path("frame.png");
+    const ProgramResult whole = DrawPicture(folder.Path("claims.tif"), frame, "64x64");
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    EXPECT_EQ(LargestDifferenceOverGrey(frame, folder.Path("claims.tif")), "0");
+    const ProgramResult cut = DrawPicture(folder.Path("cut.tif"), frame, "64x64");
+    EXPECT_NE(cut.status, 0);
+    EXPECT_THAT(cut.output, HasSubstr("It is damaged"));
+}
+
 // The profile of a TIFF or Photoshop picture of inks was not applied: its inks were turned by the plain formula, as a
 // JPEG picture's are only without one.
 TEST(PictureReading, ATiffOrPhotoshopPictureOfInksIsDrawnThroughItsProfile) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,10 +14,15 @@ constexpr uint16_t kClassicMagic = 42;
 constexpr uint16_t kBigMagic = 43;
 /// More entries than this in one directory is no picture that libtiff reads either.
 constexpr uint64_t kMostEntries = 4096;
+constexpr uint64_t kUncompressed = 1;
 
 enum Tag : uint16_t {
+    kImageWidth = 256,
+    kImageLength = 257,
     kBitsPerSample = 258,
+    kCompression = 259,
     kStripOffsets = 273,
+    kSamplesPerPixel = 277,
     kStripByteCounts = 279,
     kColorMap = 320,
     kTileOffsets = 324,
@@ -97,16 +103,46 @@ std::vector<uint64_t> Values(TiffFile& file, const Entry& entry) {
     return file.Numbers(entry.valueOffset, int(bytes), entry.count);
 }
 
-bool PartsBeyondFile(TiffFile& file, const Entry* offsets, const Entry* counts) {
+/// The first value of a field of numbers; nothing for a field that is not there or holds none.
+std::optional<uint64_t> FirstValue(TiffFile& file, const Entry* entry) {
+    if (!entry || entry->count == 0 || entry->beyondFile || (entry->type != 3 && entry->type != 4 && entry->type != 16))
+        return std::nullopt;
+    return file.Number(entry->valueOffset, int(TypeBytes(entry->type)));
+}
+
+/// `oneStripRows`: the bytes of the rows of a picture of one uncompressed strip. Some writers record a length for
+/// such a strip that goes past the file's end, and libtiff reads the strip by its rows instead: it is cut only when
+/// they do not fit.
+bool PartsBeyondFile(TiffFile& file, const Entry* offsets, const Entry* counts,
+                     std::optional<uint64_t> oneStripRows = std::nullopt) {
     if (!offsets || !counts)
         return false;
     const std::vector<uint64_t> starts = Values(file, *offsets);
-    const std::vector<uint64_t> lengths = Values(file, *counts);
+    std::vector<uint64_t> lengths = Values(file, *counts);
+    if (oneStripRows && starts.size() == 1 && lengths.size() == 1)
+        lengths[0] = std::min(lengths[0], *oneStripRows);
     for (size_t i = 0; i < std::min(starts.size(), lengths.size()); ++i) {
         if (!file.Contains(starts[i], lengths[i]))
             return true;
     }
     return false;
+}
+
+/// The bytes of all the rows of an uncompressed picture; nothing for a compressed one, or one that says too little.
+std::optional<uint64_t> UncompressedRowsBytes(TiffFile& file, const std::function<const Entry*(uint16_t)>& find) {
+    if (FirstValue(file, find(kCompression)).value_or(kUncompressed) != kUncompressed)
+        return std::nullopt;
+    const std::optional<uint64_t> width = FirstValue(file, find(kImageWidth));
+    const std::optional<uint64_t> length = FirstValue(file, find(kImageLength));
+    const uint64_t bits = FirstValue(file, find(kBitsPerSample)).value_or(1);
+    const uint64_t samples = FirstValue(file, find(kSamplesPerPixel)).value_or(1);
+    constexpr uint64_t kMost = UINT32_MAX;  // Each is a short or a long, so no product below overflows.
+    if (!width || !length || bits > 64 || samples > 0xffff || *width > kMost || *length > kMost)
+        return std::nullopt;
+    const uint64_t rowBytes = (*width * bits * samples + 7) / 8;
+    if (*length != 0 && rowBytes > UINT64_MAX / *length)
+        return std::nullopt;
+    return rowBytes * *length;
 }
 
 }  // namespace
@@ -157,6 +193,6 @@ bool TiffEndsBeforeItsPicture(const char* path) {
         const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.tag == tag; });
         return found == entries.end() ? nullptr : &*found;
     };
-    return PartsBeyondFile(file, find(kStripOffsets), find(kStripByteCounts)) ||
+    return PartsBeyondFile(file, find(kStripOffsets), find(kStripByteCounts), UncompressedRowsBytes(file, find)) ||
            PartsBeyondFile(file, find(kTileOffsets), find(kTileByteCounts));
 }
