@@ -37,7 +37,8 @@ void AlignLayers(CommandContext& context) {
         return;
     std::vector<VexoLayer*> layers = doc->SelectedLayers();
     std::erase_if(layers, PlixUtils::IsPage);
-    const UndoableEdit edit(doc, UndoStep::Around(layers), kRefreshViews | kRefreshControls);
+    // Layers sorted by depth that meet at the frame are left as a render of the aligned story stacks them.
+    const UndoableEdit edit(doc, UndoStep::Around(layers), kRefreshFrame | kRefreshViews | kRefreshControls);
 
     QK_BBox all;
     for (VexoLayer* layer : layers)

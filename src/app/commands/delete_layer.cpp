@@ -8,6 +8,14 @@
 #include "engine/layer/group/group_layer.h"
 #include "engine/story/plix_utils.h"
 
+namespace {
+
+/// A group sorted by depth sorts what is left from its stacking order once a layer goes, so the frame is reached
+/// again as a render of the story reaches it.
+constexpr unsigned kAfterDeletion = kRefreshFrame | kAfterValueChange;
+
+}  // namespace
+
 void ResetParticles(VexoDoc& doc, VexoLayer* group) {
     if (!group || group->LayerType() != LT_PARTICLE)
         return;
@@ -23,7 +31,7 @@ bool IsPanelShape(const VexoLayer& layer) {
 void DeleteLayerFromDocument(VexoDoc& doc, VexoLayer& layer) {
     if (IsPanelShape(layer))
         return;
-    const UndoableEdit edit(&doc, UndoStep::Of(layer.Parent()), kAfterValueChange);
+    const UndoableEdit edit(&doc, UndoStep::Of(layer.Parent()), kAfterDeletion);
     RemoveLayerFromDocument(doc, layer);
 }
 
@@ -31,7 +39,7 @@ void DeletePageFromDocument(VexoDoc& doc, VexoLayer& page) {
     const int index = AsGroup(page.Parent())->LayerID(&page);
     // The step is taken while the page is still the one shown, so that undoing it shows that page again, with the
     // camera moves that the document holds for it.
-    const UndoableEdit edit(&doc, UndoStep::Of(page.Parent()), kAfterValueChange);
+    const UndoableEdit edit(&doc, UndoStep::Of(page.Parent()), kAfterDeletion);
     PlixUtils::SetCurrentPage(&doc, index > 0 ? index - 1 : index + 1);
     RemoveLayerFromDocument(doc, page);
 }
@@ -67,7 +75,7 @@ void DeleteSelectedLayers(VexoDoc& doc) {
     const bool allInPage =
         std::ranges::all_of(doomed, [page](const VexoLayer* layer) { return page->IsMyChild(layer); });
     VexoLayer* panel = PlixUtils::CurrentPanel(&doc);
-    const UndoableEdit edit(&doc, UndoStep::Of(allInPage ? page : nullptr), kAfterValueChange);
+    const UndoableEdit edit(&doc, UndoStep::Of(allInPage ? page : nullptr), kAfterDeletion);
 
     std::vector<std::unique_ptr<VexoLayer>> removed;
     for (VexoLayer* layer : doomed) {

@@ -23,7 +23,8 @@
 
 namespace {
 
-constexpr unsigned kAfterImport = kAfterAddOrRemove | kRefreshViews;
+/// The new layers take their places at the frame, and those sorted by depth the order a render gives them there.
+constexpr unsigned kAfterImport = kRefreshFrame | kAfterAddOrRemove | kRefreshViews;
 
 /// What a file dialog offers, and which of the files are taken.
 struct FileFilter {
@@ -65,7 +66,6 @@ void InsertLayersOf(CommandContext& context, const QK_Path& file) {
     } else {
         dialog.release()->DoModal();
     }
-    context.Doc()->Refresh();
 }
 
 void AddMediaFile(CommandContext& context, const QK_Path& file) {
@@ -101,7 +101,6 @@ void AddVectorArt(CommandContext& context, const QK_Path& file) {
     QK_String reason;
     const bool imported = (context.Doc()->*import)(file, true, nullptr, false, VexoGlobals::AutoScaleVectorImport,
                                                    GenericProgressProc, false, &reason, nullptr);
-    context.Doc()->Refresh();
     if (!imported)
         Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."), file, reason.IsEmpty() ? nullptr : reason);
 }

@@ -13,6 +13,10 @@
 
 namespace {
 
+/// Groups that keep their stacking order take it as their drawing order again; those sorted by depth start from it at
+/// frame 0, so the frame is reached again as a render of the restacked story reaches it.
+constexpr unsigned kAfterRestacking = kRefreshFrame | kRefreshSelection;
+
 /// Takes the child to that index, and leaves the others in their order.
 void MoveToIndex(GroupLayer& group, VexoLayer* child, int index) {
     const int from = group.LayerID(child);
@@ -37,7 +41,7 @@ void MoveLayer(VexoDoc& doc, VexoLayer* layer, int code) {
         return;
 
     {
-        const UndoableEdit edit(&doc, UndoStep::Of(group), kRefreshSelection | kRefreshControls);
+        const UndoableEdit edit(&doc, UndoStep::Of(group), kAfterRestacking | kRefreshControls);
         const int wanted = code == Msg::BringToFront ? highest
                            : code == Msg::SendToBack ? lowest
                                                      : index + (code == Msg::MoveUp ? 1 : -1);
@@ -61,7 +65,7 @@ void ReverseLayerOrder(CommandContext& context) {
         return !layer->Parent() || PlixUtils::IsLayerPanelMask(layer->Parent(), layer);
     });
 
-    const UndoableEdit edit(doc, UndoStep::Around(layers), kRefreshSelection | kAfterValueChange);
+    const UndoableEdit edit(doc, UndoStep::Around(layers), kAfterRestacking | kAfterValueChange);
     for (auto first = layers.begin(); first != layers.end();) {
         GroupLayer* group = AsGroup((*first)->Parent());
         const auto isSibling = [group](const VexoLayer* layer) { return layer->Parent() == group; };

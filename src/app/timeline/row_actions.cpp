@@ -15,6 +15,7 @@
 #include "engine/layer/base/layer_codes.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/render/frame_history.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_scroll_bar.h"
@@ -308,6 +309,8 @@ void TimelineWnd::ReleaseRow(unsigned modifiers, bool doubleClick) {
             std::unique_ptr<VexoLayer> owned = parent->RemoveLayer(pressed, false);
             parent->InsertLayer(std::move(owned), drop, fDropAbove, false);
             fDoc->FullDepthSortAllGroups(nullptr);
+            // Those sorted by depth start from the new stacking order at frame 0, as a render of the story does.
+            ReachFrameAgain(*fDoc);
             fDoc->SetDirty();
             SendToSelf(Msg::LayersChanged);
             SendToSelf(Msg::RefreshControls);

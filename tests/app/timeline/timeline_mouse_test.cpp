@@ -24,6 +24,7 @@
 #include "gui/widgets/qk_tool_bar.h"
 #include "tests/app/timeline/timeline_support.h"
 #include "tests/base/support/function_handler.h"
+#include "tests/engine/support/depth_ties.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/layer_in_place.h"
 #include "tests/gui/support/fake_clock.h"
@@ -48,26 +49,6 @@ std::vector<int> KeyFrames(VexoLayer* layer) {
     for (int i = 0; i < layer->CountLayerKeys(); ++i)
         frames.push_back(layer->GetLayerKeyWhen(i));
     return frames;
-}
-
-/// Sorts the current page by depth, and gives it "Near" on top, which sinks behind the others at frame 5 and is level
-/// with them again from frame 10 to `last`.
-VexoLayer* SinkingLayer(VexoDoc& doc, int last = 40) {
-    auto* page = static_cast<GroupLayer*>(PlixUtils::CurrentPage(&doc));
-    page->SetDepthSorted(true);
-    VexoLayer* near = NewBoxLayer(doc, "Near", 1, 1, page);
-    for (const auto& [frame, z] : {std::pair{0, 0.0f}, {5, -0.5f}, {10, 0.0f}, {last, 0.0f}})
-        near->fTranslation.SetValue(frame, {0, 0, z});
-    return near;
-}
-
-/// The names of the current page's layers, in the order they are drawn.
-std::vector<std::string> DepthOrder(VexoDoc& doc) {
-    auto& page = static_cast<GroupLayer&>(*PlixUtils::CurrentPage(&doc));
-    std::vector<std::string> names;
-    for (int index = 0; index < page.CountLayers(); ++index)
-        names.emplace_back(page.LayerByDepth(index)->Name());
-    return names;
 }
 
 std::vector<std::string> Stack(const VexoLayer* group) {
@@ -131,16 +112,11 @@ TEST_F(TimelineMouseTest, TheRulerStacksLayersSortedByDepthAsTheExportsDo) {
 // top again as a render of the saved story stacks it, not behind them as it was before the key went.
 TEST_F(TimelineMouseTest, AnEditLeavesLayersSortedByDepthStackedAsARenderOfTheSavedStory) {
     VexoLayer* near = SinkingLayer(*Doc());
-    const auto rendered = [](VexoDoc& doc) {
-        const std::unique_ptr<VexoDoc> saved = ReadDocument(DocumentText(doc));
-        VexoRenderMgr::BringDocumentToFrame(*saved, doc.CurFrame(), false);
-        return DepthOrder(*saved);
-    };
     Refresh();
     Click(At(RulerPoint(20)));
     ASSERT_EQ(Doc()->CurFrame(), 20);
     ASSERT_EQ(DepthOrder(*Doc()).front(), "Near");
-    ASSERT_EQ(DepthOrder(*Doc()), rendered(*Doc()));
+    ASSERT_EQ(DepthOrder(*Doc()), RenderedDepthOrder(*Doc()));
 
     Click(At(KeyPoint(near, 5)));
     ASSERT_EQ(near->CountSelectedLayerKeys(), 1);
@@ -148,7 +124,7 @@ TEST_F(TimelineMouseTest, AnEditLeavesLayersSortedByDepthStackedAsARenderOfTheSa
     ASSERT_EQ(Doc()->CurFrame(), 20);
     ASSERT_FALSE(Named("Near")->fTranslation.HasKey(5));
     EXPECT_EQ(DepthOrder(*Doc()).back(), "Near");
-    EXPECT_EQ(DepthOrder(*Doc()), rendered(*Doc()));
+    EXPECT_EQ(DepthOrder(*Doc()), RenderedDepthOrder(*Doc()));
 }
 
 // A jump in a story sorted by depth goes through the frames before it, but shows only the last: the stop point panel
@@ -296,6 +272,19 @@ TEST_F(TimelineMouseTest, DraggingARowRetimesItAndADropRestacksIt) {
     EXPECT_THAT(Stack(Page()), ElementsAre("Panel 1", "Sky", "Tree"));
     Send(Msg::Undo);
     EXPECT_EQ(Named("Tree")->TimingOffset(), 0);
+}
+
+// A drop that restacks rows of a page sorted by depth leaves its layers stacked as a render of the restacked story
+// stacks them at the frame, where they were sorted from the new stacking order there alone.
+TEST_F(TimelineMouseTest, ADropLeavesLayersSortedByDepthStackedAsARender) {
+    SinkingLayer(*Doc());
+    Refresh();
+    Click(At(RulerPoint(20)));
+    ASSERT_EQ(DepthOrder(*Doc()).front(), "Near");
+    VexoLayer* sky = Named("Sky");
+    Drag(At(RowPoint(sky, 40)), At(RowPoint(Named("Tree"), 40)));
+    ASSERT_THAT(Stack(Page()), ElementsAre("Panel 1", "Tree", "Sky", "Near"));
+    EXPECT_EQ(DepthOrder(*Doc()), RenderedDepthOrder(*Doc()));
 }
 
 // A key may undo in the middle of a drag, undo makes layers anew, and a new layer may be given the pressed one's

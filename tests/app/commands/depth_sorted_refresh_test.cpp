@@ -1,0 +1,79 @@
+#include "app/messages.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/render/vexo_render_mgr.h"
+#include "engine/story/plix_utils.h"
+#include "tests/app/support/app_test.h"
+#include "tests/engine/support/depth_ties.h"
+#include "tests/engine/support/documents.h"
+
+namespace {
+
+// Commands that add or take away layers of a story sorted by depth, at a frame where its layers meet, leave them
+// stacked as a render of the saved story stacks them: "Near" sank behind the others before frame 20 and stays behind
+// them there, where these commands used to sort the page again from its stacking order and put "Near" on top.
+class DepthSortedRefresh : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        Start();
+        PlixUtils::AddPanel(Page(), 2, 1.5f, true);
+        NewBoxLayer(*Doc(), "Other", 1, 1, Page());
+        SinkingLayer(*Doc());
+        VexoRenderMgr::ShowFrameForEditing(*Doc(), 20, true);
+        ASSERT_EQ(DepthOrder(*Doc()).front(), "Near");
+    }
+
+    static VexoLayer* Page() { return PlixUtils::CurrentPage(Doc()); }
+
+    static void ExpectTheOrderOfARender() {
+        // As the window shows it, once it has taken in all that the command told it.
+        Settle();
+        ASSERT_EQ(Doc()->CurFrame(), 20);
+        EXPECT_EQ(DepthOrder(*Doc()), RenderedDepthOrder(*Doc()));
+    }
+};
+
+TEST_F(DepthSortedRefresh, DeletingALayer) {
+    Doc()->SetSelLayer(LayerNamed(*Doc(), "Other"));
+    Send(Msg::Clear);
+    ASSERT_FALSE(LayerNamed(*Doc(), "Other"));
+    ExpectTheOrderOfARender();
+}
+
+TEST_F(DepthSortedRefresh, DeletingAPanel) {
+    Doc()->SetSelLayer(PlixUtils::GetPanel(Page(), 0));
+    Send(Msg::DeletePanel);
+    ASSERT_EQ(PlixUtils::CountPanels(Page()), 1);
+    ExpectTheOrderOfARender();
+}
+
+TEST_F(DepthSortedRefresh, ImportingVectorArt) {
+    const std::string svg = fHome.Write("box.svg",
+                                        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\">"
+                                        "<rect x=\"5\" y=\"5\" width=\"30\" height=\"30\" fill=\"red\"/></svg>");
+    Doc()->SetSelLayer(Page());
+    Send(Msg::ImportSVG, svg);
+    ASSERT_TRUE(LayerNamed(*Doc(), "box.svg"));
+    ExpectTheOrderOfARender();
+}
+
+TEST_F(DepthSortedRefresh, RestackingLayers) {
+    Doc()->SetSelLayer(LayerNamed(*Doc(), "Other"));
+    Send(Msg::BringToFront);
+    ASSERT_EQ(AsGroup(Page())->Children().back().get(), LayerNamed(*Doc(), "Other"));
+    ExpectTheOrderOfARender();
+    Doc()->SetSelLayer(LayerNamed(*Doc(), "Near"), true);
+    Send(Msg::ReverseLayerOrder);
+    ASSERT_EQ(AsGroup(Page())->Children().back().get(), LayerNamed(*Doc(), "Near"));
+    ExpectTheOrderOfARender();
+}
+
+TEST_F(DepthSortedRefresh, AligningLayers) {
+    Doc()->SetSelLayer(LayerNamed(*Doc(), "Other"));
+    Doc()->SetSelLayer(LayerNamed(*Doc(), "Near"), true);
+    Send(Msg::AlignTop);
+    ASSERT_TRUE(LayerNamed(*Doc(), "Near")->fTranslation.HasKey(20));
+    ExpectTheOrderOfARender();
+}
+
+}  // namespace
