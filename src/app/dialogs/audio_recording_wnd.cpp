@@ -10,6 +10,7 @@
 #include "base/text/app_strings.h"
 #include "base/thread/qk_thread.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/render/vexo_render_mgr.h"
 #include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_dynamic_text.h"
@@ -154,7 +155,7 @@ void AudioRecordingWnd::StopRecording() {
     fLayer->fLevel->Redraw();
     SendToMainView(Msg::StopPlayback);
     if (VexoDoc* doc = AppHost::Current().Doc(); doc && fLayer->fSync->Value()) {
-        doc->SetCurFrame(fStartFrame, true);
+        VexoRenderMgr::ShowFrameForEditing(*doc, fStartFrame, true);
         SendToMainView(Msg::FrameChanged);
     }
     EnableControls(true, true, true);

@@ -38,7 +38,7 @@ CameraStopPointDlog::CameraStopPointDlog(VexoDoc* doc, int frame, QK_Wnd* owner)
     : StopPointPanel(AppString("/Dialogs/CameraStopPointDlog/Title=Camera Stop Point"), "CameraStopPointDlog", doc,
                      frame, owner) {
     if (fDoc) {
-        fDoc->SetCurFrame(frame, true);
+        ShowFrame(frame);
         TellMainLayer(Msg::FrameChanged);
         fKeys = CameraKeysAt(*fDoc, frame);
     }
@@ -208,7 +208,7 @@ void CameraStopPointDlog::Store() {
     fDoc->PrepUndo(page, true);
     fDoc->SetDirty();
     edit.fNewFrame = fFrameText->IntValue();
-    fDoc->SetCurFrame(edit.fNewFrame, true);
+    ShowFrame(edit.fNewFrame);
 
     edit.fPosition = QK_Vector2(fXText->FloatValue(), fYText->FloatValue());
     edit.fZoom = fZoomText->FloatValue();
@@ -248,7 +248,7 @@ void CameraStopPointDlog::GoToNeighbour(bool next) {
     if (!fDoc || !target)
         return;
     EndEditing();
-    fDoc->SetCurFrame(*target, true);
+    ShowFrame(*target);
     TellMainLayer(Msg::FrameChanged);
     TellMainLayer(Msg::RefreshControls);
 }

@@ -7,6 +7,7 @@
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
+#include "engine/render/vexo_render_mgr.h"
 #include "engine/story/plix_utils.h"
 #include "gui/widgets/qk_box.h"
 #include "gui/widgets/qk_button.h"
@@ -409,5 +410,5 @@ void ImportAssetDlog::HandleMessage(QK_Message* message) {
 
 void ImportAssetDlog::OnEndDialog(int /*code*/) {
     EndRun();
-    fDoc->SetCurFrame(fUserFrame, true);
+    VexoRenderMgr::ShowFrameForEditing(*fDoc, fUserFrame, true);
 }

@@ -42,7 +42,7 @@ ObjectStopPointDlog::ObjectStopPointDlog(VexoDoc* doc, int frame, QK_Wnd* owner)
                      frame, owner) {
     TakeSelectedLayer();
     if (fLayer && PlixUtils::IsAnimatable(fLayer)) {
-        fDoc->SetCurFrame(frame, true);
+        ShowFrame(frame);
         TellMainLayer(Msg::FrameChanged);
     }
     if (IsEditable(fLayer))
@@ -156,7 +156,7 @@ void ObjectStopPointDlog::EditStopPoint(VexoDoc* doc, int frame) {
     TakeSelectedLayer();
     fStopFrame = fEditFrame = frame;
     if (IsEditable(fLayer) && PlixUtils::IsAnimatable(fLayer)) {
-        fDoc->SetCurFrame(frame, true);
+        ShowFrame(frame);
         TellMainLayer(Msg::FrameChanged);
     }
     UpdateDisplay();
@@ -282,7 +282,7 @@ void ObjectStopPointDlog::Store() {
     const int shownFrame = fFrameText->IntValue();
     const int newDocFrame = PlixUtils::PanelFrameToDocFrame(fDoc, shownFrame);
     if (!PlixUtils::IsPanel(fLayer))
-        fDoc->SetCurFrame(newDocFrame, true);
+        ShowFrame(newDocFrame);
 
     ObjectStopPointEdit edit;
     edit.fStopFrame = LayerFrame(fStopFrame);
@@ -343,7 +343,7 @@ void ObjectStopPointDlog::GoToNeighbour(bool next) {
         target = std::max(target, 0);
     }
     EndEditing();
-    fDoc->SetCurFrame(target, true);
+    ShowFrame(target);
     TellMainLayer(Msg::FrameChanged);
     TellMainLayer(Msg::RefreshControls);
 }

@@ -7,6 +7,8 @@
 #include "base/message/qk_message.h"
 #include "engine/anim/anim_channel.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/render/frame_history.h"
+#include "engine/render/vexo_render_mgr.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
@@ -59,7 +61,14 @@ void StopPointPanel::TellOwner(int code) {
         AppHost::Current().Send(code);
 }
 
+void StopPointPanel::ShowFrame(int frame) {
+    VexoRenderMgr::ShowFrameForEditing(*fDoc, frame, true);
+}
+
 void StopPointPanel::ReportEdit() {
+    // A key moved or changed there changes the frames before it too, and so the order sorted layers left there.
+    if (fDoc)
+        ReachFrameAgain(*fDoc);
     TellOwner(Msg::RedrawViews);
     TellOwner(Msg::RefreshPanels);
 }

@@ -68,7 +68,10 @@ protected:
     void Follow(std::initializer_list<int> notifications);
     void TellMainLayer(int code);
     void TellOwner(int code);
-    /// After a store or a deletion: the views redraw and the companions refresh.
+    /// Takes the document to `frame` as the timeline does, so that layers sorted by depth stack as in a render.
+    void ShowFrame(int frame);
+    /// After a store or a deletion: the document works out its frame again, the views redraw and the companions
+    /// refresh.
     void ReportEdit();
     void FocusFirstField();
     /// Marks the fields changed and stores them, as an edit does.

@@ -13,6 +13,7 @@
 #include "tests/app/support/fake_app_host.h"
 #include "tests/app/support/scripted_alerts.h"
 #include "tests/engine/support/channel_keys.h"
+#include "tests/engine/support/depth_ties.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/layer_in_place.h"
 #include "tests/gui/support/screenshot.h"
@@ -124,6 +125,38 @@ TEST_F(StopPointPanels, AZoomTypedWithADecimalCommaIsTheZoomMeant) {
     Enter(camera, kCameraZoom, "2,5");
     EXPECT_FLOAT_EQ(fDoc->fCameraZoom.GetValue(10), 2.5f);
     EXPECT_STREQ(Field(camera, kCameraZoom)->Value(), "2.5");
+}
+
+// Layers sorted by depth that meet stack as a render of the saved story stacks them, wherever the panels take the
+// story and whatever they change there: "Near" sinks behind the panel before frame 20 and stays behind it there, is on
+// top at frame 0, and once its key at frame 5 no longer sinks it, on top at frame 5 too. The panels used to set the
+// story straight to a frame, and to leave the order as it was after an edit.
+TEST_F(StopPointPanels, LayersSortedByDepthStackAsARenderOfTheSavedStory) {
+    VexoLayer* near = SinkingLayer(*fDoc);
+    fDoc->fCameraTrack.SetValue(20, fDoc->fCameraTrack.GetValue(0));
+    const auto expectRendered = [this](int frame, const char* after) {
+        ASSERT_EQ(fDoc->CurFrame(), frame) << after;
+        EXPECT_EQ(DepthOrder(*fDoc), RenderedDepthOrder(*fDoc)) << after;
+    };
+    auto& camera = Show<CameraStopPointDlog>(20);
+    expectRendered(20, "opening the camera panel");
+    ASSERT_EQ(DepthOrder(*fDoc).front(), "Near");
+    camera.UpdateDisplay();
+    camera.SendMessage(8102);  // Previous
+    expectRendered(0, "the previous camera stop point");
+    camera.SendMessage(8103);  // Next
+    expectRendered(20, "the next camera stop point");
+
+    fDoc->SetSelLayer(near);
+    auto& objects = Show<ObjectStopPointDlog>(5);
+    expectRendered(5, "opening the object panel");
+    Enter(objects, kZ, "0");
+    ASSERT_EQ(near->fTranslation.GetValue(5).z, 0);
+    expectRendered(5, "its key at frame 5 no longer sinking it");
+    ASSERT_EQ(DepthOrder(*fDoc).back(), "Near");
+    objects.UpdateDisplay();
+    objects.SendMessage(8103);  // Next
+    expectRendered(10, "the next object stop point");
 }
 
 TEST_F(StopPointPanels, TheCameraPanelIsDisabledWhereTheCameraIsNotTheUsers) {
