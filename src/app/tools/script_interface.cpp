@@ -18,6 +18,7 @@
 #include "engine/layer/switch/switch_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
+#include "engine/render/vexo_render_mgr.h"
 #include "engine/skeleton/bone.h"
 #include "engine/skeleton/skeleton.h"
 #include "engine/story/grid_snapping.h"
@@ -90,8 +91,11 @@ void ScriptInterface::RefreshFromHost() {
 
 void ScriptInterface::SetCurFrame(int frame) {
     fFrame = frame;
-    if (fDoc)
+    // A layer script moves its document while it is drawn, and must not go through the frames before.
+    if (fDoc && IsLayerScriptRunning())
         fDoc->SetCurFrame(frame, true);
+    else if (fDoc)
+        VexoRenderMgr::ShowFrameForEditing(*fDoc, frame, true);
     TakeLayerFromDoc();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/switch/switch_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
+#include "engine/render/frame_history.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 
@@ -49,6 +50,13 @@ void NameApartIn(VexoLayer& layer, GroupLayer* destination) {
     layer.SetName(name);
 }
 
+/// A group sorted by depth sorts its children again from their stacking order when one comes, so a story sorted
+/// by depth goes to its frame again as a render of it goes there.
+void ReachFrameWithNewLayer(VexoDoc& doc) {
+    if (WhatFramesCarry(doc) == FrameCarry::DrawingOrders)
+        ReachFrameAgain(doc);
+}
+
 }  // namespace
 
 void ScriptInterface::SetSelLayer(VexoLayer* layer, bool extend, bool toggle) {
@@ -88,6 +96,7 @@ VexoLayer* ScriptInterface::CreateNewLayer(int type) {
                                 : fDoc->InsertLayer(std::move(created), selected, true, true);
     layer->SetCurFrame(0);
     layer->SetCurFrame(fDoc->CurFrame());
+    ReachFrameWithNewLayer(*fDoc);
     SetSelLayer(layer, false, true);
     return layer;
 }
@@ -102,6 +111,7 @@ VexoLayer* ScriptInterface::DuplicateLayer(VexoLayer* layer) {
                           ? PlixUtils::DuplicatePage(fDoc, PlixUtils::PageSwitch(fDoc)->LayerID(layer))
                           : fDoc->DuplicateLayer(layer, true);
     fLayer = fDoc->SelLayer();
+    ReachFrameWithNewLayer(*fDoc);
     RedrawPlix();
     AppHost::Current().Send(Msg::RefreshPanels);
     return copy;

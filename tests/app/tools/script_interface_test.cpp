@@ -15,6 +15,7 @@
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "tests/app/support/fake_app_host.h"
+#include "tests/engine/support/depth_ties.h"
 #include "tests/engine/support/documents.h"
 #include "tests/support/temp_dir.h"
 
@@ -163,6 +164,35 @@ TEST_F(ScriptInterfaceTest, APageIsDuplicatedWithItsCameraAndANewLayerGoesIntoTh
     EXPECT_EQ(PlixUtils::CurrentPage(story.get()), copy);
     EXPECT_EQ(story->fCameraTrack.CountKeys(), 2);
     EXPECT_EQ(story->fCameraTrack.GetValue(10), QK_Vector3(0.5f, 0.25f, 2));
+}
+
+// A script that takes a story sorted by depth to a frame where its layers meet, or adds or takes away a layer there,
+// leaves them stacked as a render of the saved story stacks them: "Near" sank behind the panel before frame 20, and
+// stays behind it there.
+TEST_F(ScriptInterfaceTest, LayersSortedByDepthStackAsARenderOfTheSavedStory) {
+    std::unique_ptr<VexoDoc> story = NewStory();
+    fHost.fDoc = story.get();
+    VexoLayer* page = PlixUtils::CurrentPage(story.get());
+    SinkingLayer(*story);
+    ScriptInterface context(story.get(), nullptr);
+    const auto expectRendered = [&story](const char* after) {
+        EXPECT_EQ(DepthOrder(*story), RenderedDepthOrder(*story)) << after;
+    };
+    context.SetCurFrame(20);
+    expectRendered("going to frame 20");
+    ASSERT_EQ(DepthOrder(*story).front(), "Near");
+    context.SetCurFrame(0);
+    expectRendered("going back to frame 0");
+    context.SetCurFrame(20);
+
+    story->SetSelLayer(page);
+    ASSERT_EQ(context.CreateNewLayer(LT_VECTOR)->Parent(), page);
+    expectRendered("a new layer");
+    VexoLayer* copy = context.DuplicateLayer(PlixUtils::GetPanel(page, 0));
+    ASSERT_EQ(copy->Parent(), page);
+    expectRendered("a copy of the panel");
+    context.DeleteLayer(copy);
+    expectRendered("the copy deleted");
 }
 
 TEST_F(ScriptInterfaceTest, DeletingAGroupWithItsSelectedChildLeavesTheInterfaceOnLiveLayers) {
