@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <utility>
 
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/camera_transform.h"
 #include "engine/layer/base/vexo_layer.h"
+#include "engine/render/frame_history.h"
 
 namespace {
 
@@ -65,7 +67,11 @@ int VexoDoc::ViewSlot(const void* view) const {
 
 void VexoDoc::EnableOutsideView(bool on) {
     OutsideView& slot = fOutsideViews[fCurViewIndex];
-    slot.fOn = on && fAllow3D;
+    const bool wasOn = std::exchange(slot.fOn, on && fAllow3D);
+    // Back at the camera, layers sorted by depth that meet at the frame stack as the frames before it left them seen
+    // from the camera, not as the outside view sorted them.
+    if (wasOn && !slot.fOn && WhatFramesCarry(*this) == FrameCarry::DrawingOrders)
+        return ReachFrameAgain(*this);
     if (slot.fOn) {
         const QK_BBox scene = SceneBounds(*this);
         slot.fAngleX = -kOutsideViewAngle;

@@ -14,11 +14,13 @@
 #include "engine/layer/image/image_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/render/render_to_image.h"
+#include "engine/render/vexo_render_mgr.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/window/framework_messages.h"
 #include "gui/window/qk_wnd.h"
 #include "media/image/qk_image_io.h"
+#include "tests/engine/support/depth_ties.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/gfx/support/test_images.h"
@@ -550,6 +552,24 @@ TEST_F(EditViewTest, TracingStereoAndTheOutsideViewChangeThePicture) {
     fView->OnMouseMove({580, 100}, MODIFIER_SHIFT, nullptr);
     EXPECT_NEAR(fView->Graphics()->ViewRotation(), kPi / 4, 0.001);
     EXPECT_TRUE(changesPicture("turned"));
+}
+
+// Seen from outside, layers sorted by depth are sorted from where the view looks; back at the camera, those that meet
+// at the frame stack as a render of the story stacks them again, not as the outside view left them: here "Near",
+// beside the panel and nearer the view that looks from its side, came in front of it there.
+TEST_F(EditViewTest, LeavingTheOutsideViewStacksLayersSortedByDepthAsARender) {
+    VexoLayer* near = SinkingLayer(*fDoc);
+    for (const int frame : {0, 5, 10, 40})
+        near->fTranslation.SetValue(frame, near->fTranslation.GetValue(frame) + QK_Vector3(-0.5f, 0, 0));
+    Show(false);
+    VexoRenderMgr::ShowFrameForEditing(*fDoc, 20, false);
+    ASSERT_EQ(DepthOrder(*fDoc).front(), "Near");
+    fView->OrbitDown({400, 250});
+    fView->OrbitMoved({600, 250});
+    ASSERT_EQ(DepthOrder(*fDoc).back(), "Near") << "in front, seen from its side";
+    fView->ResetView(kFrameView);
+    ASSERT_FALSE(fDoc->IsOutsideViewEnabled());
+    EXPECT_EQ(DepthOrder(*fDoc), RenderedDepthOrder(*fDoc));
 }
 
 TEST_F(EditViewTest, PicksFindWhatIsDrawnAtThePoint) {
