@@ -138,9 +138,10 @@ void ReachFrameAgain(VexoDoc& doc) {
     const int frame = doc.CurFrame();
     if (WhatFramesCarry(doc) != FrameCarry::DrawingOrders)
         return doc.Refresh();
-    // Decided, the orders have just been sorted at the frame.
+    // Decided, the orders come out of the sort alike from any order but for layers that are always level, which keep
+    // the order they came in, and a render brings them in stacking order: an edit may have moved one away and back.
     if (DrawingOrdersDecidedAt(doc, frame, true, false))
-        return;
+        return doc.FullDepthSortAllGroups();
     doc.SetCurFrame(std::min(frame, 0), false);
     doc.FullDepthSortAllGroups();
     while (doc.CurFrame() < frame)

@@ -3,6 +3,7 @@
 #include "app/dialogs/camera_stop_point_dlog.h"
 #include "app/dialogs/object_stop_point_dlog.h"
 #include "base/util/scope_guard.h"
+#include "engine/layer/group/group_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
@@ -157,6 +158,21 @@ TEST_F(StopPointPanels, LayersSortedByDepthStackAsARenderOfTheSavedStory) {
     objects.UpdateDisplay();
     objects.SendMessage(8103);  // Next
     expectRendered(10, "the next object stop point");
+}
+
+// Layers that hold still at one place stay in the order they are stacked in, which a render starts from: one moved
+// away and back again stacks as it did before, not as it was sorted while it was away.
+TEST_F(StopPointPanels, ALayerSortedByDepthMovedAwayAndBackStacksAsARender) {
+    static_cast<GroupLayer*>(fPage)->SetDepthSorted(true);
+    NewBoxLayer(*fDoc, "Under", 1, 1, fPage);
+    VexoLayer* over = NewBoxLayer(*fDoc, "Over", 1, 1, fPage);
+    fDoc->SetSelLayer(over);
+    auto& objects = Show<ObjectStopPointDlog>(0);
+    ASSERT_EQ(DepthOrder(*fDoc).back(), "Over");
+    Enter(objects, kZ, "-1");
+    ASSERT_EQ(DepthOrder(*fDoc).front(), "Over");
+    Enter(objects, kZ, "0");
+    EXPECT_EQ(DepthOrder(*fDoc), RenderedDepthOrder(*fDoc));
 }
 
 TEST_F(StopPointPanels, TheCameraPanelIsDisabledWhereTheCameraIsNotTheUsers) {
