@@ -81,9 +81,12 @@ bool VexoDoc::IsDrawingOrderDecided() const {
     std::vector<VexoLayer*> movable;
     std::vector<QK_Vector3> points;
     const std::vector<float> depths = MovableDepths(&movable, &points);
-    // Layers at one point that none of them leaves lie at one depth wherever the camera goes.
+    // Layers at one point that none of them leaves lie at one depth wherever the camera goes, and so do those level in
+    // z while it looks along z.
+    const bool alongZ = LooksAlongZAlways(this, fDistanceSort);
     return IsOrderDecided(depths, [&](int one, int other) {
-        return points[one] == points[other] && StaysInPlace(*movable[one]) && StaysInPlace(*movable[other]);
+        return LevelAtEveryFrame(points[one], points[other], alongZ) && StaysInPlace(*movable[one]) &&
+               StaysInPlace(*movable[other]);
     });
 }
 

@@ -505,6 +505,36 @@ TEST(RenderingFromALaterFrame, StepsThroughAGroupWhoseLayerComesBackToWhereAnoth
     EXPECT_FALSE(behind == PngOfFrame(*leapt, image, 20)) << "the red box stays behind";
 }
 
+// Layers that hold still level in z, at different places, lie at one depth wherever the camera goes while it looks
+// straight ahead, so a job goes straight to a frame where they meet, at the top level or in a group; once the camera
+// turns between, they need not, and it steps through the frames before.
+TEST(RenderingFromALaterFrame, GoesStraightToAFrameWhereOnlyLayersLevelInZMeetWhileTheCameraLooksAhead) {
+    QK_ImageIo::InitImageLoader();
+    for (const bool inGroup : {false, true}) {
+        VexoDoc built;
+        built.SetShape(kWidth, kHeight);
+        VexoLayer* group = inGroup ? NewLayer(built, LT_GROUP, "Group") : nullptr;
+        NewBoxLayer(built, "Left", 1.2f, 1.2f, group)->fTranslation.SetValue(0, {-0.4f, 0, 0});
+        VexoLayer* right = NewBoxLayer(built, "Right", 1.2f, 1.2f, group);
+        right->fTranslation.SetValue(0, {0.4f, 0.1f, 0});
+        right->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, kRed);
+        built.fCameraTrack.SetValue(30, {0.5f, 0.2f, 2});
+        const std::unique_ptr<VexoDoc> doc = SortedByDepth(built, group);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(WhatFramesCarry(*doc), FrameCarry::DrawingOrders);
+
+        QK_BaseImage image(kWidth, kHeight);
+        const std::unique_ptr<VexoDoc> fresh = CopyDocument(*doc);
+        EXPECT_EQ(VexoRenderMgr::FramesOnTheWayTo(*fresh, 20), 1) << inGroup;
+        EXPECT_TRUE(PngOfFrame(*SteppedUpTo(*doc, 20), image, 20) == PngOfFrame(*fresh, image, 20)) << inGroup;
+
+        for (const auto& [frame, turn] : {std::pair{0, 0.0f}, {10, 0.3f}, {20, 0.0f}})
+            doc->fCameraPanTilt.SetValue(frame, {0, turn});
+        const std::unique_ptr<VexoDoc> turning = CopyDocument(*doc);
+        EXPECT_EQ(VexoRenderMgr::FramesOnTheWayTo(*turning, 20), 20) << inGroup;
+    }
+}
+
 // Layers level with each other at the first frames keep the order they are stacked in, so a job that starts there
 // from a later frame, where sorting by depth put them the other way, draws them as a document just opened does.
 TEST(RenderingFromALaterFrame, PutsLayersLevelAtTheFirstFramesInTheirStackingOrderAgain) {

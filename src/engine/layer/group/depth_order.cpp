@@ -28,6 +28,23 @@ float Viewpoint::DepthOf(QK_Vector3 point, bool byDistance) const {
     return byDistance ? (point - fEye).Mag() : (point - fEye).Dot(fDirection);
 }
 
+bool LevelAtEveryFrame(QK_Vector3 one, QK_Vector3 other, bool alongZ) {
+    return one == other || (alongZ && one.z == other.z);
+}
+
+bool LooksAlongZAlways(const VexoDoc* doc, bool byDistance) {
+    if (byDistance)
+        return false;
+    if (!doc)
+        return true;
+    QK_Vector2 orbit;
+    QK_Vector3 target;
+    float distance = 0;
+    // Along (0, 0, -1), the x and y of a point and of the eye count for nothing, exactly.
+    return !doc->GetOutsideView(&orbit.x, &orbit.y, &distance, &target) && doc->fCameraPanTilt.IsConstant() &&
+           doc->GetCameraDirection() == QK_Vector3(0, 0, -1);
+}
+
 bool StaysInPlace(const VexoLayer& layer) {
     const auto constant = [](const auto&... channels) { return (channels.IsConstant() && ...); };
     const int bone = layer.LayerParentBone();

@@ -23,6 +23,14 @@ private:
     QK_Vector3 fDirection{0, 0, -1};
 };
 
+/// Whether two points that stay where they are lie at one depth at every frame: they are one point or, where the view
+/// looks along the z axis at every frame (`LooksAlongZAlways`), level in z.
+bool LevelAtEveryFrame(QK_Vector3 one, QK_Vector3 other, bool alongZ);
+/// Whether depths from `doc` (the default camera without one) are measured straight along the z axis at every frame:
+/// along the direction of view, neither the camera's pan nor its tilt animated and both at nothing, and no outside
+/// view.
+bool LooksAlongZAlways(const VexoDoc* doc, bool byDistance);
+
 /// Whether a layer stays where its parent holds it at every frame: nothing that places it is animated.
 bool StaysInPlace(const VexoLayer& layer);
 /// Whether nothing of a layer, nor of any layer inside it, is animated, so that it covers the same place of its parent

@@ -124,9 +124,10 @@ bool GroupLayer::IsDrawingOrderDecided() {
         inPlace = StaysInPlace(*layer);
     std::vector<std::optional<QK_Vector3>> points;
     const std::vector<float> depths = ChildDepths(&points);
+    const bool alongZ = LooksAlongZAlways(fDepthSortDoc, fDistanceSort);
     return IsOrderDecided(depths, [&](int one, int other) {
-        return inPlace && points[one] && points[one] == points[other] && HoldsStill(*fDepthList[one]) &&
-               HoldsStill(*fDepthList[other]);
+        return inPlace && points[one] && points[other] && LevelAtEveryFrame(*points[one], *points[other], alongZ) &&
+               HoldsStill(*fDepthList[one]) && HoldsStill(*fDepthList[other]);
     });
 }
 
