@@ -232,7 +232,7 @@ bool CameraStopPointDlog::ValidateData() {
     const int frame = fFrameText->IntValue();
     const AnimChannel& channel = KeyedChannel();
     const int next = KeyAfter(channel, frame);
-    if (next < 0)
+    if (next < 0 || !ChecksHold(frame != fEditFrame))
         return true;
     return QK_Dialog::ValidateInt(fHoldText, 0, SaturateToInt(int64_t{channel.GetKeyWhen(next)} - frame));
 }

@@ -322,7 +322,8 @@ bool ObjectStopPointDlog::ValidateData() {
     else if (!fKeys.fTranslation && fKeys.fRotation)
         channel = &fLayer->fRotationZ;
     bool holdIsValid = true;
-    if (const int next = KeyAfter(*channel, layerFrame); next >= 0)
+    const bool moved = fFrameText->IntValue() != PlixUtils::DocFrameToPanelFrame(fDoc, fEditFrame);
+    if (const int next = KeyAfter(*channel, layerFrame); next >= 0 && ChecksHold(moved))
         holdIsValid =
             QK_Dialog::ValidateInt(fHoldText, 0, SaturateToInt(int64_t{channel->GetKeyWhen(next)} - layerFrame));
     const bool blurIsValid = QK_Dialog::ValidateInt(fBlurText, 0, kLargestBlur);

@@ -61,6 +61,10 @@ void StopPointPanel::TellOwner(int code) {
         AppHost::Current().Send(code);
 }
 
+bool StopPointPanel::ChecksHold(bool moved) const {
+    return moved || fHoldText->HasValueChanged();
+}
+
 void StopPointPanel::ShowFrame(int frame) {
     VexoRenderMgr::ShowFrameForEditing(*fDoc, frame, true);
 }

@@ -94,6 +94,10 @@ protected:
     void AddButtons(QK_LayoutView* root, std::initializer_list<const char*> resets, const char* deleteLabel);
     /// Fits the panel to what it holds, and at least to its size as a floating window.
     void FitTo(QK_LayoutView* root);
+    /// Whether the hold field is to be kept short of the next key: when the user typed the hold or a frame other than
+    /// the stop point's (`moved`). A hold the story already had, such as one the automatic camera gave a key beside
+    /// the user's, stays as it is through an edit of the other fields, which is stored.
+    bool ChecksHold(bool moved) const;
 
     VexoDoc* fDoc;
     int fStopFrame;  ///< Document frame of the stop point shown.

@@ -102,6 +102,40 @@ TEST_F(StopPointPanels, APauseHoldsTheCameraAndAHoldMustEndBeforeTheNextKey) {
     EXPECT_EQ(HoldAt(fDoc->fCameraTrack, 10), 0);
 }
 
+// A hold that runs past the next key, as the automatic camera gives its keys beside those the user made, stays as it
+// is while another field is edited, and that edit is stored; the panels used to cut the hold short and drop the edit.
+TEST_F(StopPointPanels, AnEditBesideAHoldPastTheNextKeyIsStoredAndTheHoldKept) {
+    fDoc->fCameraZoom.SetValue(0, 1);
+    fDoc->fCameraRoll.SetValue(0, 0);
+    fBox->fTranslation.SetValue(0, QK_Vector3());
+    for (AnimChannel* channel : std::initializer_list<AnimChannel*>{&fDoc->fCameraTrack, &fDoc->fCameraZoom,
+                                                                    &fDoc->fCameraRoll, &fBox->fTranslation}) {
+        InterpSetting interp = InterpAt(*channel, 0);
+        interp.hold = 48;
+        channel->SetKeyInterp(0, interp);
+    }
+    fDoc->fCameraTrack.SetValue(20, fDoc->fCameraTrack.GetValue(0));
+    fDoc->fCameraZoom.SetValue(20, 2);
+    fBox->fTranslation.SetValue(20, QK_Vector3(1, 0, 0));
+
+    auto& camera = Show<CameraStopPointDlog>(0);
+    ASSERT_EQ(Field(camera, kCameraHold)->IntValue(), 48);
+    Enter(camera, kCameraZoom, "3");
+    EXPECT_EQ(fDoc->fCameraZoom.GetValue(0), 3);
+    EXPECT_EQ(HoldAt(fDoc->fCameraZoom, 0), 48);
+    EXPECT_EQ(Field(camera, kCameraHold)->IntValue(), 48);
+
+    auto& objects = Show<ObjectStopPointDlog>(0);
+    ASSERT_EQ(Field(objects, kObjectHold)->IntValue(), 48);
+    Enter(objects, kOpacity, "50");
+    EXPECT_EQ(fBox->fAlpha.GetValue(0), 0.5f);
+    EXPECT_EQ(HoldAt(fBox->fTranslation, 0), 48);
+
+    // Typed, it is cut to the next key as before.
+    Enter(objects, kObjectHold, "40");
+    EXPECT_EQ(Field(objects, kObjectHold)->IntValue(), 20);
+}
+
 TEST_F(StopPointPanels, ALockedPageOrLayerIsNotChangedAndTheUserIsTold) {
     ScriptedAlerts<> alerts;
     fDoc->fCameraZoom.SetValue(10, 3);
