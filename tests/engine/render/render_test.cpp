@@ -121,6 +121,12 @@ void KeyDepths(VexoLayer& layer, std::initializer_list<std::pair<int, float>> ke
         layer.fTranslation.SetValue(frame, {0, 0, z});
 }
 
+/// Gives `built` the size of the pictures, and a group for the layers of the test when `inGroup`, which it returns.
+VexoLayer* NewScene(VexoDoc& built, bool inGroup) {
+    built.SetShape(kWidth, kHeight);
+    return inGroup ? NewLayer(built, LT_GROUP, "Group") : nullptr;
+}
+
 /// A copy of `built` that sorts the layers of `group` by depth, or its top-level layers without one.
 std::unique_ptr<VexoDoc> SortedByDepth(VexoDoc& built, VexoLayer* group) {
     if (group)
@@ -441,8 +447,7 @@ TEST(RenderingFromALaterFrame, GoesStraightToAFrameWhereNoLayersThatAreSortedByD
     QK_ImageIo::InitImageLoader();
     for (const bool inGroup : {false, true}) {
         VexoDoc built;
-        built.SetShape(kWidth, kHeight);
-        VexoLayer* group = inGroup ? NewLayer(built, LT_GROUP, "Group") : nullptr;
+        VexoLayer* group = NewScene(built, inGroup);
         NewBoxLayer(built, "Back", 1.2f, 1.2f, group);
         // A layer that never moves from where another that never moves lies keeps its place above it, at the top
         // level by its origin, in a group by the middle of what it covers.
@@ -512,8 +517,7 @@ TEST(RenderingFromALaterFrame, GoesStraightToAFrameWhereOnlyLayersLevelInZMeetWh
     QK_ImageIo::InitImageLoader();
     for (const bool inGroup : {false, true}) {
         VexoDoc built;
-        built.SetShape(kWidth, kHeight);
-        VexoLayer* group = inGroup ? NewLayer(built, LT_GROUP, "Group") : nullptr;
+        VexoLayer* group = NewScene(built, inGroup);
         NewBoxLayer(built, "Left", 1.2f, 1.2f, group)->fTranslation.SetValue(0, {-0.4f, 0, 0});
         VexoLayer* right = NewBoxLayer(built, "Right", 1.2f, 1.2f, group);
         right->fTranslation.SetValue(0, {0.4f, 0.1f, 0});
@@ -541,8 +545,7 @@ TEST(RenderingFromALaterFrame, PutsLayersLevelAtTheFirstFramesInTheirStackingOrd
     QK_ImageIo::InitImageLoader();
     for (const bool inGroup : {false, true}) {
         VexoDoc built;
-        built.SetShape(kWidth, kHeight);
-        VexoLayer* group = inGroup ? NewLayer(built, LT_GROUP, "Group") : nullptr;
+        VexoLayer* group = NewScene(built, inGroup);
         // Stacked under the larger box, which hides it while they are level.
         VexoLayer* front = NewBoxLayer(built, "Front", 0.8f, 0.8f, group);
         front->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, kRed);
