@@ -1,5 +1,7 @@
 // The text of a curve.
 
+#include <algorithm>
+
 #include "base/io/qk_io_stream.h"
 #include "base/io/stream_guards.h"
 #include "engine/io/record_io.h"
@@ -26,6 +28,9 @@ bool M_Curve::Load(QK_IoStream* stream, int pointBase) {
         TransferProfileLink(io, fProfileLayerID, fProfileLayerUUID, fProfileCurveID, fProfileRepeat);
 
     fNodes.clear();
+    // The count fits the rest of the file, but a damaged one could still claim far more nodes than it holds.
+    constexpr int kNodesReservedAtMost = 4096;
+    fNodes.reserve(std::min(count, kNodesReservedAtMost));
     PurgeLength();
     for (int position = 0; position < count && io.Ok(); ++position) {
         Node& node = fNodes.emplace_back(Node{-1, true, std::make_unique<AnimVal>()});

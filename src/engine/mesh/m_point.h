@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include "base/math/qk_vector2.h"
+#include "base/util/inline_vector.h"
 #include "engine/anim/anim_color.h"
 #include "engine/anim/anim_val.h"
 #include "engine/anim/anim_vec2.h"
@@ -22,6 +21,9 @@ struct CurveMembership {
     bool operator==(const CurveMembership&) const = default;
 };
 
+/// The curves through a point: nearly always one or two, held in the point itself.
+using CurveMemberships = InlineVector<CurveMembership, 2>;
+
 /// A point of a vector mesh: its keyed position, stroke width and colour, and the curves that pass through it.
 class M_Point {
 public:
@@ -36,7 +38,7 @@ public:
     int GetNumCurves() const { return static_cast<int>(fMemberships.size()); }
     /// The curve of membership `index`, which wraps; `position`, when given, gets the point's place on that curve.
     M_Curve* GetCurve(int index, int* position) const;
-    const std::vector<CurveMembership>& Memberships() const { return fMemberships; }
+    const CurveMemberships& Memberships() const { return fMemberships; }
     /// A `position` of -1 matches any.
     bool IsPointOnCurve(int curveID, int position = -1) const;
     /// Whether the point lies on one curve only, and is a loose end of it.
@@ -87,5 +89,5 @@ private:
     void DropMembership(CurveMembership membership);
     bool Transfer(RecordIo& io);
 
-    std::vector<CurveMembership> fMemberships;
+    CurveMemberships fMemberships;
 };
