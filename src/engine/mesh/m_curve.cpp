@@ -123,12 +123,16 @@ void M_Curve::AddPoint(M_Point* point, int position, int frame) {
     InsertNode(fMesh->GetCurveID(this), position, pointID, frame);
 }
 
+SlabStore<AnimVal>::Owned M_Curve::NewCurvature() {
+    return fMesh ? fMesh->fCurvatureStore.Make() : SlabStore<AnimVal>::Owned(new AnimVal());
+}
+
 void M_Curve::InsertNode(int curveID, int position, int pointID, int frame) {
     // From the end, so that a point met twice never holds the same membership twice.
     for (int later = GetNumPoints() - 1; later >= position; --later)
         GetPoint(later)->MoveMembership({curveID, later}, {curveID, later + 1});
 
-    Node node{pointID, true, std::make_unique<AnimVal>()};
+    Node node{pointID, true, NewCurvature()};
     node.curvature->StartAt(frame, SMOOTH);
     fNodes.insert(fNodes.begin() + position, std::move(node));
     fMesh->GetPoint(pointID)->fMemberships.push_back({curveID, position});

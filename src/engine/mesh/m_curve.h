@@ -8,6 +8,7 @@
 #include "base/math/qk_vector2.h"
 #include "base/math/rgb_color.h"
 #include "base/text/qk_string.h"
+#include "base/util/slab_store.h"
 #include "engine/anim/anim_val.h"
 
 class LayerDirectory;
@@ -143,8 +144,12 @@ private:
     struct Node {
         int pointID = -1;
         bool segmentOn = true;
-        std::unique_ptr<AnimVal> curvature;  ///< On the heap, because scripts hold it while points come and go.
+        /// Apart from the node, because scripts hold it while points come and go: in the mesh's store.
+        SlabStore<AnimVal>::Owned curvature;
     };
+
+    /// A new node's curvature, from the mesh's store.
+    SlabStore<AnimVal>::Owned NewCurvature();
 
     void InsertNode(int curveID, int position, int pointID, int frame);
     std::array<M_Point*, 2> SegmentEnds(int segment) const;

@@ -33,7 +33,7 @@ bool M_Curve::Load(QK_IoStream* stream, int pointBase) {
     fNodes.reserve(std::min(count, kNodesReservedAtMost));
     PurgeLength();
     for (int position = 0; position < count && io.Ok(); ++position) {
-        Node& node = fNodes.emplace_back(Node{-1, true, std::make_unique<AnimVal>()});
+        Node& node = fNodes.emplace_back(Node{-1, true, NewCurvature()});
         io.Line(node.pointID, node.segmentOn);
         io.Channel(*node.curvature);
         node.pointID = RebasedID(node.pointID, pointBase);

@@ -13,14 +13,14 @@
 
 namespace {
 
-template <class Item>
-Item* ItemAt(const M_Mesh::List<Item>& list, int index, const char* operation) {
+template <class Item, class Deleter>
+Item* ItemAt(const std::vector<std::unique_ptr<Item, Deleter>>& list, int index, const char* operation) {
     return CheckIndexOf(list, index, operation) ? list[index].get() : nullptr;
 }
 
 /// From the end, because builders ask about what they have just added.
-template <class Item>
-int IndexOf(const M_Mesh::List<Item>& list, const Item* item) {
+template <class Item, class Deleter>
+int IndexOf(const std::vector<std::unique_ptr<Item, Deleter>>& list, const Item* item) {
     int index = item ? CountOf(list) - 1 : -1;
     while (index >= 0 && list[index].get() != item)
         --index;

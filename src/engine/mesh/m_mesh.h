@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/util/slab_store.h"
 #include "engine/mesh/m_curve.h"
 #include "engine/mesh/m_point.h"
 #include "engine/mesh/m_point_group.h"
@@ -22,6 +23,8 @@ class M_Mesh {
 public:
     template <class Item>
     using List = std::vector<std::unique_ptr<Item>>;
+    /// Points are many and small: they are made next to each other, in the mesh's own store.
+    using PointList = std::vector<SlabStore<M_Point>::Owned>;
 
     M_Mesh();
     ~M_Mesh();
@@ -32,7 +35,7 @@ public:
     int CurveInterpretation() const { return fCurveInterpretation; }
     void SetCurveInterpretation(int interpretation) { fCurveInterpretation = interpretation; }
 
-    const List<M_Point>& Points() const { return fPoints; }
+    const PointList& Points() const { return fPoints; }
     const List<M_Curve>& Curves() const { return fCurves; }
     const List<M_Shape>& Shapes() const { return fShapes; }  ///< From the back to the front.
     const List<M_PointGroup>& Groups() const { return fGroups; }
@@ -176,7 +179,12 @@ private:
     void MoveShape(int from, int to);
     int FindGroup(const QK_String& name) const;
 
-    List<M_Point> fPoints;
+    friend class M_Curve;  // For the store of its nodes' curvatures.
+
+    // Before the points and curves, which give their objects back to them.
+    SlabStore<M_Point> fPointStore;
+    SlabStore<AnimVal> fCurvatureStore;  ///< The curves' nodes'.
+    PointList fPoints;
     List<M_Curve> fCurves;
     List<M_Shape> fShapes;
     List<M_PointGroup> fGroups;

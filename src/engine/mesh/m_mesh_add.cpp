@@ -57,7 +57,7 @@ void BlendNeighbors(M_Point& point, const M_Point& previous, const M_Point& next
 }  // namespace
 
 M_Point& M_Mesh::NewPoint(QK_Vector2 position, int frame) {
-    M_Point& point = *fPoints.emplace_back(std::make_unique<M_Point>(frame));
+    M_Point& point = *fPoints.emplace_back(fPointStore.Make(frame));
     point.fMesh = this;
     point.fSelected = true;
     point.SetPos(position, frame);

@@ -10,8 +10,8 @@ namespace {
 /// A curve with fewer points keeps its repeats.
 constexpr int kFewestPointsForRepeats = 4;
 
-template <class Item, class Predicate>
-std::vector<int> IDsWhere(const M_Mesh::List<Item>& list, Predicate matches) {
+template <class Item, class Deleter, class Predicate>
+std::vector<int> IDsWhere(const std::vector<std::unique_ptr<Item, Deleter>>& list, Predicate matches) {
     std::vector<int> ids;
     for (int id = 0; id < CountOf(list); ++id) {
         if (matches(*list[id]))

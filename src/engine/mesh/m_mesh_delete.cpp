@@ -15,8 +15,8 @@ int Renumbered(int id, const std::vector<int>& removed) {
 
 /// Deletes the items `removed` (ascending, not empty) and calls `onMoved(item, oldID, newID)` for those after them.
 /// It costs nothing for the items before, which keeps builders quick: they remove what they have just added.
-template <class Item, class OnMoved>
-void Compact(M_Mesh::List<Item>& list, const std::vector<int>& removed, OnMoved onMoved) {
+template <class Item, class Deleter, class OnMoved>
+void Compact(std::vector<std::unique_ptr<Item, Deleter>>& list, const std::vector<int>& removed, OnMoved onMoved) {
     int newID = removed.front();
     auto nextRemoved = removed.begin();
     for (int oldID = newID; oldID < CountOf(list); ++oldID) {

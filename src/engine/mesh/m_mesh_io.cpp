@@ -10,8 +10,8 @@
 
 namespace {
 
-template <class Item>
-Item& Adopt(M_Mesh* mesh, M_Mesh::List<Item>& list, std::unique_ptr<Item> item) {
+template <class List, class Owned>
+auto& Adopt(M_Mesh* mesh, List& list, Owned item) {
     item->fMesh = mesh;
     return *list.emplace_back(std::move(item));
 }
@@ -37,7 +37,7 @@ struct M_Mesh::BlockState {
 };
 
 bool M_Mesh::LoadPoint(QK_IoStream* stream, BlockState& state) {
-    M_Point& point = Adopt(this, fPoints, std::make_unique<M_Point>(0));
+    M_Point& point = Adopt(this, fPoints, fPointStore.Make(0));
     const bool loaded = point.Load(stream, state.curveBase);
     point.fMemberships.clear();  // The curves say the same, and are checked.
     return loaded;

@@ -24,7 +24,7 @@ constexpr int kScratchFrame = 10000;
 /// A balloon file may hold a text layer that asks for that very balloon.
 thread_local bool gReadingBalloon = false;
 
-using Points = std::span<const std::unique_ptr<M_Point>>;
+using Points = std::span<const M_Mesh::PointList::value_type>;
 
 QK_BBox BoxOf(Points points) {
     QK_BBox box;
