@@ -393,8 +393,9 @@ TEST(PictureReading, APhotoshopPictureWhoseProfileClaimsMoreThanTheFileHoldsIsRe
 // FreeImage showed a TIFF picture of CIE L*a*b* in other colours, and did not read one with alpha, nor one of grey in
 // 32-bit floating point; one in 16-bit floating point it drew as integers. The outside program reads a* and b* half a
 // step off, and at 16 bits in 257ths where the format has 256ths, so that channels near their ends differ by some
-// levels; grey in floating point rounds either way.
-TEST(PictureReading, ATiffPictureOfLabOrOfFloatingGreyIsDrawnAsTheOutsideProgramReadsIt) {
+// levels; grey in floating point rounds either way. One of grey or colours in 64-bit floating point it did not read, or
+// with grey and alpha drew in other greys, and one of colours with alpha in 16-bit floating point it did not read.
+TEST(PictureReading, ATiffPictureOfLabOrOfFloatingPointIsDrawnAsTheOutsideProgramReadsIt) {
     const TempDir folder;
     const std::string plain = WriteFadingPicture(folder, kOrangeToSky, kClearToOpaque);
     ASSERT_FALSE(plain.empty());
@@ -413,6 +414,12 @@ TEST(PictureReading, ATiffPictureOfLabOrOfFloatingGreyIsDrawnAsTheOutsideProgram
         {{"-colorspace", "gray", "-alpha", "off", "-depth", "16", "-define", "quantum:format=floating-point", "-endian",
           "MSB", "-compress", "zip", "-define", "tiff:predictor=3"},
          1},
+        {{"-colorspace", "gray", "-alpha", "off", "-depth", "64", "-define", "quantum:format=floating-point"}, 1},
+        {{"-colorspace", "gray", "-depth", "64", "-define", "quantum:format=floating-point", "-endian", "MSB"}, 1},
+        {{"-alpha", "off", "-depth", "64", "-define", "quantum:format=floating-point", "-compress", "zip"}, 1},
+        {{"-depth", "64", "-define", "quantum:format=floating-point"}, 1},
+        {{"-depth", "16", "-define", "quantum:format=floating-point"}, 1},
+        {{"-depth", "32", "-define", "quantum:format=floating-point", "-define", "tiff:alpha=associated"}, 1},
     };
     const std::string picture = folder.Path("picture.tif");
     const std::string frame = folder.Path("frame.png");

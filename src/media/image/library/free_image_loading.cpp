@@ -231,7 +231,9 @@ enum class Colours { Grey, Inks, RedGreenBlue, Lab };
 /// at 0, which it shows as its negative; inks with alpha, whose alpha it drops at 8 bits (libtiff too, in tiles) and
 /// which it does not read at 16, nor libtiff 16-bit inks in tiles; and red, green and blue multiplied by their alpha,
 /// which it shows darkened by it; inks with a profile of inks, which it turns without; grey of floating point,
-/// which it does not read; and CIE L*a*b*, which it shows in other colours, and with alpha does not read.
+/// which it does not read, or at 64 bits with alpha reads wrongly; red, green and blue of 64-bit floating point, and of
+/// 16-bit with alpha, which it does not read; and CIE L*a*b*, which it shows in other colours, and with alpha does not
+/// read.
 struct StoredLayout {
     Colours colours = Colours::Grey;
     uint16_t bits = 0;
@@ -239,7 +241,7 @@ struct StoredLayout {
     bool whiteIsZero = false;
     bool alpha = false;
     bool premultiplied = false;
-    bool floating = false;    ///< Samples of 16- or 32-bit floating point, from 0 to 1.
+    bool floating = false;    ///< Samples of 16-, 32- or 64-bit floating point, from 0 to 1.
     bool inkProfile = false;  ///< Inks whose profile the program brings into sRGB.
 
     int ColourSamples() const { return colours == Colours::Grey ? 1 : colours == Colours::Inks ? 4 : 3; }
@@ -264,7 +266,9 @@ bool MisreadByFreeImage(const StoredLayout& layout, bool tiled) {
                    layout.floating;
         case Colours::Inks:
             return (layout.samples == 5 && layout.alpha) || (layout.bits == 16 && tiled) || layout.inkProfile;
-        case Colours::RedGreenBlue: return layout.samples == 4 && layout.premultiplied;
+        case Colours::RedGreenBlue:
+            return (layout.samples == 4 && layout.premultiplied) ||
+                   (layout.floating && (layout.bits == 64 || (layout.bits == 16 && layout.alpha)));
         case Colours::Lab: return true;
     }
     return false;
@@ -292,8 +296,8 @@ std::optional<StoredLayout> MisreadLayout(const Libtiff& libtiff, void* tiff) {
     else
         return std::nullopt;
     layout.whiteIsZero = photometric == kWhiteIsZero;
-    layout.floating =
-        format == kFloatingPoint && (layout.bits == 16 || layout.bits == 32) && layout.colours == Colours::Grey;
+    layout.floating = format == kFloatingPoint && (layout.bits == 16 || layout.bits == 32 || layout.bits == 64) &&
+                      (layout.colours == Colours::Grey || layout.colours == Colours::RedGreenBlue);
     layout.inkProfile = layout.colours == Colours::Inks && HasInkProfile(libtiff, tiff);
     ReadAlpha(libtiff, tiff, layout);
     const bool whole = layout.bits == 8 || layout.bits == 16 || layout.floating;
@@ -320,7 +324,11 @@ float HalfToFloat(uint16_t half) {
 uint8_t StoredSample(const uint8_t* row, size_t index, uint16_t bits, bool floating) {
     if (floating) {
         float sample = 0;
-        if (bits == 32) {
+        if (bits == 64) {
+            double wide = 0;
+            std::memcpy(&wide, row + 8 * index, sizeof wide);
+            sample = float(std::clamp(wide, -1.0, 2.0));  // NaN stays NaN
+        } else if (bits == 32) {
             std::memcpy(&sample, row + 4 * index, sizeof sample);
         } else {
             uint16_t half = 0;
