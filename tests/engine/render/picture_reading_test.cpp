@@ -596,6 +596,54 @@ TEST(PictureReading, ATiffOrPhotoshopPictureOfInksIsDrawnThroughItsProfile) {
     }
 }
 
+// A Targa picture cut short in its pixels, or cut after its header, was drawn with pixels made up for what was missing.
+// One cut in the footer after its pixels is drawn whole.
+TEST(PictureReading, ATargaPictureCutInItsPixelsIsRefusedAsDamaged) {
+    const TempDir folder;
+    const std::string plain = folder.Path("plain.png");
+    PictureArguments opaque = {"convert"};
+    opaque.insert(opaque.end(), kRedOverBlue.begin(), kRedOverBlue.end());
+    opaque.push_back(plain);
+    ASSERT_EQ(RunProgram(opaque).status, 0);
+    // ffmpeg's files end in a footer of 26 bytes after their pixels.
+    constexpr size_t kFooterBytes = 26;
+    std::string whole[2];
+    for (const bool runs : {false, true}) {
+        const std::string picture = folder.Path("ffmpeg.tga");
+        ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-nostdin", "-y", "-i", plain, "-vcodec", "targa", "-pix_fmt",
+                              "bgr24", "-rle", runs ? "1" : "0", picture})
+                      .status,
+                  0);
+        whole[runs] = ReadWholeFile(picture);
+    }
+    struct Case {
+        const char* name;
+        std::string contents;
+        bool drawn;
+    };
+    const Case kCases[] = {
+        {"whole.tga", whole[0], true},
+        {"short.tga", whole[0].substr(0, whole[0].size() - kFooterBytes - 1), false},
+        {"header.tga", whole[0].substr(0, 18), false},
+        {"runs.tga", whole[1], true},
+        {"runs_footer_cut.tga", whole[1].substr(0, whole[1].size() - 3), true},
+        {"runs_short.tga", whole[1].substr(0, whole[1].size() - kFooterBytes - 3), false},
+    };
+    const std::string frame = folder.Path("frame.png");
+    for (const Case& kind : kCases) {
+        SCOPED_TRACE(kind.name);
+        const std::string picture = folder.Write(kind.name, kind.contents);
+        const ProgramResult drawn = DrawPicture(picture, frame, "48x24");
+        if (kind.drawn) {
+            ASSERT_EQ(drawn.status, 0) << drawn.output;
+            EXPECT_LE(std::stoi(LargestDifferenceOverGrey(frame, plain)), 1);
+        } else {
+            EXPECT_NE(drawn.status, 0);
+            EXPECT_THAT(drawn.output, HasSubstr("It is damaged"));
+        }
+    }
+}
+
 // A Targa frame laid on the document's background kept the layers' coverage in its fourth byte, which the outside
 // programs take as alpha: where the picture was half clear they showed the background's colour let through once more,
 // and where there was only the background, nothing. It is as opaque as the BMP frame, and of its colours.
