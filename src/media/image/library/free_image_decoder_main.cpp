@@ -2,8 +2,6 @@
 // and speaks to it over the socket it is given (see free_image_decoder_protocol.h). Damaged files can crash FreeImage
 // or keep it busy for ever; here they end only this process. Started any other way, it ends at once.
 
-#include <dlfcn.h>
-
 #include <charconv>
 #include <string>
 
@@ -18,15 +16,6 @@ constexpr std::size_t kLongestNumber = 10;
 /// Room for FreeImage, its libraries and a picture of some 100 million pixels with its 32-bit copy; a file that
 /// claims more (a PNG's text chunk may claim 2 GB) fails to allocate it.
 constexpr std::size_t kAddressSpace = std::size_t{1} << 30;
-
-/// Where FreeImage uses the system's libtiff, that prints a hundred lines about unknown tags for every file.
-void SilenceLibtiff() {
-    using SetHandler = void* (*)(void* handler);
-    for (const char* name : {"TIFFSetErrorHandler", "TIFFSetWarningHandler"}) {
-        if (const auto setHandler = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, name)))
-            setHandler(nullptr);
-    }
-}
 
 bool ReadNumber(unsigned* number) {
     std::string text;

@@ -497,9 +497,9 @@ private:
     std::vector<uint8_t> fRows;  ///< One row of samples, or one row of tiles' worth.
 };
 
-/// Nothing when the file is no picture that FreeImage misreads; a null bitmap when it is one that does not read.
-/// The rows are as stored: the program stands them upright as their tag says.
-std::optional<FreeImageBitmap> LoadMisreadWithLibtiff(const char* path, InkPlane* inks) {
+}  // namespace
+
+std::optional<FreeImageBitmap> LoadTiffSamples(const char* path, InkPlane* inks) {
     const Libtiff& libtiff = TheLibtiff();
     if (!libtiff.FoundSamples())
         return std::nullopt;
@@ -532,14 +532,20 @@ std::optional<FreeImageBitmap> LoadMisreadWithLibtiff(const char* path, InkPlane
     return bitmap;
 }
 
-}  // namespace
+void SilenceLibtiff() {
+    using SetHandler = void* (*)(void* handler);
+    for (const char* name : {"TIFFSetErrorHandler", "TIFFSetWarningHandler"}) {
+        if (const auto setHandler = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, name)))
+            setHandler(nullptr);
+    }
+}
 
 FreeImageBitmap LoadFreeImageBitmap(FREE_IMAGE_FORMAT format, const char* path, InkPlane* inks) {
     try {
         if (format == FIF_TIFF) {
             if (TiffEndsBeforeItsPicture(path))
                 return nullptr;
-            if (std::optional<FreeImageBitmap> stored = LoadMisreadWithLibtiff(path, inks))
+            if (std::optional<FreeImageBitmap> stored = LoadTiffSamples(path, inks))
                 return std::move(*stored);
             if (FreeImageMisreads(path))
                 return LoadWithLibtiff(path);
