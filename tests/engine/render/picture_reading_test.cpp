@@ -437,6 +437,34 @@ TEST(PictureReading, ATiffPictureOfLabOrOfFloatingPointIsDrawnAsTheOutsideProgra
     }
 }
 
+// A TIFF picture of CIE L*a*b* that says it is mirrored or turned was drawn as stored, where one of grey was stood
+// upright: in strips, in tiles, compressed or not, and with each orientation.
+TEST(PictureReading, ATiffPictureOfLabIsStoodUprightAsItsOrientationSays) {
+    const TempDir folder;
+    const std::string plain = WriteFadingPicture(folder, kOrangeToSky, kClearToOpaque);
+    ASSERT_FALSE(plain.empty());
+    const std::string picture = folder.Path("picture.tif");
+    const std::string upright = folder.Path("upright.png");
+    const std::string frame = folder.Path("frame.png");
+    const char* const kOrientations[] = {"TopRight", "BottomRight", "BottomLeft", "LeftTop",
+                                         "RightTop", "RightBottom", "LeftBottom"};
+    for (const char* storage : {"-compress none", "-define tiff:tile-geometry=16x16", "-compress zip -depth 16"}) {
+        for (int i = 0; i < 7; ++i) {
+            SCOPED_TRACE(std::string(storage) + " " + kOrientations[i]);
+            std::vector<std::string> arguments = {"convert", plain, "-colorspace", "Lab"};
+            std::istringstream words(storage);
+            for (std::string word; words >> word;)
+                arguments.push_back(word);
+            arguments.insert(arguments.end(), {"-orient", kOrientations[i], picture});
+            ASSERT_EQ(RunProgram(arguments).status, 0);
+            ASSERT_EQ(RunProgram({"convert", picture, "-auto-orient", "+repage", upright}).status, 0);
+            const ProgramResult drawn = DrawPicture(picture, frame, i < 3 ? "48x24" : "24x48");
+            ASSERT_EQ(drawn.status, 0) << drawn.output;
+            EXPECT_LE(std::stoi(LargestDifferenceOverGrey(frame, upright)), 8);
+        }
+    }
+}
+
 namespace {
 
 /// Writes "first.tif", a 64 x 64 palette TIFF file whose directory and palette come before its rows, in 8 strips.

@@ -497,6 +497,30 @@ private:
     std::vector<uint8_t> fRows;  ///< One row of samples, or one row of tiles' worth.
 };
 
+constexpr uint32_t kCompressionTag = 259;
+constexpr uint16_t kNoCompression = 1;
+
+/// How the rows of a picture come out of libtiff's reader of whole pictures, through which FreeImage reads those of CIE
+/// L*a*b*: mirrored and turned by the file's orientation as far as that takes no swap of width and height (5 to 8 as
+/// 1 to 4), unless they are uncompressed in tiles. The program stands such a picture upright from there, so one read
+/// here comes out the same.
+struct LibraryFlips {
+    bool columns = false;
+    bool rows = false;
+};
+
+LibraryFlips FlipsOfLibrary(const Libtiff& libtiff, void* tiff, const StoredLayout& layout) {
+    uint16_t orientation = 1;
+    uint16_t compression = kNoCompression;
+    if (layout.colours != Colours::Lab || !libtiff.getField(tiff, kOrientationTag, &orientation) ||
+        !libtiff.getField(tiff, kCompressionTag, &compression) ||
+        (libtiff.isTiled(tiff) && compression == kNoCompression) || orientation < 1 || orientation > 8)
+        return {};
+    constexpr int kAcross = 4;
+    const int standing = orientation > kAcross ? orientation - kAcross : orientation;
+    return {standing == 2 || standing == 3, standing == 3 || standing == 4};
+}
+
 }  // namespace
 
 std::optional<FreeImageBitmap> LoadTiffSamples(const char* path, InkPlane* inks) {
@@ -522,12 +546,18 @@ std::optional<FreeImageBitmap> LoadTiffSamples(const char* path, InkPlane* inks)
     const bool keepInks = inks && layout->inkProfile;
     if (keepInks)
         inks->resize(size_t{width} * height * 4);
+    const LibraryFlips flips = FlipsOfLibrary(libtiff, tiff.get(), *layout);
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* samples = rows.Row(y);
         if (!samples)
             return FreeImageBitmap();
-        ConvertStoredRow(samples, *layout, width, FreeImage_GetScanLine(bitmap.get(), int(height - 1 - y)),
-                         keepInks ? inks->data() + size_t{y} * width * 4 : nullptr);
+        // FreeImage keeps its rows from the bottom up.
+        uint8_t* pixels = FreeImage_GetScanLine(bitmap.get(), int(flips.rows ? y : height - 1 - y));
+        ConvertStoredRow(samples, *layout, width, pixels, keepInks ? inks->data() + size_t{y} * width * 4 : nullptr);
+        if (flips.columns) {
+            const auto row = reinterpret_cast<uint32_t*>(pixels);
+            std::reverse(row, row + width);
+        }
     }
     return bitmap;
 }
