@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -176,6 +178,53 @@ TEST_F(ExportRoads, BrushStrokesRenderAsTheProgramDrawsThemOnAnyNumberOfWorkers)
     }
 }
 
+namespace {
+
+/// Opens a named pipe's reading end at once, before any writer comes, and reads on another thread until the writer
+/// has come and gone: a reader that opened only on its own thread could still be on its way when the writer looked
+/// for one.
+class PipeReader {
+public:
+    explicit PipeReader(const std::string& pipe) : fPipe(open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        if (fPipe >= 0)
+            fThread = std::jthread([this] { ReadUntilTheWriterGoes(); });
+    }
+    ~PipeReader() { Join(); }
+    bool IsOpen() const { return fPipe >= 0; }
+    /// What the writer wrote; waits for it to go.
+    const std::string& Received() {
+        Join();
+        return fReceived;
+    }
+
+private:
+    void Join() {
+        if (fThread.joinable())
+            fThread.join();
+        if (fPipe >= 0)
+            close(fPipe);
+        fPipe = -1;
+    }
+    // A pipe that no writer has yet opened polls as nothing to read; once one has come and gone it polls as hung up,
+    // and reading it gives what is left and then the end.
+    void ReadUntilTheWriterGoes() {
+        char buffer[65536];
+        for (pollfd waiting{fPipe, POLLIN, 0}; poll(&waiting, 1, -1) >= 0;) {
+            ssize_t got;
+            while ((got = read(fPipe, buffer, sizeof buffer)) > 0)
+                fReceived.append(buffer, static_cast<size_t>(got));
+            if (got == 0)
+                return;
+        }
+    }
+
+    int fPipe;
+    std::string fReceived;
+    std::jthread fThread;
+};
+
+}  // namespace
+
 // A named pipe is written as it is, never replaced by a file: an export or a saved document that went into one
 // nobody read waited for a reader for ever. With nobody reading, the export fails at once and says so; with a reader,
 // the reader gets the whole file, as ImageMagick reads it.
@@ -187,10 +236,11 @@ TEST_F(ExportRoads, AnExportIntoANamedPipeWaitsForNoReader) {
         for (const bool read : {false, true}) {
             const std::string pipe = fFolder.Path(name);
             ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << name;
-            std::string received;
-            std::jthread reader;
-            if (read)
-                reader = std::jthread([&] { received = ReadWholeFile(pipe); });
+            std::optional<PipeReader> reader;
+            if (read) {
+                reader.emplace(pipe);
+                ASSERT_TRUE(reader->IsOpen()) << name;
+            }
             // A run that waits is ended, and tells so by its status.
             constexpr int kTimedOut = 124;
             const int status =
@@ -199,8 +249,8 @@ TEST_F(ExportRoads, AnExportIntoANamedPipeWaitsForNoReader) {
             // A reader still waiting for a writer is let go.
             if (const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0)
                 close(writer);
-            if (reader.joinable())
-                reader.join();
+            const std::string received = reader ? reader->Received() : std::string();
+            reader.reset();
             EXPECT_NE(status, kTimedOut) << name << " " << read << ": it waits for a reader";
             EXPECT_EQ(status == 0, read) << name << " " << read;
             EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << name << " " << read;
