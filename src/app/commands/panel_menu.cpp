@@ -62,9 +62,11 @@ void DeletePanel(CommandContext& context) {
     RefreshAfterEdit(context.Doc(), kAfterAddOrRemove);
 }
 
+/// Arranging and flattening give the panel's layers new depths, where flattened ones are level: those sorted by depth
+/// are stacked as a render of the story stacks them there.
 template <void (*kChange)(VexoLayer* panel)>
 void ChangePanel(CommandContext& context) {
-    const UndoableEdit edit(context.Doc(), context.Panel(), kRefreshViews);
+    const UndoableEdit edit(context.Doc(), context.Panel(), kRefreshFrame | kRefreshViews);
     if (edit)
         kChange(context.Panel());
 }

@@ -76,4 +76,37 @@ TEST_F(DepthSortedRefresh, AligningLayers) {
     ExpectTheOrderOfARender();
 }
 
+// Flattening a panel sorted by depth leaves its layers level: they are drawn in their stacking order at once, as a
+// render draws them, where they kept the order of the depths they had before.
+TEST_F(DepthSortedRefresh, FlatteningAPanel) {
+    auto* panel = AsGroup(PlixUtils::GetPanel(Page(), 0));
+    panel->SetDepthSorted(true);
+    // Stacked "Low" under "High", but nearer.
+    NewBoxLayer(*Doc(), "Low", 1, 1, panel)->fTranslation.SetValue(0, {0, 0, 0.5f});
+    NewBoxLayer(*Doc(), "High", 1, 1, panel)->fTranslation.SetValue(0, {0, 0, -0.5f});
+    const auto panelOrder = [](VexoDoc& doc) {
+        auto* shown = AsGroup(PlixUtils::GetPanel(PlixUtils::CurrentPage(&doc), 0));
+        std::vector<std::string> names;
+        for (int index = 0; index < shown->CountLayers(); ++index)
+            names.emplace_back(shown->LayerByDepth(index)->Name());
+        return names;
+    };
+    const auto renderedPanelOrder = [&] {
+        const std::unique_ptr<VexoDoc> saved = ReadDocument(DocumentText(*Doc()));
+        VexoRenderMgr::BringDocumentToFrame(*saved, Doc()->CurFrame(), false);
+        return panelOrder(*saved);
+    };
+    VexoRenderMgr::ShowFrameForEditing(*Doc(), 20, true);
+    const std::vector<std::string> sorted = panelOrder(*Doc());
+    ASSERT_EQ(sorted, renderedPanelOrder());
+    Doc()->SetSelLayer(panel);
+    Send(Msg::FlattenPanel);
+    Settle();
+    EXPECT_EQ(panelOrder(*Doc()), renderedPanelOrder());
+    EXPECT_NE(panelOrder(*Doc()), sorted);
+    Send(Msg::Undo);
+    Settle();
+    EXPECT_EQ(panelOrder(*Doc()), sorted);
+}
+
 }  // namespace
