@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/app_host.h"
 #include "app/messages.h"
@@ -11,6 +12,7 @@
 #include "base/message/qk_message.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
+#include "engine/render/frame_history.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/story/plix_utils.h"
 #include "gui/widgets/qk_scroll_bar.h"
@@ -156,6 +158,10 @@ void TimelineWnd::OnMouseUp(QK_Point where, unsigned /*button*/, unsigned modifi
         doubleClick = false;
     if (fMovingKeys) {
         fMovingKeys = false;
+        // Keys that moved change the frames before this one too, and so the orders that layers sorted by depth were
+        // left in there.
+        if (!std::exchange(fKeyUndoPending, false))
+            ReachFrameAgain(*fDoc);
         FinishDrag();
         SendToMainLayer(Msg::FrameChanged);
     }

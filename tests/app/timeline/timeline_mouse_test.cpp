@@ -10,6 +10,7 @@
 #include "base/math/numeric.h"
 #include "base/message/qk_notification_center.h"
 #include "base/util/scope_guard.h"
+#include "engine/anim/interp_setting.h"
 #include "engine/document/document_codes.h"
 #include "engine/document/document_stream.h"
 #include "engine/layer/audio/audio_layer.h"
@@ -125,6 +126,31 @@ TEST_F(TimelineMouseTest, AnEditLeavesLayersSortedByDepthStackedAsARenderOfTheSa
     ASSERT_FALSE(Named("Near")->fTranslation.HasKey(5));
     EXPECT_EQ(DepthOrder(*Doc()).back(), "Near");
     EXPECT_EQ(DepthOrder(*Doc()), RenderedDepthOrder(*Doc()));
+}
+
+// Keys dragged in the timeline change the frames before the current one too: with "Near"'s sinking keys dragged past
+// frame 20, it never sank before it, and stacks on top of the layers it is level with there, as a render of the saved
+// story stacks it, where it stayed behind them.
+TEST_F(TimelineMouseTest, KeysDraggedAtAFrameWhereLayersSortedByDepthMeetLeaveThemAsARenderStacksThem) {
+    VexoLayer* near = SinkingLayer(*Doc());
+    for (const int frame : {0, 5, 10})
+        near->fTranslation.SetKeyInterp(frame, INTERP_STEP, 0, 0);
+    Refresh();
+    Click(At(RulerPoint(20)));
+    ASSERT_EQ(Doc()->CurFrame(), 20);
+    ASSERT_EQ(DepthOrder(*Doc()).front(), "Near");
+
+    Click(At(KeyPoint(near, 5)));
+    Click(At(KeyPoint(near, 10)), BUTTON_LEFT, MODIFIER_SHIFT);
+    ASSERT_EQ(near->CountSelectedLayerKeys(), 2);
+    Drag(At(KeyPoint(near, 10)), At(KeyPoint(near, 30)));
+    ASSERT_TRUE(Named("Near")->fTranslation.HasKey(25));
+    ASSERT_EQ(Doc()->CurFrame(), 20);
+    EXPECT_EQ(DepthOrder(*Doc()).back(), "Near");
+    EXPECT_EQ(DepthOrder(*Doc()), RenderedDepthOrder(*Doc()));
+    Send(Msg::Undo);
+    ASSERT_TRUE(Named("Near")->fTranslation.HasKey(5));
+    EXPECT_EQ(DepthOrder(*Doc()).front(), "Near");
 }
 
 // A jump in a story sorted by depth goes through the frames before it, but shows only the last: the stop point panel
