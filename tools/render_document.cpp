@@ -23,6 +23,7 @@
 #include "base/util/sanitizers.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/layer_walk.h"
+#include "engine/document/soundtrack.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/base/vexo_layer.h"
@@ -238,7 +239,7 @@ Failure RenderMovie(VexoRenderOptions& options, int threads, int cores) {
     doc.GatherAudioLayers(sounds);
     if (!sounds.empty()) {
         if (!doc.ExportSoundtrack(sound, options.fStartFrame, options.fEndFrame, kWavFormat, kSampleRate))
-            return WriteFailureText(soundPath);
+            return FileFailureText(soundPath, SoundtrackWriteErrorNumber());
         writer.SetSoundtrack(sound.OpenablePath().c_str());
     }
     options.fMovieWriter = &writer;

@@ -13,6 +13,7 @@
 #include "base/io/app_paths.h"
 #include "base/util/scope_guard.h"
 #include "engine/document/document_stream.h"
+#include "engine/document/soundtrack.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
 #include "engine/render/render_job.h"
@@ -241,7 +242,9 @@ bool AnimWnd::OpenMovie(VexoDoc& doc) {
     // The mix of a story with sound fails only where it cannot be written, as on a full disk: the movie would be
     // silent.
     if (!fSoundtrack && !sounds.empty()) {
-        Warn(AppString(kUnableToCreateMovie), WriteFailureText(QK_TempFolder()));
+        const int why = SoundtrackWriteErrorNumber();
+        Warn(AppString(kUnableToCreateMovie),
+             why != 0 ? FileFailureText(QK_TempFolder(), why) : WriteFailureText(QK_TempFolder()));
         return false;
     }
     if (fSoundtrack)

@@ -1,6 +1,7 @@
 #include "engine/document/soundtrack.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -17,6 +18,15 @@ constexpr int kDefaultFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 /// The Vorbis encoder takes its input on the stack, and so only this much at a time.
 constexpr size_t kBlockSamples = 65536;
 
+thread_local int gWriteErrorNumber = 0;
+
+/// The `errno` of the system call that failed last in `file`, read at once after it, or 0 where libsndfile failed for
+/// a reason of its own.
+int SystemErrorOf(SNDFILE* file) {
+    const int errorNumber = errno;
+    return sf_error(file) == SF_ERR_SYSTEM ? errorNumber : 0;
+}
+
 /// Writes `samples` interleaved samples, which `fill` gives a block at a time, into the replacement, which the
 /// caller puts in place (or keeps unnamed, as a movie's soundtrack).
 template <typename Fill>
@@ -25,6 +35,7 @@ bool WriteSoundFile(FileReplacement& replacement, int64_t samples, int format, i
     info.samplerate = sampleRate;
     info.channels = kMixChannels;
     info.format = format != 0 ? format : kDefaultFormat;
+    gWriteErrorNumber = replacement.ErrorNumber();
     SNDFILE* file = replacement.IsOpen() ? QK_sf_open(replacement.OpenablePath().c_str(), SFM_WRITE, &info) : nullptr;
     if (!file)
         return false;
@@ -37,14 +48,28 @@ bool WriteSoundFile(FileReplacement& replacement, int64_t samples, int format, i
         written = WriteSoundSamples(file, info.format, block);
     }
     written = written && sf_error(file) == SF_ERR_NO_ERROR;
-    return sf_close(file) == 0 && written;
+    if (!written)
+        gWriteErrorNumber = SystemErrorOf(file);
+    // Closing writes the header, which may fail too.
+    const bool closed = sf_close(file) == 0;
+    if (!closed && written)
+        gWriteErrorNumber = errno;
+    return closed && written;
+}
+
+/// Puts the replacement in place, and remembers why that failed.
+bool Commit(FileReplacement& replacement) {
+    if (replacement.Commit())
+        return true;
+    gWriteErrorNumber = replacement.ErrorNumber();
+    return false;
 }
 
 }  // namespace
 
 bool VexoDoc::ExportSoundtrack(const char* path, int firstFrame, int lastFrame, int format, int sampleRate) {
     FileReplacement replacement(path);
-    return ExportSoundtrack(replacement, firstFrame, lastFrame, format, sampleRate) && replacement.Commit();
+    return ExportSoundtrack(replacement, firstFrame, lastFrame, format, sampleRate) && Commit(replacement);
 }
 
 bool VexoDoc::ExportSoundtrack(FileReplacement& replacement, int firstFrame, int lastFrame, int format,
@@ -85,7 +110,11 @@ bool WriteSoundtrack(const char* path, std::span<const float> samples, int forma
                               std::copy_n(samples.begin() + std::ptrdiff_t(next), block.size(), block.begin());
                               next += block.size();
                           }) &&
-           replacement.Commit();
+           Commit(replacement);
+}
+
+int SoundtrackWriteErrorNumber() {
+    return gWriteErrorNumber;
 }
 
 const char* QK_MixSoundtrack(VexoDoc* doc, int firstFrame, int lastFrame) {

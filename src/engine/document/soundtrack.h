@@ -16,3 +16,7 @@ std::vector<float> MixSoundtrack(VexoDoc& doc, int firstFrame, int lastFrame, in
 /// Writes mixed samples as ExportSoundtrack writes its mix, in a libsndfile `format`; from any thread. False when
 /// there are none or the file could not be written.
 bool WriteSoundtrack(const char* path, std::span<const float> samples, int format, int sampleRate);
+
+/// After a soundtrack of this thread could not be written, why, as an `errno` where the system said (a full disk); 0
+/// otherwise.
+int SoundtrackWriteErrorNumber();

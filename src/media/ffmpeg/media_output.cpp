@@ -61,10 +61,9 @@ bool MediaOutput::Begin() {
     fWriting = fFormat && fFormat->pb && avformat_write_header(fFormat.get(), nullptr) >= 0;
     // A container that goes back over its file refuses a target that cannot seek, such as a pipe, before it writes
     // anything; a write that failed says why.
-    if (!fWriting && fFormat && fFormat->pb)
-        fErrorNumber = fFormat->pb->error < 0                            ? AVUNERROR(fFormat->pb->error)
-                       : !(fFormat->pb->seekable & AVIO_SEEKABLE_NORMAL) ? ESPIPE
-                                                                         : 0;
+    if (!fWriting && fFormat && fFormat->pb && !NoteFailure(fFormat->pb->error) &&
+        !(fFormat->pb->seekable & AVIO_SEEKABLE_NORMAL))
+        fErrorNumber = ESPIPE;
     return fWriting;
 }
 
@@ -100,7 +99,7 @@ bool MediaOutput::Write(AVPacket* packet, const AVRational& timeUnit, const AVSt
     packet->stream_index = track->index;
     const std::scoped_lock lock(fLock);
     fHasPackets = true;
-    fWriting = fWriting && av_interleaved_write_frame(fFormat.get(), packet) >= 0;
+    fWriting = fWriting && !NoteFailure(av_interleaved_write_frame(fFormat.get(), packet));
     return fWriting;
 }
 
@@ -108,10 +107,10 @@ bool MediaOutput::Finish() {
     const std::scoped_lock lock(fLock);
     if (fFinished)
         return true;
-    if (!std::exchange(fWriting, false) || !fHasPackets || av_write_trailer(fFormat.get()) < 0)
+    if (!std::exchange(fWriting, false) || !fHasPackets || NoteFailure(av_write_trailer(fFormat.get())))
         return false;
     avio_flush(fFormat->pb);
-    fFinished = fFormat->pb->error >= 0 && avio_closep(&fFormat->pb) >= 0;
+    fFinished = !NoteFailure(fFormat->pb->error) && !NoteFailure(avio_closep(&fFormat->pb));
     return fFinished;
 }
 
@@ -120,5 +119,20 @@ std::string MediaOutput::FinishedPath() {
 }
 
 bool MediaOutput::Commit() {
-    return Finish() && fFile->Commit();
+    if (!Finish())
+        return false;
+    if (fFile->Commit())
+        return true;
+    fErrorNumber = fFile->ErrorNumber();
+    return false;
+}
+
+/// Keeps the first reason that the system gave: later failures mostly follow from it.
+bool MediaOutput::NoteFailure(int result) {
+    if (result >= 0)
+        return false;
+    // FFmpeg's own codes are tags far below any errno.
+    if (fErrorNumber == 0 && AVUNERROR(result) < kLargestErrorNumber)
+        fErrorNumber = AVUNERROR(result);
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,13 +38,17 @@ public:
     std::string FinishedPath();
     /// Finishes the file when that is still to do, and puts it in the target's place.
     [[nodiscard]] bool Commit();
-    /// Why `Open` or `Begin` failed, as an `errno`, where the system says: the target could not be opened, or it is a
-    /// pipe and the container must go back over what it wrote (ESPIPE). 0 otherwise.
+    /// Why a step failed, as an `errno`, where the system says: the target could not be opened, it is a pipe and the
+    /// container must go back over what it wrote (ESPIPE), or a write failed, as on a full disk. 0 otherwise.
     int ErrorNumber() const { return fErrorNumber; }
 
 private:
     bool IsWriting();
     bool Fail();
+    /// True for a failed result of FFmpeg's, whose reason it remembers.
+    bool NoteFailure(int result);
+
+    static constexpr int kLargestErrorNumber = 4096;
 
     std::unique_ptr<FileReplacement> fFile;
     AvPointer<AVFormatContext> fFormat;
@@ -51,5 +56,6 @@ private:
     bool fWriting = false;
     bool fHasPackets = false;
     bool fFinished = false;
-    int fErrorNumber = 0;
+    /// Set under the lock while tracks are written; read once writing has ended.
+    std::atomic<int> fErrorNumber = 0;
 };

@@ -6,10 +6,11 @@
 #include "media/ffmpeg/media_output.h"
 #include "media/ffmpeg/sound_encoder.h"
 
-bool AddSoundToMovie(const char* silentMoviePath, const char* soundPath, const char* targetPath) {
+namespace {
+
+bool AddSound(const char* silentMoviePath, const char* soundPath, const char* targetPath, MediaOutput& output) {
     MediaInput movie;
     SoundDecoder sound;
-    MediaOutput output;
     if (!movie.Open(silentMoviePath) || !movie.SelectTrack(TrackKind::Video, 0) || !sound.Open(soundPath) ||
         !output.Open(targetPath, "mov"))
         return false;
@@ -38,4 +39,13 @@ bool AddSoundToMovie(const char* silentMoviePath, const char* soundPath, const c
             return false;
     }
     return framesCopied == movie.Track()->nb_frames && copySoundUpTo(INFINITY) && encoder.Finish() && output.Commit();
+}
+
+}  // namespace
+
+bool AddSoundToMovie(const char* silentMoviePath, const char* soundPath, const char* targetPath, int* errorNumber) {
+    MediaOutput output;
+    const bool added = AddSound(silentMoviePath, soundPath, targetPath, output);
+    *errorNumber = added ? 0 : output.ErrorNumber();
+    return added;
 }

@@ -103,7 +103,7 @@ bool MediaPluginVideoWriter::AddFrameBy(Write write) {
     const double start = fFramesWritten * duration;
     if (!write(start, start + duration) || !WriteSound(start, start + duration)) {
         fMissingFrame = true;
-        return kErrorWriteFailed.RaiseOn(this);
+        return kErrorWriteFailed.RaiseOn(this, fFile->ErrorNumber());
     }
     ++fFramesWritten;
     return true;
@@ -121,7 +121,8 @@ bool MediaPluginVideoWriter::AddFrame(Yuv420Image& frame) {
 }
 
 bool MediaPluginVideoWriter::Close() {
-    const bool written = fWriting && ((!fMissingFrame && fFile->EndWriting()) || kErrorWriteFailed.RaiseOn(this));
+    const bool written =
+        fWriting && ((!fMissingFrame && fFile->EndWriting()) || kErrorWriteFailed.RaiseOn(this, fFile->ErrorNumber()));
     Cleanup();
     return written;
 }

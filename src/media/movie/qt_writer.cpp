@@ -78,14 +78,14 @@ bool QTWriter::AddFrame(const QK_image* frame) {
     if (frame && fEncoder.AddFrame(*frame, fSettings.KeepsAlpha()))
         return true;
     fState = State::Failed;  // A movie with a frame missing must not pass for written.
-    return kErrorQTWriteFailed.RaiseOn(this);
+    return kErrorQTWriteFailed.RaiseOn(this, fOutput.ErrorNumber());
 }
 
 bool QTWriter::FinishFrames() {
     if (fState == State::TakingFrames) {
         fState = fEncoder.Finish() && fOutput.Finish() ? State::FramesFinished : State::Failed;
         if (fState == State::Failed)
-            kErrorQTWriteFailed.RaiseOn(this);
+            kErrorQTWriteFailed.RaiseOn(this, fOutput.ErrorNumber());
     }
     return fState == State::FramesFinished;
 }
@@ -94,7 +94,8 @@ bool QTWriter::AddSoundtrack(const char* path) {
     if (!FinishFrames())
         return false;
     // The movie with its sound replaces the old file; the silent one is discarded.
-    if (AddSoundToMovie(fOutput.FinishedPath().c_str(), path, fPath.c_str())) {
+    int errorNumber = 0;
+    if (AddSoundToMovie(fOutput.FinishedPath().c_str(), path, fPath.c_str(), &errorNumber)) {
         fState = State::Written;
         return true;
     }
@@ -103,7 +104,7 @@ bool QTWriter::AddSoundtrack(const char* path) {
     // replaced by a silent one. The export has failed either way.
     if (!fReplacesFile)
         static_cast<void>(fOutput.Commit());
-    return kErrorQTSoundtrack.RaiseOn(this);
+    return kErrorQTSoundtrack.RaiseOn(this, errorNumber);
 }
 
 bool QTWriter::Close() {
@@ -113,7 +114,7 @@ bool QTWriter::Close() {
         return false;
     if (!fOutput.Commit()) {
         fState = State::Failed;
-        return kErrorQTWriteFailed.RaiseOn(this);
+        return kErrorQTWriteFailed.RaiseOn(this, fOutput.ErrorNumber());
     }
     fState = State::Written;
     return true;

@@ -450,6 +450,10 @@ TEST_F(ExportWindowsTest, AMovieWhoseSoundCannotBeMixedIsNotMadeSilent) {
         const FileSizeLimit fullDisk(100000);
         EXPECT_EQ(exportMovie("silent.mp4").size(), 1u);
     }
+    // Where the mix was to go, and why it is not there; the warning said only the folder.
+    EXPECT_THAT(fAlerts->LastLines(),
+                testing::Contains(testing::AllOf(testing::StartsWith("This file could not be written: "),
+                                                 testing::EndsWith(std::string(": ") + std::strerror(EFBIG)))));
     EXPECT_FALSE(QK_Path(PathOf("silent.mp4")).FileExists());
     EXPECT_TRUE(exportMovie("sound.mp4").empty());
     EXPECT_GT(QK_Path(PathOf("sound.mp4")).FileSize(), 1000);
@@ -481,9 +485,40 @@ TEST_F(ExportWindowsTest, AQuickTimeMovieWhoseSoundCannotBeAddedLeavesTheEarlier
     ASSERT_GT(good.size(), 100000u);
 
     EXPECT_EQ(exportMovie(100000).size(), 1u);
+    // Why, in the system's words; it said only that the sound could not be added.
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains("This file could not be written: " + movie.Std() +
+                                                        ": unable to add soundtrack: " + std::strerror(EFBIG)));
     std::string after;
     ASSERT_TRUE(ReadFileContents(movie, &after));
     EXPECT_TRUE(after == good) << "the earlier movie was replaced by one of " << after.size() << " bytes";
+}
+
+// A movie that fills the disk part way through its frames says why, in the system's words, and the movie exported
+// before stays whole; nothing is left beside it. It said only "unable to write movie".
+TEST_F(ExportWindowsTest, AMovieThatFillsTheDiskPartWaySaysWhyAndLeavesTheEarlierOne) {
+    const struct {
+        const char* format;
+        const char* name;
+    } kCases[] = {{"Preset|AVI Movie (Uncompressed)", "movie.avi"}, {"Preset|QuickTime (ProRes 422-AAC)", "movie.mov"}};
+    for (const auto& [format, name] : kCases) {
+        SCOPED_TRACE(format);
+        const std::string movie = fFolder.Write(name, "the movie before");
+        VexoGlobals::PreviousExportedMovie = QK_String();
+        const WeakPtr<AnimWnd> window = ExportWindow(format, name, 30);
+        {
+            const FileSizeLimit fullDisk(40000);
+            EXPECT_EQ(AlertsUntil([&](const std::vector<std::string>& shown) {
+                          return !shown.empty() || VexoGlobals::PreviousExportedMovie == PathOf(name);
+                      }).size(),
+                      1u);
+        }
+        delete window.Get();
+        EXPECT_THAT(fAlerts->LastLines(), testing::Contains("This file could not be written: " + movie +
+                                                            ": unable to write movie: " + std::strerror(EFBIG)));
+        EXPECT_EQ(ReadWholeFile(movie), "the movie before");
+        std::filesystem::remove(movie);
+        EXPECT_TRUE(std::filesystem::is_empty(fFolder.Path("")));
+    }
 }
 
 TEST_F(ExportWindowsTest, TheRenderAndExportWindowsFitBetweenTheirLeastSizeAndTheScreen) {

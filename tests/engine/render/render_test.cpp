@@ -1189,6 +1189,58 @@ TEST(RenderDocumentTool, AMovieThatCannotBeWrittenSaysWhy) {
 // by going back over it, which a pipe does not allow. Such a movie reaches the reader not at all, rather than in
 // part; an AVI movie, written straight through, reaches it whole. They failed saying only that the writer could not
 // be opened.
+// A movie that the disk takes only part of fails saying why in the system's words, whichever of its files fills
+// it: the movie's frames, the movie with its sound, or the sound mixed for it. The file that was there stays whole and
+// nothing is left beside it. The files' growth is limited here, as a full disk limits it; they said only "unable to
+// write movie", or named the mix alone.
+TEST(RenderDocumentTool, AMovieThatFillsTheDiskPartWaySaysWhyAndLeavesTheOldFile) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    ASSERT_EQ(RunProgram({"convert", "-size", "400x300", "xc:", "+noise", "Random", folder.Path("noise.png")}).status,
+              0);
+    ASSERT_EQ(RunProgram({tool, folder.Path("noise.png"), folder.Path("noise.plix"), "--size", "400x300"}).status, 0);
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
+                          folder.Path("tone.wav")})
+                  .status,
+              0);
+    ASSERT_EQ(RunProgram({tool, folder.Path("tone.wav"), folder.Path("tone.plix")}).status, 0);
+    const std::vector<std::string> fixtures = FilesIn(folder);
+    const std::string tooLarge = std::strerror(EFBIG);
+    const struct {
+        const char* story;
+        std::vector<std::string> format;  // the movie's name, and a preset
+        int blocks;                       // of 512 bytes, that a file may grow to
+        const char* told;                 // after the movie's path
+    } kCases[] = {
+        // Frames of noise fill the disk at the first of them.
+        {"noise.plix", {"movie.mp4"}, 64, ": unable to write movie: "},
+        {"noise.plix", {"movie.mov"}, 64, ": unable to write movie: "},
+        {"noise.plix", {"movie.avi"}, 64, ": unable to write movie: "},
+        {"noise.plix", {"movie.avi", "--preset", "AVI Movie (Uncompressed)"}, 64, ": unable to write movie: "},
+        {"noise.plix", {"movie.mov", "--preset", "QuickTime (ProRes 422-AAC)"}, 64, ": unable to write movie: "},
+        // The mix of a third of a second takes 58844 bytes, the movie with it 61455.
+        {"tone.plix", {"movie.mov"}, 118, ": unable to add soundtrack: "},
+        {"tone.plix", {"movie.mp4"}, 64, ".sound.wav: "},
+        {"tone.plix", {"movie.mov"}, 64, ".sound.wav: "},
+    };
+    for (const auto& [story, format, blocks, told] : kCases) {
+        SCOPED_TRACE(std::string(story) + " " + format.back());
+        const std::string movie = folder.Write(format.front(), "the movie before");
+        std::vector<std::string> command = {
+            "sh",  "-c",       "ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; \"$@\" 2>&1",
+            "sh",  tool,       folder.Path(story),
+            movie, "--frames", "1",
+            "10"};
+        command.insert(command.end(), format.begin() + 1, format.end());
+        const ProgramResult result = RunProgram(command);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.output, HasSubstr("This file could not be written: " + movie + told + tooLarge + "\n"));
+        EXPECT_EQ(ReadWholeFile(movie), "the movie before");
+        std::filesystem::remove(movie);
+        EXPECT_EQ(FilesIn(folder), fixtures);
+    }
+}
+
 TEST(RenderDocumentTool, AMovieIntoANamedPipeSaysWhy) {
     const TempDir folder;
     ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
