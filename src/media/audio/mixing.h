@@ -21,6 +21,12 @@ struct PlayHead {
         exact = sample;
     }
 
+    /// Moves to a place between samples, which `Advance` then moves on from; `index` is the frame that holds it.
+    void MoveTo(double position, int channels) {
+        exact = position;
+        index = FrameStart(position, channels);
+    }
+
     /// Moves on by a number of frames, which need not be whole.
     void Advance(double frames, int channels) {
         exact += channels * frames;

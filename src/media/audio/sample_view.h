@@ -31,13 +31,14 @@ struct SampleView {
     static constexpr float kNoAmplitude = -1000000.0f;
 };
 
-/// The integer part of a position in samples, lowered to the start of its frame; it saturates far beyond any sound.
+/// The sample at or below a position in samples, lowered to the start of its frame; it saturates far beyond any sound.
+/// Below 0, before a sound starts, it is lowered too: the sound's first sample is not reached until its position is.
 /// Inline, since a mix asks it about once a sample of every sound that it plays.
 inline int FrameStart(double position, int channels) {
     constexpr double kFarthestPosition = 2'147'000'000.0;
     if (channels < 1 || std::isnan(position))
         return 0;
-    const int sample = static_cast<int>(std::clamp(position, -kFarthestPosition, kFarthestPosition));
+    const int sample = static_cast<int>(std::floor(std::clamp(position, -kFarthestPosition, kFarthestPosition)));
     // Mono and stereo, the sounds there are, without a division: in two's complement, clearing the lowest bit lowers
     // a negative sample to its frame's start as well.
     if (channels == 1)

@@ -1821,20 +1821,20 @@ namespace {
 
 /// A WAV file of 16-bit stereo at 44100 Hz that holds the samples, interleaved; none gives a header that says, truly,
 /// that it holds no samples.
-std::string StereoWav(const std::vector<int16_t>& samples = {}) {
+std::string StereoWav(const std::vector<int16_t>& samples = {}, uint32_t rate = 44100) {
     const auto bytes = [](uint32_t value, int count) {
         std::string text;
         for (int index = 0; index < count; ++index)
             text += static_cast<char>((value >> (8 * index)) & 0xff);
         return text;
     };
-    constexpr uint32_t kRate = 44100, kFrameBytes = 4;
+    constexpr uint32_t kFrameBytes = 4;
     const auto dataBytes = static_cast<uint32_t>(2 * samples.size());
     std::string data;
     for (const int16_t sample : samples)
         data += bytes(static_cast<uint16_t>(sample), 2);
-    return "RIFF" + bytes(36 + dataBytes, 4) + "WAVEfmt " + bytes(16, 4) + bytes(1, 2) + bytes(2, 2) + bytes(kRate, 4) +
-           bytes(kRate * kFrameBytes, 4) + bytes(kFrameBytes, 2) + bytes(16, 2) + "data" + bytes(dataBytes, 4) + data;
+    return "RIFF" + bytes(36 + dataBytes, 4) + "WAVEfmt " + bytes(16, 4) + bytes(1, 2) + bytes(2, 2) + bytes(rate, 4) +
+           bytes(rate * kFrameBytes, 4) + bytes(kFrameBytes, 2) + bytes(16, 2) + "data" + bytes(dataBytes, 4) + data;
 }
 
 }  // namespace
@@ -1945,6 +1945,55 @@ TEST(RenderDocumentTool, ASixteenBitSoundIsInAMovieOfPcmSoundSampleForSample) {
         ASSERT_GE(heard.size(), kLeadIn + samples.size());
         EXPECT_TRUE(std::all_of(heard.begin(), heard.begin() + kLeadIn, [](int16_t value) { return value == 0; }));
         EXPECT_TRUE(std::equal(samples.begin(), samples.end(), heard.begin() + kLeadIn));
+    }
+}
+
+// A sound begins where its page puts it, between two samples of the movie where it falls there, and each of its
+// samples is heard from the first sample of the movie at or after its own time, as Python computes it: at a rate below
+// the movie's, and where frames do not begin on whole samples. At 8000, 11025 and 32000 Hz it began up to two samples
+// late.
+TEST(RenderDocumentTool, ASoundIsHeardFromTheSampleOfItsOwnTime) {
+    const TempDir folder;
+    const std::string script =
+        "import array, fractions, math, subprocess, sys, wave\n"
+        "w = wave.open(sys.argv[1]); rate = w.getframerate()\n"
+        "sound = array.array('h', w.readframes(w.getnframes()))\n"
+        "heard = array.array('h', subprocess.run(['ffmpeg', '-v', 'error', '-i', sys.argv[2], '-map', '0:a',"
+        " '-f', 's16le', '-'], capture_output=True, check=True).stdout)\n"
+        "lead = 44100 / fractions.Fraction(sys.argv[3])  # The window places a sound one frame into its page.\n"
+        "wrong = 0\n"
+        "for n in range(len(heard) // 2):\n"
+        "    frame = math.floor((n - lead) * rate / 44100) if n >= lead else -1\n"
+        "    for side in (0, 1):\n"
+        "        wanted = sound[2 * frame + side] if 0 <= 2 * frame < len(sound) else 0\n"
+        "        wrong += heard[2 * n + side] != wanted\n"
+        "print(len(heard) >= 2 * lead + len(sound) * 44100 // rate, wrong)\n";
+    const struct {
+        uint32_t rate;
+        const char* fps;
+    } kCases[] = {{8000, "30"}, {11025, "30"}, {22050, "30"}, {32000, "30"}, {44100, "29.97"}, {8000, "29.97"}};
+    for (const auto& [rate, fps] : kCases) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz, " << fps << " frames a second");
+        std::vector<int16_t> samples;
+        for (uint32_t frame = 0; frame < rate / 5; ++frame) {
+            const auto value = static_cast<int16_t>((frame * 7919 % 20011) * 3 - 30000);
+            samples.insert(samples.end(), {value, static_cast<int16_t>(-value)});
+        }
+        const std::string wav = folder.Write("noise.wav", StereoWav(samples, rate));
+        ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), wav, folder.Path("a.plix")}).status, 0);
+        std::string story = ReadWholeFile(folder.Path("a.plix"));
+        const size_t rateAt = story.find("\nfps 30\n");
+        ASSERT_NE(rateAt, std::string::npos);
+        story.replace(rateAt, 8, std::string("\nfps ") + fps + "\n");
+        folder.Write("a.plix", story);
+        for (const char* movie : {"movie.avi", "movie.mov"}) {
+            SCOPED_TRACE(movie);
+            ASSERT_EQ(RenderToMovie(folder.Path("a.plix"), folder.Path(movie)).status, 0);
+            const ProgramResult compared = RunProgram({"python3", "-c", script, wav, folder.Path(movie), fps});
+            ASSERT_EQ(compared.status, 0) << compared.output;
+            EXPECT_EQ(compared.output, "True 0\n");
+            std::filesystem::remove(folder.Path(movie));
+        }
     }
 }
 
