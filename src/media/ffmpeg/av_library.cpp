@@ -68,14 +68,18 @@ constexpr uint64_t kRightOfListener = AV_CH_TOP_FRONT_RIGHT | AV_CH_TOP_BACK_RIG
                                       AV_CH_STEREO_RIGHT;
 /// The bass, which a mix to stereo leaves out as the usual mix does: it only adds to what the other channels carry.
 constexpr uint64_t kBass = AV_CH_LOW_FREQUENCY | AV_CH_LOW_FREQUENCY_2;
+/// A file's own mix to stereo, which some carry beside their other channels: those already hold what it holds.
+constexpr uint64_t kOwnStereoMix = AV_CH_STEREO_LEFT | AV_CH_STEREO_RIGHT;
 /// The level of a centre and of a surround in FFmpeg's mix to stereo, which a channel it leaves out is given too.
 const double kCentreLevel = std::sqrt(0.5);
 
 /// FFmpeg's mix of many channels to stereo, but for those it has no rule for: the channels above, beside and below
 /// the listener. A story is only ever heard in stereo, where such a channel would be lost without a word, so each
-/// reaches its own side, or both at a centre's level.
+/// reaches its own side, or both at a centre's level. A file's own stereo mix is left out where other channels are
+/// heard, or the sound would be heard twice.
 bool SetStereoMix(SwrContext* context, const AVChannelLayout& from, const AVChannelLayout& to) {
     const int channels = from.nb_channels;
+    const uint64_t heardAnyway = from.u.mask & (from.u.mask & ~(kOwnStereoMix | kBass) ? kOwnStereoMix : 0);
     std::vector<double> matrix(size_t{2} * channels);
     if (swr_build_matrix2(&from, &to, kCentreLevel, kCentreLevel, 0, INT_MAX, 1, matrix.data(), channels,
                           AV_MATRIX_ENCODING_NONE, nullptr) < 0)
@@ -85,7 +89,7 @@ bool SetStereoMix(SwrContext* context, const AVChannelLayout& from, const AVChan
         const uint64_t channel = rest & ~(rest - 1);  // The lowest named channel left: channels go in mask order.
         double& left = matrix[size_t(index)];
         double& right = matrix[size_t(channels + index)];
-        if (left != 0 || right != 0 || channel & kBass)
+        if (left != 0 || right != 0 || channel & (kBass | heardAnyway))
             continue;
         left = channel & kRightOfListener ? 0 : channel & kLeftOfListener ? 1 : kCentreLevel;
         right = channel & kLeftOfListener ? 0 : channel & kRightOfListener ? 1 : kCentreLevel;

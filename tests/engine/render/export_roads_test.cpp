@@ -544,6 +544,22 @@ else:
     }
 }
 
+// A file that carries its own mix to stereo beside its other channels, as FFmpeg names them, is heard once in the
+// story's stereo: the channels hold what the mix holds. It was heard twice as loud on its side.
+TEST_F(ExportRoads, AFilesOwnStereoMixBesideItsChannelsIsNotHeardTwice) {
+    const std::string movie = fFolder.Path("own mix.mov");
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=blue:s=64x48:d=1", "-f", "lavfi", "-i",
+                          "aevalsrc=0.25*sin(2*PI*440*t)|0|0.25*sin(2*PI*440*t)|0:c=FL+FR+DL+DR:d=1", "-c:v", "mjpeg",
+                          "-c:a", "pcm_s16le", "-shortest", movie})
+                  .status,
+              0);
+    const std::string exported = fFolder.Path("exported.mov");
+    RenderDocument(movie, exported, {});
+    const auto [left, right] = PeaksOfSides(exported);
+    EXPECT_NEAR(left, 0.25, 0.01);
+    EXPECT_LT(right, 0.01);
+}
+
 // A restart at the end of a sound that lasts a whole number of frames begins it again on the first sample of that
 // frame: the movie holds the sound twice, sample for sample, with nothing between the rounds.
 TEST_F(ExportRoads, ASoundRestartedAtItsEndPlaysOnWithoutAGap) {
