@@ -57,8 +57,8 @@ QK_String QK_TextControl::FittedToKind(QK_String text) const {
         text.Trim('\r');
         text.Trim('\n');
     }
-    // A pasted 12,5 is the 12.5 that typing it gives, not 12.
-    if (HoldsFloats())
+    // A pasted 12,5 is what typing it gives: 12.5, not 12, and in a whole-number field a number that is refused.
+    if (HoldsIntegers() || HoldsFloats())
         text.ReplaceChar(',', '.');
     return text;
 }

@@ -95,7 +95,8 @@ private:
     /// What constant messages report: a number that is still being typed ("-", "2.") is not one yet.
     void ReportWhileTyping();
     bool EditsItself() const { return !fNativeEditor && IsEnabled(); }
-    /// A field of one line holds no line breaks, however the text reached it.
+    /// A field of one line holds no line breaks, however the text reached it, and a number field's decimal mark is a
+    /// point, pasted as typed.
     QK_String FittedToKind(QK_String text) const;
 
     // The desktop's editor (qk_text_control_focus.cpp)

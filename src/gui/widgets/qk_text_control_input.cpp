@@ -77,7 +77,8 @@ bool QK_TextControl::Accepts(int character) const {
         return fKind != FIELD_NODIGITS;
     if (!HoldsIntegers() && !HoldsFloats())
         return true;
-    return (character == '.' && HoldsFloats()) || (character == '-' && (fKind == FIELD_INT || fKind == FIELD_FLOAT));
+    // A whole-number field takes the point too, so that 1.5 typed there is refused when editing ends, not taken as 15.
+    return character == '.' || (character == '-' && (fKind == FIELD_INT || fKind == FIELD_FLOAT));
 }
 
 void QK_TextControl::CopySelection() {
@@ -112,7 +113,7 @@ void QK_TextControl::EditingKeyDown(int key, bool extend) {
         return;
     // Where a comma is the decimal mark, it is the key beside the digits (the keypad's too): dropping it would turn
     // 12,5 into 125. The field writes its numbers with a point, so the comma can mean nothing else here.
-    if (key == ',' && HoldsFloats())
+    if (key == ',' && (HoldsIntegers() || HoldsFloats()))
         key = '.';
     if (Accepts(key))
         fBuffer.Insert(std::string(1, static_cast<char>(key)).c_str());

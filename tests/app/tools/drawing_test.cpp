@@ -324,6 +324,39 @@ TEST_F(Drawing, AWidthTypedOrPastedWithADecimalCommaDrawsTheStrokeThatWide) {
     }
 }
 
+// A whole-number field cannot hold 1,5: it is refused, as any text that is no number is, rather than taken as 15.
+TEST_F(Drawing, AWholeNumberFieldRefusesADecimalNumberTypedOrPasted) {
+    const ScopedValue splitWidth(VexoGlobals::PlixSplitWidth, 32.0f);
+    QK_TextControl* field = Window().GetMainLayer()->ToolView()->fSplitWidthField;
+    field->SetValue(32);
+    for (const char* number : {"1,5", "1.5"}) {
+        for (const bool pasted : {false, true}) {
+            SCOPED_TRACE(std::string(number) + (pasted ? " pasted" : " typed"));
+            RealClick({field, {field->Width() / 2, field->Height() / 2}});
+            ASSERT_TRUE(WaitFor([&] { return gFocusedTextControl == field; }));
+            RealKey("ctrl+a");
+            if (pasted) {
+                Clipboard::SetText(number);
+                RealKey("ctrl+v");
+            } else {
+                RealType(number);
+            }
+            ASSERT_TRUE(WaitFor([&] { return std::string(field->Value()).size() == 3; })) << field->Value();
+            RealKey("Return");
+            ASSERT_TRUE(WaitFor([&] { return std::string(field->Value()) == "32"; })) << field->Value();
+            EXPECT_EQ(VexoGlobals::PlixSplitWidth, 32.0f);
+        }
+    }
+    // What is whole is taken, typed or pasted.
+    Clipboard::SetText("48");
+    RealClick({field, {field->Width() / 2, field->Height() / 2}});
+    ASSERT_TRUE(WaitFor([&] { return gFocusedTextControl == field; }));
+    RealKey("ctrl+a");
+    RealKey("ctrl+v");
+    RealKey("Return");
+    ASSERT_TRUE(WaitFor([&] { return VexoGlobals::PlixSplitWidth == 48.0f; })) << field->Value();
+}
+
 TEST_F(Drawing, WithThePageSelectedTheShapeGoesIntoThePanelUnderThePress) {
     for (const char* tool : {"QK_Freehand", "QK_CreateShape", "QK_AddPoint"}) {
         SCOPED_TRACE(tool);

@@ -112,7 +112,7 @@ TEST_F(TextControlTest, TypingIsFilteredAndReportedOnceWhenEditingEnds) {
     first->SetValue(99);
 
     PressKey(window, KEY_TAB);
-    TypeText(window, "-1a.23");
+    TypeText(window, "-1a23");
     PressKey(window, KEY_LEFT);
     PressKey(window, KEY_BACKSPACE);
     EXPECT_STREQ(first->Value(), "-13");
@@ -154,7 +154,8 @@ TEST_F(TextControlTest, ANumberFieldRefusesTextThatIsNoNumberAndShowsItsValueAga
     } cases[] = {
         {FIELD_FLOAT, "0-0.9", "0.50"}, {FIELD_FLOAT, "-", "0.50"}, {FIELD_FLOAT, "1.2.3", "0.50"},
         {FIELD_FLOAT, "-2.", "-2."},    {FIELD_FLOAT, "", ""},      {FIELD_INT, "4-4", "0.50"},
-        {FIELD_INT, "-12", "-12"},
+        {FIELD_INT, "-12", "-12"},      {FIELD_INT, "1,5", "0.50"}, {FIELD_UINT, "1.5", "0.50"},
+        {FIELD_FLOAT, "2,5", "2.5"},    {FIELD_UFLOAT, ",5", ".5"},
     };
     for (const auto& [kind, typed, after] : cases) {
         auto* field = new QK_TextControl(100, "", 1, kind);
@@ -165,7 +166,7 @@ TEST_F(TextControlTest, ANumberFieldRefusesTextThatIsNoNumberAndShowsItsValueAga
         TypeText(window, typed);
         PressKey(window, KEY_RETURN);
         EXPECT_STREQ(field->Value(), after) << typed;
-        EXPECT_EQ(TakeCodes().size(), QK_String(after) == typed ? 1u : 0u) << typed;
+        EXPECT_EQ(TakeCodes().size(), QK_String(after) != "0.50" ? 1u : 0u) << typed;
     }
 }
 
