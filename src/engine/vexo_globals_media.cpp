@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/io/qk_file_lister.h"
+#include "base/io/travelled_path.h"
 #include "base/text/app_strings.h"
 #include "engine/engine_host.h"
 #include "engine/vexo_globals.h"
@@ -15,22 +16,34 @@ using G = VexoGlobals;
 constexpr char kLayerMark = '*';
 constexpr int kYesButton = 0;
 
+/// A path of another machine may separate its folders with backslashes ("C:\Users\ann\art\wood.png").
 QK_String FileNameOf(const QK_Path& file) {
-    return file.Find(QK_Path::separator) < 0 ? QK_String(file) : file.Name();
+    return TravelledFileName(file.View());
+}
+
+/// The file's folders, separated by slashes, with the separators on both sides.
+std::string SlashedFolders(const QK_Path& file) {
+    std::string slashed(file.View());
+    std::ranges::replace(slashed, '\\', QK_Path::separator);
+    return '/' + slashed.substr(0, slashed.rfind('/') == slashed.npos ? 0 : slashed.rfind('/')) + '/';
 }
 
 /// The document's own name, and after it the folders that follow the last one of that name in the file's path.
 QK_Path DocumentSubPath(const QK_Path& file, const QK_Path& document) {
     const QK_String name = document.BaseName();
-    const std::string folders = '/' + file.Parent().Std() + '/';
+    const std::string folders = SlashedFolders(file);
     const size_t found = folders.rfind('/' + name.Std() + '/');
     return found == std::string::npos ? name : QK_String(folders.substr(found + 1));
 }
 
+/// The name of the folder that holds the file.
+QK_String ParentNameOf(const QK_Path& file) {
+    const std::string folders = SlashedFolders(file);
+    return TravelledFileName(std::string_view(folders).substr(0, folders.size() - 1));
+}
+
 std::vector<QK_Path> FoldersToSearch(const QK_Path& file, const QK_Path& document) {
     std::vector<QK_Path> folders;
-    if (!G::DocumentSearchPath.IsEmpty())
-        folders.push_back(G::DocumentSearchPath);
     if (G::AdditionalSearchPaths > 0) {
         const auto firstEmpty = std::ranges::find_if(G::SearchPaths, &QK_Path::IsEmpty);
         folders.insert(folders.end(), G::SearchPaths.begin(), firstEmpty);
@@ -38,14 +51,19 @@ std::vector<QK_Path> FoldersToSearch(const QK_Path& file, const QK_Path& documen
     for (const QK_Path& shared : G::SharedUserResourceDirs) {
         if (!document.IsEmpty()) {
             folders.push_back(shared.Child(DocumentSubPath(file, document)));
-            folders.push_back(shared.Child(FileNameOf(file.Parent())));
+            folders.push_back(shared.Child(ParentNameOf(file)));
         }
         folders.push_back(shared);
     }
     return folders;
 }
 
+/// The document's folder first, where the file may lie beside it or in its folders.
 QK_Path SearchFolders(const QK_Path& file, const QK_Path& document) {
+    if (!G::DocumentSearchPath.IsEmpty()) {
+        if (QK_Path travelled = FindTravelledFile(G::DocumentSearchPath, file.View()); !travelled.IsEmpty())
+            return travelled;
+    }
     for (const QK_Path& folder : FoldersToSearch(file, document)) {
         QK_Path candidate = folder.Child(FileNameOf(file));
         if (candidate.FileExists())

@@ -175,6 +175,31 @@ TEST_F(Globals, FindMissingMediaInTheDocumentsAndSharedFolders) {
     EXPECT_EQ(fQuestions, 0);
 }
 
+// A path of the machine the document was made on, with backslashes and a drive, finds the file where it travelled
+// with the document, beside it or in its folders, and in the shared folders, without a question.
+TEST_F(Globals, FindMissingMediaNamedByAnotherMachinesPath) {
+    G::AllowMissingMediaAlerts = true;
+    G::DocumentSearchPath = In("story");
+    const QK_Path beside = MakeFile("story/wood.png");
+    const QK_Path below = MakeFile("story/art/tone.wav");
+    MakeFile("story/art/wood.png");
+    const QK_Path shared = MakeFile("Shared Resources/kit/Hero/head/face.png");
+    G::EditableFilesDir = In("");
+    G::UpdateUserSharedResourceFoldersList(nullptr);
+    const struct {
+        const char* written;
+        QK_Path found;
+    } kCases[] = {
+        {"C:\\Users\\ann\\Story\\wood.png", beside}, {"C:\\Users\\ann\\Story\\art\\tone.wav", below},
+        {"D:\\tone.wav", QK_Path("D:\\tone.wav")},   {"/Users/ann/Story/art/tone.wav", below},
+        {"C:\\x\\wood.png*2*", beside + "*2*"},      {"D:\\old\\Hero\\head\\face.png", shared},
+    };
+    for (const auto& [written, found] : kCases)
+        EXPECT_EQ(Located(written, "/new/Hero.plix"), found) << written;
+    // Only what was given here asks.
+    EXPECT_EQ(fQuestions, 1);
+}
+
 TEST_F(Globals, AskUntilTheUserFindsTheFileAndRememberItsFolder) {
     G::AllowMissingMediaAlerts = true;
     G::AdditionalSearchPaths = G::kMaxSearchPaths;

@@ -2,6 +2,7 @@
 
 #include "base/io/qk_io_stream.h"
 #include "base/io/qk_path.h"
+#include "base/io/travelled_path.h"
 
 namespace {
 
@@ -35,15 +36,19 @@ bool QK_IoStream::ReadPath(QK_String* path, bool) {
         return false;
 
     if (!found.IsEmpty()) {
+        const QK_String written = found;
         const QK_String folder = FolderPrefix(Pathname());
         if (!IsAbsoluteAnywhere(found))
             found = folder + found;
         found.GoNative();
         found = found.OriginalFile();
         if (IsDiskFile() && !found.ItemExists()) {
+            // Also a path of the machine the document was made on, where the file travelled with it.
             const QK_Path beside = folder + found.Name();
             if (beside.FileExists())
                 found = beside;
+            else if (const QK_Path travelled = FindTravelledFile(folder, written.View()); !travelled.IsEmpty())
+                found = travelled;
         }
     }
     *path = found;

@@ -193,6 +193,7 @@ bool VexoDoc::ReadSoundtrack(QK_IoStream* stream) {
         return false;
     if (path.IsEmpty())
         return true;
+    VexoGlobals::LocateMissingMedia(path, stream->IsDiskFile() ? stream->Pathname() : Path());
     auto sound = std::make_unique<AudioLayer>();
     sound->SetDoc(this);
     sound->SetAudioFile(path);

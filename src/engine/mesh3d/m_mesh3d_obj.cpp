@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/io/file_replacement.h"
+#include "base/io/travelled_path.h"
 #include "base/text/number_text.h"
 #include "engine/mesh/mesh_support.h"
 #include "engine/mesh3d/m_mesh3d.h"
@@ -92,36 +93,15 @@ QK_Path FileNamed(std::string_view name, const char* referrer) {
     return separated.FileExists() ? separated : written;
 }
 
-/// How many of the last names of another machine's path are looked for beside the referrer: a model lies few folders
-/// above its pictures, and a path of a great many names costs no more looks than this.
-constexpr size_t kMostTrailingNames = 4;
-
 /// The named file as above; where there is none, a path of the machine the model was made on, such as
-/// "C:\Users\ann\model\textures\wood.png" or "/Users/ann/model/wood.png", is looked for beside the referrer by the
-/// last names of that path ("model/textures/wood.png", "textures/wood.png", then "wood.png"), as a model's folder
-/// travels with its pictures.
+/// "C:\Users\ann\model\textures\wood.png" or "/Users/ann/model/wood.png", is looked for where it travelled with the
+/// model, beside the referrer and in its folders.
 QK_Path ReferredFile(std::string_view name, const char* referrer) {
     const QK_Path named = FileNamed(name, referrer);
     if (named.FileExists())
         return named;
-    std::string slashed(name);
-    std::ranges::replace(slashed, '\\', '/');
-    // Where each of the last names begins, the last first; the empty name between two separators is none.
-    std::vector<size_t> starts;
-    for (size_t end = slashed.size(); end > 0 && starts.size() < kMostTrailingNames;) {
-        const size_t slash = slashed.rfind('/', end - 1);
-        if (slash == slashed.npos)
-            break;
-        if (slash + 1 < end)
-            starts.push_back(slash + 1);
-        end = slash;
-    }
-    const QK_Path folder = QK_Path(referrer).AbsolutePath().Parent();
-    for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
-        if (const QK_Path beside = folder.Child(slashed.c_str() + *start); beside.FileExists())
-            return beside;
-    }
-    return named;
+    const QK_Path travelled = FindTravelledFile(QK_Path(referrer).AbsolutePath().Parent(), name);
+    return travelled.IsEmpty() ? named : travelled;
 }
 
 /// The material libraries that an "mtllib" line names: the whole line when a file has that name, as one that holds

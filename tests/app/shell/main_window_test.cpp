@@ -498,6 +498,49 @@ TEST_F(MainWindow, AModelsPictureThatDoesNotReadIsToldAsTheStoryOpens) {
     EXPECT_THAT(fAlerts->Take(), testing::IsEmpty());
 }
 
+// A story made on another machine names its picture and its sound by that machine's paths; where they travelled with
+// it, beside it or in its folders, they are found as it opens, and nobody is asked to find them.
+TEST_F(MainWindow, MediaNamedByAnotherMachinesPathsIsFoundWhereItTravelledWithTheStory) {
+    Start();
+    const std::string picture = fHome.Path("Moved/wood.png");
+    const std::string sound = fHome.Path("Moved/Sounds/tone.wav");
+    std::filesystem::create_directories(fHome.Path("Moved/Sounds"));
+    ASSERT_EQ(RunProgram({"convert", "-size", "8x8", "xc:red", picture}).status, 0);
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=r=8000:d=1", sound}).status, 0);
+    const struct {
+        const char* picture;
+        const char* sound;
+    } kCases[] = {
+        {R"(C:\\Users\\ann\\Story\\wood.png)", R"(C:\\Users\\ann\\Story\\Sounds\\tone.wav)"},
+        {R"(D:\\art\\wood.png)", R"(Sounds\\tone.wav)"},
+        {"/Users/ann/Desktop/wood.png", "/Users/ann/Story/Sounds/tone.wav"},
+    };
+    for (const auto& [writtenPicture, writtenSound] : kCases) {
+        SCOPED_TRACE(writtenPicture);
+        const std::unique_ptr<VexoDoc> story = NewStory(1);
+        VexoLayer* page = PlixUtils::GetPage(story.get(), 0);
+        static_cast<ImageLayer*>(NewLayer(*story, LT_IMAGE, "Wood", page))->SetSourceImage(picture.c_str());
+        static_cast<AudioLayer*>(NewLayer(*story, LT_AUDIO, "Tone", page))->SetAudioFile(sound.c_str());
+        std::string text = DocumentText(*story);
+        for (const auto& [from, to] : {std::pair(picture, writtenPicture), std::pair(sound, writtenSound)}) {
+            const size_t at = text.find('"' + from + '"');
+            ASSERT_NE(at, text.npos);
+            text.replace(at + 1, from.size(), to);
+        }
+        Send(Msg::Open, fHome.Write("Moved/Story.plix", text));
+        ASSERT_NE(Doc(), nullptr);
+        EXPECT_THAT(fAlerts->Take(), IsEmpty());
+        EXPECT_STREQ(static_cast<ImageLayer*>(LayerNamed(*Doc(), "Wood"))->SourceImage(), picture.c_str());
+        EXPECT_EQ(static_cast<AudioLayer*>(LayerNamed(*Doc(), "Tone"))->AudioFile(), sound);
+    }
+    // An older story's own sound is looked for as every other file is, and one that is nowhere is asked about.
+    std::string old = DocumentText(*NewStory(1));
+    old.insert(old.find("dimensions"), "soundtrack \"/Users/ann/Story/Lost/gone.wav\"\n");
+    Send(Msg::Open, fHome.Write("Moved/Old.plix", old));
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("The following file could not be located:"));
+}
+
 TEST_F(MainWindow, BadFilesAreReportedAndLeaveTheOpenStoryAsItWas) {
     Start();
     Send(Msg::AddScene);

@@ -149,10 +149,13 @@ TEST(FileStream, LeavesTheOldFileWholeUnlessACommitSucceeds) {
     EXPECT_EQ(ReadWholeFile(path), "new");
 }
 
+// A path of the machine the document was made on finds the file where it travelled with the document, beside it or
+// in its folders under its own name.
 TEST(FileStream, StoresPathsRelativeToItsFolderAndFindsMovedFiles) {
     const TempDir folder;
     const std::string document = folder.Write("work/doc.plix", "");
     const std::string beside = folder.Write("work/moved.png", "");
+    const std::string below = folder.Write("work/images/b.png", "");
     const struct {
         std::string given, stored, found;
     } cases[] = {
@@ -160,6 +163,11 @@ TEST(FileStream, StoresPathsRelativeToItsFolderAndFindsMovedFiles) {
         {folder.Path("workshop/a.png"), folder.Path("workshop/a.png"), folder.Path("workshop/a.png")},
         {"/gone/moved.png", "/gone/moved.png", beside},
         {"C:/art/moved.png", "C:/art/moved.png", beside},
+        {"C:\\art\\moved.png", "C:\\\\art\\\\moved.png", beside},
+        {"D:\\Users\\ann\\work\\images\\b.png", "D:\\\\Users\\\\ann\\\\work\\\\images\\\\b.png", below},
+        {"images\\b.png", "images\\\\b.png", below},
+        {"/Users/ann/images/b.png", "/Users/ann/images/b.png", below},
+        {"C:\\art\\gone.png", "C:\\\\art\\\\gone.png", "C:\\art\\gone.png"},
         {"", "", ""},
     };
     for (const auto& [given, stored, found] : cases) {
