@@ -34,6 +34,7 @@ int file::_open(const std::string& path, int kind) {
         default: throw nio::exception("unknown file open mode");
     }
     close();
+    fSidecar = false;
     fFd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     if (fFd == -1 && (kind == kRead || kind == kReadWrite))
         throw filesystem_exception("cannot open file", path);
@@ -105,6 +106,10 @@ std::string header() {
 
 }  // namespace appledouble
 
+std::string file::open_name() const {
+    return fSidecar ? ufs_name(shown()) : shown();
+}
+
 void file::make_appledouble() {
     fDataOffset = appledouble::kForkOffset;
     fAppleDouble = true;
@@ -112,6 +117,7 @@ void file::make_appledouble() {
 
 int file::open_rsrc() {
     _open(ufs_name(fPath), kRead);
+    fSidecar = true;
     fAppleDouble = false;
     fDataOffset = appledouble::kForkOffset;
     _seek(0);
@@ -120,6 +126,7 @@ int file::open_rsrc() {
 
 int file::open_rsrc_rw() {
     _open(ufs_name(fPath), kReadWrite);
+    fSidecar = true;
     fDataOffset = appledouble::kForkOffset;
     fAppleDouble = true;
     _seek(0);
@@ -131,6 +138,7 @@ bool file::create_rsrc(bool, bool overwrite) {
     std::string sidecar = ufs_name(fPath);
     if (_open(sidecar, overwrite ? kReplace : kCreateNew) == -1)
         throw filesystem_exception("cannot create", sidecar);
+    fSidecar = true;
     std::string start = appledouble::header() + std::string(appledouble::kFinderInfoSize, '\0');
     fDataOffset = 0;
     write(start.data(), start.size());
@@ -169,7 +177,7 @@ void file::close_written(bool to_disk) {
     if (length_error)
         throw filesystem_exception("cannot write", ufs_name(shown()), length_error);
     if (!flushed || !closed)
-        throw filesystem_exception("cannot write", shown(), flushed ? close_error : flush_error);
+        throw filesystem_exception("cannot write", open_name(), flushed ? close_error : flush_error);
 }
 
 int file::_record_fork_length() {
@@ -202,17 +210,24 @@ bool file::move(const std::string& to) const {
 
 bool file::copy(const std::string& to) const {
     try {
-        file from(fPath, kRead);
-        file into;
-        if (into._open(to, kCreateNew) == -1)
-            return false;
-        char buffer[65536];
-        while (size_t n = from.read(buffer, sizeof buffer))
-            into.write(buffer, n);
-        return true;
+        return copy_contents(fPath, to, kCreateNew);
     } catch (const basic::exception&) {
         return false;
     }
+}
+
+bool copy_contents(const std::string& from, const std::string& to, int kind) {
+    file source(from, file::kRead);
+    file target;
+    // Replacing truncates the destination only once the source is known to be readable.
+    if (target._open(to, kind) == -1)
+        return false;
+    char buffer[65536];
+    while (size_t n = source.read(buffer, sizeof buffer))
+        target.write(buffer, n);
+    // A close may be the first to report that the bytes did not reach the disk.
+    target.close_written(false);
+    return true;
 }
 
 void file::unlink(bool raise) {
@@ -240,7 +255,7 @@ size_t file::_read(char* buffer, size_t n) {
         got = ::read(fFd, buffer, n);
     while (got < 0 && errno == EINTR);
     if (got < 0)
-        throw filesystem_exception("cannot read", shown());
+        throw filesystem_exception("cannot read", open_name());
     fPosition += size_t(got);
     fDelivered += size_t(got);
     return size_t(got);
@@ -252,7 +267,7 @@ void file::write(const char* bytes, size_t n) {
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
-            throw filesystem_exception("cannot write", shown(), put == 0 ? ENOSPC : 0);
+            throw filesystem_exception("cannot write", open_name(), put == 0 ? ENOSPC : 0);
         bytes += put;
         n -= size_t(put);
         fPosition += size_t(put);
@@ -267,7 +282,7 @@ int64_t file::_tell() const {
     if (at < 0 && errno == ESPIPE)
         return int64_t(fPosition);  // a pipe's position is what went through it
     if (at < 0)
-        throw filesystem_exception("cannot get position", shown());
+        throw filesystem_exception("cannot get position", open_name());
     return int64_t(at) - int64_t(fDataOffset);
 }
 
@@ -285,7 +300,7 @@ int64_t file::size() const {
         return -1 - int64_t(fDataOffset);
     struct stat status;
     if (::fstat(fFd, &status) != 0)
-        throw filesystem_exception("cannot determine the size", shown());
+        throw filesystem_exception("cannot determine the size", open_name());
     if (!S_ISREG(status.st_mode))
         return -1;  // a pipe or a terminal has no size
     return int64_t(status.st_size) - int64_t(fDataOffset);

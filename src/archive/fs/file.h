@@ -48,6 +48,7 @@ public:
     /// full disk or a network mount may first report there. The file is closed either way.
     void close_written(bool to_disk);
     bool move(const std::string& to) const;
+    /// Copies the file to a new file `to`; false when that exists or anything fails, its close included.
     bool copy(const std::string& to) const;
     /// Deletes the file, then its sidecar; throws "cannot delete" when the file stays and `raise` is set.
     void unlink(bool raise);
@@ -79,6 +80,8 @@ protected:
 
 private:
     bool _create_another(int kind);
+    /// The name that failures of the open descriptor give: `shown()`, or its sidecar's when the sidecar is open.
+    std::string open_name() const;
     /// Writes a sidecar's fork length into its header; 0, or the error that kept it from being written.
     [[nodiscard]] int _record_fork_length();
 
@@ -87,7 +90,12 @@ private:
     int fFd = -1;
     uint64_t fDataOffset = 0;   // bytes at the start of the physical file that are not part of the stream
     bool fAppleDouble = false;  // a sidecar being written: closing records the fork's length
+    bool fSidecar = false;      // the descriptor is the sidecar's, not the file's
 };
+
+/// Copies every byte of the file at `from` into the file `to` opened by `kind`, and closes it written; false when `to`
+/// cannot be opened by a quiet kind; throws when reading, writing or closing fails.
+bool copy_contents(const std::string& from, const std::string& to, int kind);
 
 /// Flushes a folder to the disk, so that a name just given in it survives a crash; a file system without such a flush,
 /// or a folder that cannot be opened, is passed over: the file is in place either way.

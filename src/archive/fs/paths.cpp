@@ -231,15 +231,7 @@ bool CopyStep(const std::string& from, const std::string& to, bool replace, bool
         return true;
     }
     create_parents(to);
-    file source(from, file::kRead);
-    file target;
-    // Replacing truncates the destination only once the source is known to be readable.
-    if (target._open(to, replace ? file::kReplace : file::kCreateNew) == -1)
-        return false;
-    char buffer[65536];
-    while (size_t n = source.read(buffer, sizeof buffer))
-        target.write(buffer, n);
-    return true;
+    return copy_contents(from, to, replace ? file::kReplace : file::kCreateNew);
 }
 
 template <class Step>

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <string>
 
+#include "archive/fs/file.h"
+#include "archive/fs/filesystem_exception.h"
 #include "archive/nrzip/nrzip.h"
 #include "tests/archive/support/archive_support.h"
 #include "tests/support/temp_dir.h"
@@ -98,6 +100,33 @@ TEST(ArchiveDiskFlush, ExtractedFileThatCannotReachTheDiskFailsAndKeepsTheOldOne
     EXPECT_EQ(ReadWholeFile(temp.Path("kept/page.txt")), "the newer page");
     EXPECT_EQ(RunShell("ls -A " + Quote(temp.Path("kept"))).text, "page.txt\n");
     NRZipArchiveClose(handle);
+}
+
+// A sidecar that cannot be flushed to the disk is the file that the failure names, not the file it belongs to.
+TEST(ArchiveDiskFlush, ASidecarThatCannotBeFlushedIsNamed) {
+    TempDir temp;
+    const std::string path = temp.Write("doc.txt", "data fork");
+    fs::file fork(path, fs::file::kNone);
+    fork.create_rsrc(false, true);
+    fork.write("resource", 8);
+    try {
+        FailingFlushes failing;
+        fork.close_written(true);
+        ADD_FAILURE() << "closed as if written";
+    } catch (const fs::filesystem_exception& error) {
+        EXPECT_EQ(error.path(), temp.Path("._doc.txt"));
+        EXPECT_EQ(error.error(), EIO);
+    }
+    EXPECT_FALSE(fork.is_open());
+    // The file itself, opened again by the same object, is named as itself.
+    fork.open_rw();
+    try {
+        FailingFlushes failing;
+        fork.close_written(true);
+        ADD_FAILURE() << "closed as if written";
+    } catch (const fs::filesystem_exception& error) {
+        EXPECT_EQ(error.path(), path);
+    }
 }
 
 }  // namespace
