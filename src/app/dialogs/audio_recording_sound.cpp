@@ -78,14 +78,14 @@ void AudioRecordingWnd::ApplyPitchShift() {
 bool AudioRecordingWnd::WriteWAV(const char* path) const {
     const QK_AudioExtractor& sound = *fPlaybackSound;
     FileReplacement replacement(path);
-    if (!replacement.IsOpen() || !LoadSoundLibrary())
+    if (!replacement.IsOpen())
         return false;
     SF_INFO info{};
     info.frames = sound.NumFrames();
     info.samplerate = sound.SampleRate();
     info.channels = std::max(sound.NumChannels(), 1);
     info.format = kWav16Bit;
-    SNDFILE* file = sf_open_fd(fileno(replacement.File()), SFM_WRITE, &info, SF_FALSE);
+    SNDFILE* file = QK_sf_open_fd(fileno(replacement.File()), SFM_WRITE, &info);
     if (!file)
         return false;
     const bool written =

@@ -55,14 +55,25 @@ void ReadScaled(std::FILE* file, float divisor, float* samples, size_t count) {
 
 }  // namespace
 
+namespace {
+
+/// libsndfile keeps the outcome of the last open in a global: opens on different threads, such as a movie that is
+/// exported in the background while a recording is saved, take turns.
+std::mutex gOpenLock;
+
+}  // namespace
+
 SNDFILE* QK_sf_open(const char* path, int mode, SF_INFO* info) {
-    // libsndfile keeps the outcome of the last open in a global.
-    static std::mutex lock;
-    const std::lock_guard guard(lock);
+    const std::lock_guard guard(gOpenLock);
     // Opening a pipe or a device to read it could wait for ever.
     if (mode == SFM_READ && !IsRegularFile(path))
         return nullptr;
     return path && LoadSoundLibrary() ? sf_open(path, mode, info) : nullptr;
+}
+
+SNDFILE* QK_sf_open_fd(int descriptor, int mode, SF_INFO* info) {
+    const std::lock_guard guard(gOpenLock);
+    return descriptor >= 0 && LoadSoundLibrary() ? sf_open_fd(descriptor, mode, info, SF_FALSE) : nullptr;
 }
 
 bool WriteSoundSamples(SNDFILE* file, int format, std::span<const float> samples) {

@@ -8,6 +8,8 @@
 
 /// Opens a file through libsndfile, with SFM_READ or SFM_WRITE; null on failure, and when the library cannot be loaded.
 SNDFILE* QK_sf_open(const char* path, int mode, SF_INFO* info);
+/// The same for a file that is open already, such as a temporary sibling; closing the sound leaves it open.
+SNDFILE* QK_sf_open_fd(int descriptor, int mode, SF_INFO* info);
 
 /// Writes interleaved samples to a file opened for writing in libsndfile's `format`; false when not all were written.
 /// A 16-bit file holds each sample as the step nearest to it at 32768 steps to full scale, which is how libsndfile
