@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "base/io/file_replacement.h"
 
@@ -42,6 +43,12 @@ std::string KeepAside(const std::string& file, const std::function<int(const std
 int CopyWhereNoFileIs(const std::string& aside, std::string_view bytes) {
     constexpr unsigned kPrivatePermissions = 0600;  // Damaged lists and settings name the user's files and choices.
     const int descriptor = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivatePermissions);
+    if (descriptor < 0 && errno == EEXIST) {
+        // A start that ended before it could save the file again finds it as damaged as before: the copy that it kept
+        // then is the copy.
+        std::string kept;
+        return ReadFileContents(aside.c_str(), &kept) && kept == bytes ? 0 : EEXIST;
+    }
     if (descriptor < 0)
         return errno;
     // On the disk, and its name in the folder, before it counts as kept: the damaged file may go once it is, and a

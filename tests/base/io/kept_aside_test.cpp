@@ -40,9 +40,10 @@ TEST(KeptAside, ACopyIsWrittenWholeThroughShortAndInterruptedWrites) {
     tShortWritesLeft = 0;
     EXPECT_EQ(error, 0);
     EXPECT_EQ(ReadWholeFile(aside), text);
-    // A name that is taken is refused, and what is there is kept.
+    // A name that is taken is refused, and what is there is kept; what holds the same bytes already is the copy.
     EXPECT_EQ(CopyWhereNoFileIs(aside, "other"), EEXIST);
     EXPECT_EQ(ReadWholeFile(aside), text);
+    EXPECT_EQ(CopyWhereNoFileIs(aside, text), 0);
 }
 
 }  // namespace

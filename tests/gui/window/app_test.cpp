@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "base/io/file_replacement.h"
@@ -110,19 +111,32 @@ TEST_F(App, PreferencesSurviveARestartAFullDiskAndDamage) {
     EXPECT_EQ(ReadWholeFile(PrefsFile()), saved);
 
     // Saving replaces the file with what could be read of it, so the whole text is kept beside it, never over a copy
-    // kept before.
+    // kept before. A start that ends before it saves, as one killed at its first question, leaves the file as damaged
+    // as it was: the next start names the copy kept then, and keeps no other.
     const std::string damaged = "\"Kept\"\t\"1\"\n\xff\x01\"Text\" \"x y";
-    for (const char* copy : {".unreadable", ".unreadable.2"}) {
+    const struct {
+        std::string text;
+        const char* copy;
+        bool saves;
+    } kStarts[] = {
+        {damaged, ".unreadable", false},
+        {damaged, ".unreadable", true},
+        {damaged + "z", ".unreadable.2", true},
+    };
+    for (const auto& [text, copy, saves] : kStarts) {
         warnings.clear();
-        ASSERT_TRUE(ReplaceFileContents(PrefsFile().c_str(), damaged));
+        ASSERT_TRUE(ReplaceFileContents(PrefsFile().c_str(), text));
         fApp->Launch();
         EXPECT_TRUE(fApp->Prefs()->GetBool("Kept"));
         EXPECT_THAT(warnings, ElementsAre(PrefsFile() + "\nIts text as it was is kept in " + PrefsFile() + copy))
             << "the damage and the copy are named";
-        ASSERT_TRUE(fApp->SavePrefs());
-        EXPECT_EQ(ReadWholeFile(PrefsFile() + copy), damaged);
+        if (saves) {
+            ASSERT_TRUE(fApp->SavePrefs());
+        }
+        EXPECT_EQ(ReadWholeFile(PrefsFile() + copy), text);
     }
     EXPECT_EQ(ReadWholeFile(PrefsFile() + ".unreadable"), damaged);
+    EXPECT_FALSE(std::filesystem::exists(PrefsFile() + ".unreadable.3"));
 
     // Once a save has gone well, the next fault is news.
     warnings.clear();
