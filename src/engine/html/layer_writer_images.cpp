@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 
 #include "base/io/qk_io_stream.h"
 #include "base/text/app_strings.h"
@@ -120,6 +121,41 @@ QK_String PictureIdentity(const ImageLayer& layer, const QK_BaseImage& picture) 
     return std::string(layer.SourceImage()) + "#" + std::to_string(PixelHash(picture));
 }
 
+/// How the picture's files stand on disk, or empty when one of them is missing or no plain file: a file that the user
+/// or another export put in the place of one of them, or that they changed, has another size or time.
+QK_String FilesStamp(const QK_Path& path, std::span<const Rendition> files) {
+    std::string stamp;
+    for (const Rendition& file : files) {
+        const std::string copy = PictureVariant(path, file.fSuffix).Std();
+        std::error_code error;
+        if (std::filesystem::symlink_status(copy, error).type() != std::filesystem::file_type::regular)
+            return "";
+        const auto written = std::filesystem::last_write_time(copy, error).time_since_epoch().count();
+        const auto size = std::filesystem::file_size(copy, error);
+        if (error)
+            return "";
+        stamp += "|" + std::to_string(size) + "@" + std::to_string(written);
+    }
+    return stamp;
+}
+
+/// What decides the picture's files: its pixels, and the sizes of its copies.
+QK_String RecipeOf(const QK_String& identity, std::span<const Rendition> files) {
+    std::string recipe = identity.Std();
+    for (const Rendition& file : files)
+        recipe += "|" + std::string(file.fSuffix) + std::to_string(file.fWidth) + "x" + std::to_string(file.fHeight);
+    return recipe;
+}
+
+/// The picture that the preview before wrote for the layer into `folder`, when its files are still there as it wrote
+/// them and the layer's picture is the same; else empty. Each preview writes into the folder of the one before.
+QK_Path PreviewedPicture(const ImageLayer& layer, const QK_Path& folder, const QK_String& recipe,
+                         std::span<const Rendition> files) {
+    const QK_Path& path = layer.fExportedImagePath;
+    const QK_String stamp = path.IsEmpty() || path.Parent() != folder ? "" : FilesStamp(path, files);
+    return !stamp.IsEmpty() && layer.fExportedImageRecipe == recipe + stamp ? path : QK_Path();
+}
+
 void WriteReducedCopies(QK_IoStream& stream, std::span<const Rendition> copies, const QK_Path& address) {
     const char* lead = "\"scaledImages\":[{";
     for (const Rendition& copy : copies) {
@@ -193,6 +229,10 @@ void LayerWriter::WriteImage(ImageLayer& layer) {
     const auto plan = PlanRenditions(picture, hasFile && fOptions.GetBool("scaleImages") ? doc : nullptr);
 
     const QK_String folder = AppString("/Layers/ImageLayer/ImagesFolder=images");
+    // Only a preview uses the files of the one before: an export goes to a folder of the user's choosing.
+    const bool preview = fOptions.GetBool("preview");
+    if (!preview)
+        layer.fExportedImagePath = "";
     QK_String name = "image" + std::to_string(NextNumber("imageID"));
     if (hasFile) {
         auto* sources = static_cast<QK_StringList*>(fOptions.GetPtr("imageSourceList"));
@@ -201,15 +241,26 @@ void LayerWriter::WriteImage(ImageLayer& layer) {
         QK_Path path = sources && destinations ? (*destinations)[sources->IndexOf(identity)] : "";
         if (path.IsEmpty()) {
             const std::vector<Rendition> files = WithSmallCopy(plan);
-            path = NewFile(folder, FileNameFor(layer, picture), CopySuffixes(files));
-            SaveRenditions(picture, files, path, fStream);
+            const QK_String recipe = RecipeOf(identity, files);
+            const QK_Path into = QK_Path(fOptions.GetString("htmlFolderPath")).Child(folder);
+            path = preview ? PreviewedPicture(layer, into, recipe, files) : "";
+            if (path.IsEmpty()) {
+                path = NewFile(folder, FileNameFor(layer, picture), CopySuffixes(files));
+                SaveRenditions(picture, files, path, fStream);
+            }
             if (sources && destinations) {
                 sources->Add(identity);
                 destinations->Add(path);
             }
+            if (preview) {
+                layer.fExportedImagePath = path;
+                layer.fExportedImageRecipe = recipe + FilesStamp(path, files);
+            }
         }
         name = path.Name();
     }
+    if (!preview)
+        layer.fExportedImagePath = "";
 
     const float width = baked ? layer.fCachedImageWidth : layer.Width();
     const float height = baked ? layer.fCachedImageHeight : layer.Height();

@@ -428,6 +428,106 @@ TEST_F(ProjectFiles, ExportsIntoOneFolderLeaveTheLastOnesFilesAndTheUsersAlone) 
     }
 }
 
+/// Of the picture named by the page that the script of `folder` holds: its path from the folder.
+std::string PictureOfPage(const std::string& folder) {
+    const std::set<std::string> named = NamedByPage(folder, "index.html");
+    const auto picture = std::ranges::find_if(named, [](const auto& file) { return file.starts_with("images/"); });
+    return picture == named.end() ? "" : *picture;
+}
+
+/// The green of the middle of the page's canvas, as the browser shows it; -1 when it could not be played.
+int GreenPlayed(const std::string& folder, const std::string& shot) {
+    const ProgramResult played = RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"),
+                                             "open:file://" + folder + "/index.html", "canvas:" + shot});
+    QK_BaseImage canvas;
+    if (played.status != 0 || played.output.find("missing") != std::string::npos ||
+        played.output.find("ERR_") != std::string::npos || QK_ImageIo::LoadImage(shot.c_str(), &canvas) != 0) {
+        ADD_FAILURE() << played.output;
+        return -1;
+    }
+    return canvas.Row32(canvas.Height() / 2)[canvas.Width() / 2].g;
+}
+
+// A preview wrote its picture again each time, under a new name, however often the story was previewed unchanged. It
+// now uses the files of the preview before, but never when the picture has changed since: a source changed on disk,
+// a new source, an effect drawn into it, or a file of the preview's that is no longer as it was written. An export
+// writes its pictures anew. Each page plays, and shows the picture as it is now.
+TEST_F(ProjectFiles, APreviewUsesThePicturesOfTheOneBeforeUntilTheyChange) {
+    // Each file is newer than the one before, as the window reads again only those newer than it read.
+    int painted = 0;
+    const auto paint = [this, &painted](const std::string& name, uint8_t green, int width) {
+        QK_BaseImage image(width, 48);
+        image.Clear({20, green, 20, 255});
+        QK_ImageIo::SaveImage(fHome.Path(name).c_str(), &image, QK_ImageIo::Format_PNG, 100);
+        const utimbuf later = {time(nullptr) + 10 * ++painted, time(nullptr) + 10 * painted};
+        utime(fHome.Path(name).c_str(), &later);
+        return fHome.Path(name);
+    };
+    Send(Msg::ImportImage, paint("photo.png", 200, 64));
+    ASSERT_TRUE(WaitFor([] { return Doc()->SelLayer()->LayerType() == LT_IMAGE; }));
+    auto* layer = static_cast<ImageLayer*>(Doc()->SelLayer());
+    const std::string shot = fHome.Path("played.png");
+    for (const bool preview : {true, false}) {
+        const std::string folder = preview ? HTMLPreview::Folder().Std() : fHome.Path("site");
+        const auto exportNow = [&] {
+            return preview ? Window().Preview().Export(*Doc())
+                           : ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = folder}, false);
+        };
+        paint("photo.png", 200, 64);
+        Window().OnActivateWindow();
+        ASSERT_EQ(exportNow(), nullptr);
+        const std::string first = PictureOfPage(folder);
+        ASSERT_FALSE(first.empty());
+        const auto written = std::filesystem::last_write_time(folder + "/" + first);
+        EXPECT_GT(GreenPlayed(folder, shot), 150);
+
+        ASSERT_EQ(exportNow(), nullptr);
+        EXPECT_EQ(PictureOfPage(folder) == first, preview);
+        EXPECT_EQ(std::filesystem::exists(folder + "/" + first), preview);
+        std::error_code unwritten;
+        if (preview) {
+            EXPECT_EQ(std::filesystem::last_write_time(folder + "/" + first, unwritten), written) << "written again";
+        }
+        EXPECT_GT(GreenPlayed(folder, shot), 150);
+
+        // The source changes on disk while the user is in another program.
+        paint("photo.png", 60, 64);
+        Window().OnActivateWindow();
+        ASSERT_EQ(exportNow(), nullptr);
+        const std::string changed = PictureOfPage(folder);
+        if (preview) {
+            EXPECT_NE(changed, first);
+            EXPECT_FALSE(std::filesystem::exists(folder + "/" + first));
+        }
+        EXPECT_LT(GreenPlayed(folder, shot), 100);
+
+        layer->SetSourceImage(paint("other.png", 240, 64).c_str());
+        ASSERT_EQ(exportNow(), nullptr);
+        const std::string other = PictureOfPage(folder);
+        EXPECT_NE(other, changed);
+        EXPECT_GT(GreenPlayed(folder, shot), 200);
+
+        // The colour drawn into the picture, the same source file.
+        layer->fLayerColorOn.SetValue(0, true);
+        layer->fLayerColor.SetValue(0, rgb_color{20, 0, 20, 255});
+        ASSERT_EQ(exportNow(), nullptr);
+        EXPECT_NE(PictureOfPage(folder), other);
+        EXPECT_LT(GreenPlayed(folder, shot), 100);
+        layer->fLayerColorOn.SetValue(0, false);
+
+        // Something else stands where the picture of the preview before was.
+        ASSERT_EQ(exportNow(), nullptr);
+        const std::string again = PictureOfPage(folder);
+        std::filesystem::copy_file(fHome.Path("photo.png"), folder + "/" + again,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(exportNow(), nullptr);
+        EXPECT_NE(PictureOfPage(folder), again);
+        EXPECT_GT(GreenPlayed(folder, shot), 200);
+        layer->SetSourceImage(fHome.Path("photo.png").c_str());
+    }
+    std::filesystem::remove(shot);
+}
+
 TEST_F(ProjectFiles, AnExportThatCannotBeWrittenFails) {
     const auto error =
         ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = fHome.Path("no/such")}, false);

@@ -160,6 +160,9 @@ public:
 
     /// The picture that the last preview of a web export wrote; empty after the source has changed.
     QK_Path fExportedImagePath;
+    /// What went into that picture and its copies, and how their files stood once written: the next preview uses them
+    /// again only while both are the same.
+    QK_String fExportedImageRecipe;
 
 protected:
     void AddKeywords(KeywordTable& table) override;

@@ -79,6 +79,7 @@ void ImageLayer::ReopenSource() {
     const bool wasMovie = fMovieReader != nullptr;
     // Other layers and documents may still share the old pixels.
     QK_ImageCache::Instance()->ForgetFile(fSourceImage);
+    fExportedImagePath = "";
     CloseSource();
     if (wasMovie) {
         SetAudioFile(fSourceImage, fReverseMovie);
