@@ -51,24 +51,40 @@ std::optional<std::string> ReadFile(const QK_Path& path) {
     return file.bad() ? std::nullopt : std::optional(std::move(text));
 }
 
-/// The text of a script that an export wrote under that name, which names itself in its first lines.
+/// The text of a script that an export wrote under that name, which names itself in its first lines and begins to
+/// hand the story to the player, as no script of the user's would.
 std::optional<std::string> ReadExportScript(const QK_Path& path, std::string_view stem) {
     std::optional<std::string> text = ReadFile(path);
-    const std::string opening = "'use strict';\n\nvar " + std::string(stem) + " = {};\n\n";
+    const std::string opening =
+        "'use strict';\n\nvar " + std::string(stem) + " = {};\n\nqk.AddLoadEvent(function()\n{\n\nvar docStr = '{\\\n";
     return text && text->starts_with(opening) ? text : std::nullopt;
 }
 
-/// "images/Sky.png": a file directly inside one of the folders where the export puts its pictures and sounds.
-bool IsExportAddress(std::string_view address) {
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+/// The folders where exports put their pictures and sounds: they are named in the language of the program, and the
+/// export before may have been made in another.
+std::set<std::string> MediaFolders() {
+    std::set<std::string> folders;
+    for (const char* folder :
+         {"/Layers/ImageLayer/ImagesFolder=images", "/Layers/TextLayer/Images=images", "/Vexo/Document/audio=audio"})
+        folders.merge(AppStringInEveryLanguage(folder));
+    std::erase_if(folders, [](const std::string& folder) { return !IsPlainName(folder); });
+    return folders;
+}
+
+/// "images/Sky.png": a file directly inside one of the folders where exports put their pictures and sounds.
+bool IsExportAddress(std::string_view address, const std::set<std::string>& folders) {
     const size_t slash = address.find('/');
-    if (slash == std::string_view::npos)
-        return false;
-    const std::string_view folder = address.substr(0, slash);
-    const std::string_view name = address.substr(slash + 1);
-    const bool ownFolder = folder == AppString("/Layers/ImageLayer/ImagesFolder=images") ||
-                           folder == AppString("/Layers/TextLayer/Images=images") ||
-                           folder == AppString("/Vexo/Document/audio=audio");
-    return ownFolder && !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+    return slash != std::string_view::npos && folders.contains(std::string(address.substr(0, slash))) &&
+           IsPlainName(address.substr(slash + 1));
+}
+
+/// Only a picture has copies beside it, and the export writes it as one of these.
+bool IsPicture(std::string_view address) {
+    return address.ends_with(".png") || address.ends_with(".jpg");
 }
 
 bool IsFileKey(std::string_view key) {
@@ -79,7 +95,7 @@ bool IsFileKey(std::string_view key) {
 /// The files that a script names, relative to the export folder. Its JSON is a quoted script string: a key is
 /// written as it is, and an address has its quotes escaped by the URL's encoding, so a layer's name cannot pass for
 /// either.
-Addresses NamedFiles(std::string_view script) {
+Addresses NamedFiles(std::string_view script, const std::set<std::string>& folders) {
     Addresses named;
     constexpr std::string_view kBetween = "\":\"";
     for (size_t at = script.find(kBetween); at != std::string_view::npos; at = script.find(kBetween, at + 1)) {
@@ -92,7 +108,7 @@ Addresses NamedFiles(std::string_view script) {
         QK_String value(std::string(script.substr(valueStart, valueEnd - valueStart)));
         value.ReplaceString("\\'", "'");
         const QK_String address = value.URLDecode();
-        if (IsExportAddress(address.View()))
+        if (IsExportAddress(address.View(), folders))
             named.insert(address.Std());
     }
     return named;
@@ -132,7 +148,7 @@ void RemoveNamedFiles(const QK_Path& folder, const Addresses& named, fs::file_ti
         // A picture that this export names again may need its copies too.
         if (kept.contains(address))
             continue;
-        if (!address.starts_with(AppString("/Vexo/Document/audio=audio") + std::string("/"))) {
+        if (IsPicture(address)) {
             for (const char* suffix : kCopySuffixes) {
                 const QK_Path copy = PictureVariant(address, suffix);
                 const std::optional<fs::file_time_type> copied = WrittenAt(folder.Child(copy));
@@ -152,7 +168,8 @@ void RemoveEarlierExports(const QK_Path& folder, const QK_Path& page, const QK_S
         ReadExportScript(scripts.Child(project + std::string(kScriptExtension).c_str()), project.View());
     if (folder.IsEmpty() || !current)
         return;
-    Addresses kept = NamedFiles(*current);
+    const std::set<std::string> folders = MediaFolders();
+    Addresses kept = NamedFiles(*current, folders);
     const std::set<std::string> linked = ScriptsOfOtherPages(folder, page);
     struct Earlier {
         QK_Path fPath;
@@ -171,7 +188,7 @@ void RemoveEarlierExports(const QK_Path& folder, const QK_Path& page, const QK_S
         const std::optional<fs::file_time_type> written = WrittenAt(*entry);
         if (!text || !written)
             continue;
-        Addresses named = NamedFiles(*text);
+        Addresses named = NamedFiles(*text, folders);
         if (linked.contains(std::string(stem)))
             kept.merge(named);
         else

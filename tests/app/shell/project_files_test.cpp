@@ -428,6 +428,46 @@ TEST_F(ProjectFiles, ExportsIntoOneFolderLeaveTheLastOnesFilesAndTheUsersAlone) 
     }
 }
 
+// A translation names the folders of the pictures and sounds otherwise. An export made in another language than the
+// one before left that one's pictures and sounds in their folders; the user's own files there stay, as does a script
+// of the user's that begins as many do, and as an export's did.
+TEST_F(ProjectFiles, AnExportInAnotherLanguageTakesAwayThePicturesAndSoundsOfTheOneBefore) {
+    const MediaFiles media;
+    Send(Msg::ImportSound, media.Sound("voice.wav", "0.5", 1));
+    ASSERT_TRUE(WaitFor([] { return Doc()->SelLayer() && Doc()->SelLayer()->LayerType() == LT_AUDIO; }));
+    Send(Msg::ImportImage, Picture("photo.png"));
+    NewBoxLayer(*Doc(), "Box", 0.6f, 0.6f, PlixUtils::CurrentPage(Doc()));
+    const std::string folder = fHome.Path("site");
+    const std::vector<std::string> usersFiles = {"bilder/mine.png", "ton/mine.wav", "scripts/app.js"};
+    const std::string usersScript = "'use strict';\n\nvar app = {};\n\napp.photo = {\"imgSrc\":\"bilder/mine.png\"};\n";
+    for (const std::string& file : usersFiles)
+        fHome.Write("site/" + file, file.ends_with(".js") ? usersScript : "the user's");
+    // The program has its tables of strings in one folder, one for each language, and English needs none.
+    const std::string translation = fHome.Write(
+        "Strings/Strings.DE.txt",
+        "/Layers/ImageLayer/ImagesFolder=bilder\n/Layers/TextLayer/Images=bilder\n/Vexo/Document/audio=ton\n");
+    for (const bool translated : {true, false, true}) {
+        LoadAppStrings(translated ? translation.c_str() : fHome.Path("Strings/Strings.EN.txt").c_str());
+        ASSERT_EQ(ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = folder}, false), nullptr);
+        std::set<std::string> expected = NamedByPage(folder, "index.html");
+        EXPECT_THAT(expected, testing::Contains(testing::StartsWith(translated ? "bilder/photo" : "images/photo")));
+        EXPECT_THAT(expected, testing::Contains(testing::StartsWith(translated ? "ton/" : "audio/")));
+        expected.insert(usersFiles.begin(), usersFiles.end());
+        expected.insert("index.html");
+        std::set<std::string> files = FilesBelow(folder);
+        std::erase_if(files, [](const std::string& file) { return file.starts_with("pvplayer/"); });
+        EXPECT_EQ(files, expected) << translated;
+        const ProgramResult played = RunProgram(
+            {"python3", SourcePath("tests/engine/support/play_page.py"), "open:file://" + folder + "/index.html"});
+        EXPECT_EQ(played.status, 0) << played.output;
+        EXPECT_THAT(played.output,
+                    testing::Not(testing::AnyOf(testing::HasSubstr("missing"), testing::HasSubstr("ERR_"))));
+    }
+    LoadAppStrings("");
+    for (const std::string& file : usersFiles)
+        EXPECT_EQ(ReadWholeFile(folder + "/" + file), file.ends_with(".js") ? usersScript : "the user's") << file;
+}
+
 /// Of the picture named by the page that the script of `folder` holds: its path from the folder.
 std::string PictureOfPage(const std::string& folder) {
     const std::set<std::string> named = NamedByPage(folder, "index.html");

@@ -29,3 +29,20 @@ TEST(AppStrings, TranslatesOrFallsBack) {
         EXPECT_STREQ(AppString("/Strings/OK=OK"), "OK");
     EXPECT_STREQ(kept, "Gut");
 }
+
+// The tables of the other languages are those beside the loaded one, named as it is but for the locale.
+TEST(AppStrings, ATextInEveryLanguageComesFromTheTablesBesideTheLoadedOne) {
+    const TempDir folder;
+    folder.Write("Strings.DE.txt", "/Folders/Images=bilder\n");
+    folder.Write("Strings.FR.txt", "/Folders/Images=images\n/Folders/Sound=son\n");
+    folder.Write("Strings.ES.txt.kept", "/Folders/Images=kept\n");
+    folder.Write("Other.IT.txt", "/Folders/Images=immagini\n");
+    folder.Write("Strings.JA.txt/inside", "/Folders/Images=inside\n");
+    EXPECT_FALSE(LoadAppStrings(folder.Path("Strings.EN.txt").c_str()));
+    EXPECT_EQ(AppStringInEveryLanguage("/Folders/Images=images"), (std::set<std::string>{"bilder", "images"}));
+    EXPECT_EQ(AppStringInEveryLanguage("/Folders/Sound=audio"), (std::set<std::string>{"audio", "son"}));
+    ASSERT_TRUE(LoadAppStrings(folder.Path("Strings.DE.txt").c_str()));
+    EXPECT_EQ(AppStringInEveryLanguage("/Folders/Sound=audio"), (std::set<std::string>{"audio", "son"}));
+    LoadAppStrings("");
+    EXPECT_EQ(AppStringInEveryLanguage("/Folders/Images=images"), (std::set<std::string>{"images"}));
+}
