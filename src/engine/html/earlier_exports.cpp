@@ -4,11 +4,13 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/io/qk_dir_lister.h"
 #include "base/text/app_strings.h"
@@ -19,6 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kScriptsFolder = "scripts";
+constexpr const char* kSheetsFolder = "css";
+constexpr std::string_view kSheetLink = "href=\"css/";
+/// How an export's page begins: it names the program that wrote it.
+constexpr std::string_view kPageOpening = "<!DOCTYPE html>\n<!-- This document was generated using ";
 constexpr std::string_view kScriptExtension = ".js";
 constexpr std::string_view kScriptLink = "src=\"scripts/";
 /// The keys whose values name a file of the export: a picture, and the endings of the sounds' keys.
@@ -114,26 +120,66 @@ Addresses NamedFiles(std::string_view script, const std::set<std::string>& folde
     return named;
 }
 
-/// The scripts that the folder's other pages link to, as the user may have kept a page of an export before.
-std::set<std::string> ScriptsOfOtherPages(const QK_Path& folder, const QK_Path& page) {
-    std::set<std::string> linked;
+/// Calls `visit` with each page of the folder but `page`, and its text.
+void ForEachOtherPage(const QK_Path& folder, const QK_Path& page,
+                      const std::function<void(const QK_Path&, const std::string&)>& visit) {
     QK_DirLister lister;
     lister.Add(folder.Buffer());
     while (const QK_Path* entry = lister.GetNextFilePath()) {
         const QK_String extension = entry->Extension();
         if ((extension != "html" && extension != "htm") || entry->IsSameItem(page))
             continue;
-        const std::optional<std::string> text = ReadFile(*entry);
-        for (size_t at = text ? text->find(kScriptLink) : std::string::npos; at != std::string::npos;
-             at = text->find(kScriptLink, at + 1)) {
-            const size_t start = at + kScriptLink.size();
-            const size_t end = text->find('"', start);
-            const std::string_view name = std::string_view(*text).substr(start, end - start);
-            if (end != std::string::npos && name.ends_with(kScriptExtension))
-                linked.insert(std::string(name.substr(0, name.size() - kScriptExtension.size())));
-        }
+        if (const std::optional<std::string> text = ReadFile(*entry))
+            visit(*entry, *text);
+    }
+}
+
+/// What the page's links that begin with `link` name, up to the quote that ends each.
+std::vector<std::string_view> LinkedBy(std::string_view page, std::string_view link) {
+    std::vector<std::string_view> linked;
+    for (size_t at = page.find(link); at != std::string_view::npos; at = page.find(link, at + 1)) {
+        const size_t start = at + link.size();
+        const size_t end = page.find('"', start);
+        if (end != std::string_view::npos)
+            linked.push_back(page.substr(start, end - start));
     }
     return linked;
+}
+
+/// The scripts that the folder's other pages link to, as the user may have kept a page of an export before.
+std::set<std::string> ScriptsOfOtherPages(const QK_Path& folder, const QK_Path& page) {
+    std::set<std::string> linked;
+    ForEachOtherPage(folder, page, [&linked](const QK_Path&, const std::string& text) {
+        for (const std::string_view name : LinkedBy(text, kScriptLink)) {
+            if (name.ends_with(kScriptExtension))
+                linked.insert(std::string(name.substr(0, name.size() - kScriptExtension.size())));
+        }
+    });
+    return linked;
+}
+
+/// The names of the sheets in "css" that a page links to.
+std::set<std::string> SheetsLinkedBy(std::string_view page) {
+    std::set<std::string> sheets;
+    for (const std::string_view address : LinkedBy(page, kSheetLink)) {
+        const QK_String name = QK_String(std::string(address)).URLDecode();
+        if (IsPlainName(name.View()))
+            sheets.insert(name.Std());
+    }
+    return sheets;
+}
+
+/// The sheets that an export's page links to and that are as they were when it was written, with their times.
+void AddExportsSheets(const QK_Path& folder, const QK_Path& page, const std::string& text,
+                      std::map<std::string, fs::file_time_type>& sheets) {
+    const std::optional<fs::file_time_type> pageWritten = WrittenAt(page);
+    if (!text.starts_with(kPageOpening) || !pageWritten)
+        return;
+    for (const std::string& name : SheetsLinkedBy(text)) {
+        const std::optional<fs::file_time_type> written = WrittenAt(folder.Child(kSheetsFolder).Child(name.c_str()));
+        if (written && *written <= *pageWritten)
+            sheets.emplace(name, *written);
+    }
 }
 
 /// Removes the files that an earlier script names, but those kept, and those changed since it was written. A copy of
@@ -197,5 +243,27 @@ void RemoveEarlierExports(const QK_Path& folder, const QK_Path& page, const QK_S
     for (const Earlier& script : earlier) {
         RemoveNamedFiles(folder, script.fNamed, script.fWritten, kept);
         script.fPath.DeleteFile();
+    }
+}
+
+EarlierStyleSheets FindEarlierStyleSheets(const QK_Path& folder, const QK_Path& page) {
+    EarlierStyleSheets earlier;
+    if (const std::optional<std::string> text = ReadFile(page))
+        AddExportsSheets(folder, page, *text, earlier.fOfPage);
+    ForEachOtherPage(folder, page, [&](const QK_Path& other, const std::string& text) {
+        AddExportsSheets(folder, other, text, earlier.fOfOtherPages);
+    });
+    return earlier;
+}
+
+void RemoveEarlierStyleSheets(const QK_Path& folder, const QK_Path& page, const EarlierStyleSheets& earlier,
+                              const std::set<std::string>& linked) {
+    std::set<std::string> kept = linked;
+    ForEachOtherPage(folder, page,
+                     [&kept](const QK_Path&, const std::string& text) { kept.merge(SheetsLinkedBy(text)); });
+    for (const auto& [name, written] : earlier.fOfPage) {
+        const QK_Path sheet = folder.Child(kSheetsFolder).Child(name.c_str());
+        if (!kept.contains(name) && WrittenAt(sheet) == written)
+            sheet.DeleteFile();
     }
 }

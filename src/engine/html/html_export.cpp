@@ -49,6 +49,9 @@ bool HTMLExport::ExportHTML() {
     if (!fPage || !fDoc || !fOptions)
         return false;
     fPagePath = fPage->Pathname();
+    // The page on disk is still the one that this export replaces.
+    fEarlierSheets = fFolder.IsEmpty() ? EarlierStyleSheets() : FindEarlierStyleSheets(fFolder, fPagePath);
+    fLinkedSheets.clear();
     const ScopedValue exportID(VexoGlobals::ExportID, fOptions->GetBool("preview") ? VexoGlobals::ExportID : 0);
     fPage->Write("<!DOCTYPE html>\n");
     fPage->Write(QK_String::StringWithFormat("<!-- This document was generated using %s %s -->\n\n",
@@ -114,8 +117,10 @@ bool HTMLExport::WriteStyleSheets() {
         if (entry->DirExists() ? entry->Name().BeginsWith(".") : !IsPlainFile(*entry))
             continue;  // a version control's folder, as in the folders below; a pipe, a socket, a link to nothing
         copied = copied && CopyItem(*entry, copies.Child(entry->Name()));
-        if (entry->Extension() == "css" && !entry->DirExists())
+        if (entry->Extension() == "css" && !entry->DirExists()) {
             fPage->Write(StyleLink("css/" + entry->Name().URLEncode()));
+            fLinkedSheets.insert(entry->Name().Std());
+        }
     }
     return copied;
 }
@@ -131,6 +136,8 @@ bool HTMLExport::WriteScript() {
 }
 
 void HTMLExport::RemoveEarlierExports() const {
-    if (!fFolder.IsEmpty())
-        ::RemoveEarlierExports(fFolder, fPagePath, fProjectName);
+    if (fFolder.IsEmpty())
+        return;
+    ::RemoveEarlierExports(fFolder, fPagePath, fProjectName);
+    RemoveEarlierStyleSheets(fFolder, fPagePath, fEarlierSheets, fLinkedSheets);
 }

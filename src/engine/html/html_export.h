@@ -2,6 +2,7 @@
 
 #include "base/io/qk_path.h"
 #include "base/text/qk_string_list.h"
+#include "engine/html/earlier_exports.h"
 
 class QK_IoStream;
 class QK_Message;
@@ -20,7 +21,8 @@ public:
     bool ExportHTML();
     bool LinksLocalPlayer() const;
     /// Once the page is in place: takes away the scripts of the exports into the folder before, and their pictures and
-    /// sounds that this one does not use. Each export writes them anew under names of its own.
+    /// sounds that this one does not use. Each export writes them anew under names of its own. So too the style sheets
+    /// of the page that this one replaced, which its style no longer has.
     void RemoveEarlierExports() const;
     /// After the export, the names of the vector layers whose point or bone animation the player does not show, as
     /// it shows each as one picture.
@@ -44,6 +46,8 @@ private:
     QK_String fProjectName;
     QK_Path fFolder;
     QK_Path fPagePath;
+    EarlierStyleSheets fEarlierSheets;
+    std::set<std::string> fLinkedSheets;
     QK_StringList fStillLayers;
     QK_StringList fLeftOutLayers;
     QK_StringList fLayersWithoutSomeEffects;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -426,6 +427,60 @@ TEST_F(ProjectFiles, ExportsIntoOneFolderLeaveTheLastOnesFilesAndTheUsersAlone) 
             EXPECT_TRUE(ReadWholeFile(folder + "/" + file) == "the user's " + file) << file;
         EXPECT_TRUE(ReadWholeFile(folder + "/" + changed) == ReadWholeFile(fHome.Path("own.png"))) << changed;
     }
+}
+
+// A sheet taken out of the style stayed in the export's "css" folder after the next export. An export now takes away
+// the sheets that the page it replaces linked to and its style no longer has, unless another page links to them or
+// the user has changed them; a sheet of the style is copied under its own name.
+TEST_F(ProjectFiles, AnExportTakesAwayOnlyTheStyleSheetsThatAnExportCopiedAndItsStyleNoLongerHas) {
+    const auto style = [this](const std::map<std::string, std::string>& sheets) {
+        std::filesystem::remove_all(fHome.Path("Style"));
+        for (const auto& [name, text] : sheets)
+            fHome.Write("Style/" + name, text);
+        return ExportHTMLOptions{.fStyleSheetPath = fHome.Path("Style").c_str(), .fExportFolder = fHome.Path("site")};
+    };
+    const auto sheets = [this] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(fHome.Path("site/css")))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const auto plays = [this] {
+        const ProgramResult played = RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"),
+                                                 "open:file://" + fHome.Path("site/index.html")});
+        return played.status == 0 && played.output.find("ERR_") == std::string::npos ? "" : played.output;
+    };
+    fHome.Write("site/css/mine.css", "the user's");
+    ASSERT_EQ(
+        ExportDocumentToHTML(*Doc(), style({{"look.css", "p {}"}, {"gone.css", "a {}"}, {"tuned.css", "b {}"}}), false),
+        nullptr);
+    EXPECT_EQ(plays(), "");
+    // The user tunes a sheet that the export copied.
+    fHome.Write("site/css/tuned.css", "b { color: red; }");
+    std::filesystem::last_write_time(fHome.Path("site/css/tuned.css"),
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10));
+
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), style({{"look.css", "p { margin: 0; }"}}), false), nullptr);
+    EXPECT_EQ(sheets(), (std::set<std::string>{"look.css", "mine.css", "tuned.css"}));
+    EXPECT_EQ(ReadWholeFile(fHome.Path("site/css/look.css")), "p { margin: 0; }");
+    EXPECT_EQ(plays(), "");
+
+    // A page that the user kept keeps its sheets.
+    std::filesystem::copy_file(fHome.Path("site/index.html"), fHome.Path("site/first.html"));
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), style({{"new.css", "q {}"}}), false), nullptr);
+    EXPECT_EQ(sheets(), (std::set<std::string>{"look.css", "mine.css", "new.css", "tuned.css"}));
+    EXPECT_EQ(plays(), "");
+
+    // A sheet of the style is copied under its own name, and the next export takes it away again once the style no
+    // longer has it and nobody changed it; the sheet that the user made stays.
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), style({{"tuned.css", "b {}"}, {"mine.css", "the user's"}}), false), nullptr);
+    EXPECT_EQ(ReadWholeFile(fHome.Path("site/css/tuned.css")), "b {}");
+    EXPECT_EQ(plays(), "");
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), style({{"mine.css", "the user's"}}), false), nullptr);
+    EXPECT_THAT(ReadWholeFile(fHome.Path("site/index.html")), testing::HasSubstr("href=\"css/mine.css\""));
+    EXPECT_EQ(sheets(), (std::set<std::string>{"look.css", "mine.css"}));
+    EXPECT_EQ(ReadWholeFile(fHome.Path("site/css/mine.css")), "the user's");
+    EXPECT_EQ(plays(), "");
 }
 
 // A translation names the folders of the pictures and sounds otherwise. An export made in another language than the
