@@ -24,6 +24,7 @@
 #include "base/io/file_lock.h"
 #include "tests/app/support/window_keys.h"
 #include "tests/gui/support/private_display.h"
+#include "tests/support/pipe_reader.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -338,18 +339,19 @@ TEST(CommandLineRun, ASaveOntoANamedPipeWaitsForNoReader) {
         const std::string pipe = home.Path("story.plix");
         ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
         const std::string script = ScriptThatSaves(home, "Sent down the pipe", pipe);
-        std::string received;
-        std::jthread reader;
-        if (read)
-            reader = std::jthread([&] { received = ReadWholeFile(pipe); });
+        std::optional<PipeReader> reader;
+        if (read) {
+            reader.emplace(pipe);
+            ASSERT_TRUE(reader->IsOpen());
+        }
         const std::string errors = home.Path("errors.txt");
         RunningProgram program(home, {script}, errors);
         ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); })) << read << ": the save waits for a reader";
         // A reader still waiting for a writer is let go.
         if (const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0)
             close(writer);
-        if (reader.joinable())
-            reader.join();
+        const std::string received = reader ? reader->Received() : std::string();
+        reader.reset();
         EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << read;
         EXPECT_EQ(received.find("\"Sent down the pipe\"") != std::string::npos, read) << read;
         EXPECT_EQ(ReadWholeFile(errors).find("wasn't saved") != std::string::npos, !read) << ReadWholeFile(errors);

@@ -31,6 +31,7 @@
 #include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
+#include "tests/support/pipe_reader.h"
 
 namespace {
 
@@ -361,10 +362,11 @@ TEST_F(ExportWindowsTest, AMovieIntoANamedPipeSaysWhy) {
     for (const bool read : {false, true}) {
         SCOPED_TRACE(read ? "read" : "unread");
         ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-        std::string received;
-        std::jthread reader;
-        if (read)
-            reader = std::jthread([&] { received = ReadWholeFile(pipe); });
+        std::optional<PipeReader> reader;
+        if (read) {
+            reader.emplace(pipe);
+            ASSERT_TRUE(reader->IsOpen());
+        }
         const WeakPtr<AnimWnd> window = ExportWindow("Preset|MP4 (H.264-AAC)", "movie.mp4", 1);
         EXPECT_THAT(AlertsUntil([&](const auto& shown) { return !shown.empty(); }),
                     testing::ElementsAre("Unable to create movie"));
@@ -378,9 +380,10 @@ TEST_F(ExportWindowsTest, AMovieIntoANamedPipeSaysWhy) {
         // A reader still waiting for a writer is let go.
         if (const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0)
             close(writer);
-        if (reader.joinable())
-            reader.join();
-        EXPECT_EQ(received.size(), 0u);
+        if (reader) {
+            EXPECT_EQ(reader->Received().size(), 0u);
+        }
+        reader.reset();
         std::filesystem::remove(pipe);
     }
 }

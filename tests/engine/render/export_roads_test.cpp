@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +35,7 @@
 #include "tests/gfx/support/test_images.h"
 #include "tests/media/support/decoded_frame.h"
 #include "tests/support/counted_allocations.h"
+#include "tests/support/pipe_reader.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -177,53 +177,6 @@ TEST_F(ExportRoads, BrushStrokesRenderAsTheProgramDrawsThemOnAnyNumberOfWorkers)
             EXPECT_TRUE(ReadWholeFile(again.Path(name)) == ReadWholeFile(first.Path(name))) << threads << " " << name;
     }
 }
-
-namespace {
-
-/// Opens a named pipe's reading end at once, before any writer comes, and reads on another thread until the writer
-/// has come and gone: a reader that opened only on its own thread could still be on its way when the writer looked
-/// for one.
-class PipeReader {
-public:
-    explicit PipeReader(const std::string& pipe) : fPipe(open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
-        if (fPipe >= 0)
-            fThread = std::jthread([this] { ReadUntilTheWriterGoes(); });
-    }
-    ~PipeReader() { Join(); }
-    bool IsOpen() const { return fPipe >= 0; }
-    /// What the writer wrote; waits for it to go.
-    const std::string& Received() {
-        Join();
-        return fReceived;
-    }
-
-private:
-    void Join() {
-        if (fThread.joinable())
-            fThread.join();
-        if (fPipe >= 0)
-            close(fPipe);
-        fPipe = -1;
-    }
-    // A pipe that no writer has yet opened polls as nothing to read; once one has come and gone it polls as hung up,
-    // and reading it gives what is left and then the end.
-    void ReadUntilTheWriterGoes() {
-        char buffer[65536];
-        for (pollfd waiting{fPipe, POLLIN, 0}; poll(&waiting, 1, -1) >= 0;) {
-            ssize_t got;
-            while ((got = read(fPipe, buffer, sizeof buffer)) > 0)
-                fReceived.append(buffer, static_cast<size_t>(got));
-            if (got == 0)
-                return;
-        }
-    }
-
-    int fPipe;
-    std::string fReceived;
-    std::jthread fThread;
-};
-
-}  // namespace
 
 // A named pipe is written as it is, never replaced by a file: an export or a saved document that went into one
 // nobody read waited for a reader for ever. With nobody reading, the export fails at once and says so; with a reader,

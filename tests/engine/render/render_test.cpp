@@ -60,6 +60,7 @@
 #include "tests/engine/support/rigged_arm.h"
 #include "tests/gfx/support/test_images.h"
 #include "tests/media/support/exif_block.h"
+#include "tests/support/pipe_reader.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -1256,18 +1257,19 @@ TEST(RenderDocumentTool, AMovieIntoANamedPipeSaysWhy) {
             SCOPED_TRACE(std::string(name) + (read ? " read" : " unread"));
             const std::string pipe = folder.Path(name);
             ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-            std::string received;
-            std::jthread reader;
-            if (read)
-                reader = std::jthread([&] { received = ReadWholeFile(pipe); });
+            std::optional<PipeReader> reader;
+            if (read) {
+                reader.emplace(pipe);
+                ASSERT_TRUE(reader->IsOpen());
+            }
             const ProgramResult result =
                 RunProgram({"sh", "-c", "timeout 20 \"$@\" 2>&1", "sh", BuildPath("tools/render_document"),
                             folder.Path("a.plix"), pipe, "--frames", "1", "2"});
             // A reader still waiting for a writer is let go.
             if (const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0)
                 close(writer);
-            if (reader.joinable())
-                reader.join();
+            const std::string received = reader ? reader->Received() : std::string();
+            reader.reset();
             const bool streams = std::string_view(name).ends_with(".avi");
             if (read && streams) {
                 EXPECT_EQ(result.status, 0) << result.output;
