@@ -175,11 +175,17 @@ uint32_t ParseHexadecimal(std::string_view digits) {
     return count == 6 ? value : kBlack;
 }
 
+/// A number of 0 to 255, or a percentage of 255, which is how librsvg and cairo write every colour.
+uint8_t ParseComponent(SvgScanner& scanner) {
+    const float value = scanner.Number().value_or(0);
+    return scanner.TakeIf('%') ? RoundToByte(value * 255.0 / 100.0) : ClampToByte(TruncateToInt(value));
+}
+
 uint32_t ParseComponents(std::string_view list) {
     SvgScanner scanner(list);
     uint32_t rgb = 0;
     for (int component = 0; component < 3; ++component)
-        rgb = rgb << 8 | ClampToByte(TruncateToInt(scanner.Number().value_or(0)));
+        rgb = rgb << 8 | ParseComponent(scanner);
     return rgb;
 }
 

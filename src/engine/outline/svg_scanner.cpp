@@ -42,3 +42,10 @@ char SvgScanner::TakeCharacter() {
     fRest.remove_prefix(1);
     return character;
 }
+
+bool SvgScanner::TakeIf(char character) {
+    if (fRest.empty() || fRest[0] != character)
+        return false;
+    fRest.remove_prefix(1);
+    return true;
+}

@@ -22,6 +22,8 @@ public:
     std::optional<float> Flag();
     /// Only when not at the end.
     char TakeCharacter();
+    /// Takes `character` when it comes next, with nothing before it: the unit of a number just read.
+    bool TakeIf(char character);
     /// Passes over the characters that numbers are made of, up to the first other one.
     void SkipNumberCharacters();
 

@@ -11,6 +11,8 @@
 #include "base/thread/qk_operation_queue.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
+#include "engine/mesh/m_mesh.h"
 #include "engine/vexo_globals.h"
 #include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
@@ -21,6 +23,7 @@
 #include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -221,6 +224,17 @@ TEST_F(SmallWindows, ImportingVectorArtLeavesNoProgressBehind) {
     EXPECT_EQ(QK_Wnd::AllWindows().size(), windows) << "its panel is left open";
     ASSERT_NE(Doc()->SelLayer(), nullptr);
     EXPECT_STREQ(Doc()->SelLayer()->Name(), "box.svg");
+
+    // rsvg-convert and cairo write every colour as percentages.
+    const std::string rewritten = fHome.Path("rewritten.svg");
+    ASSERT_EQ(RunProgram({"rsvg-convert", "-f", "svg", "-o", rewritten, file}).status, 0);
+    ASSERT_NE(ReadWholeFile(rewritten).find("rgb(100%,0%,0%)"), std::string::npos);
+    Send(Msg::ImportSVG, rewritten);
+    Settle();
+    auto* art = dynamic_cast<MeshLayer*>(Doc()->SelLayer());
+    ASSERT_NE(art, nullptr);
+    ASSERT_EQ(art->Mesh()->GetNumShapes(), 1);
+    EXPECT_EQ(art->Mesh()->GetShape(0)->fMyStyle.fFillCol.value, (rgb_color{255, 0, 0, 255}));
 }
 
 TEST_F(SmallWindows, VectorArtThatCannotBeReadIsRefusedWithItsReason) {

@@ -204,6 +204,28 @@ viewBox="0 0 100 50"><rect width="100" height="50" fill="black" stroke="red" str
     EXPECT_GT(Psnr(wideOurs, wideTheirs), 20) << "the edges of the stroke differ by a pixel";
 }
 
+// librsvg and cairo write every colour as percentages, "rgb(20%,40.000001%,80.000001%)": a drawing that went through
+// them, as rsvg-convert -f svg writes it, is drawn in the colours of the original, not in the dark reds that the
+// first number alone gave.
+TEST_F(OutsideArt, ArtWrittenByLibrsvgKeepsItsColours) {
+    std::mt19937 random(35);
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+    std::ostringstream scene;
+    scene << R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300">)"
+          << R"(<rect width="400" height="300" fill="#d8e0f0"/>)";
+    for (int shape = 0; shape < 40; ++shape) {
+        scene << "<circle cx='" << uniform(40, 360) << "' cy='" << uniform(40, 260) << "' r='" << uniform(10, 40)
+              << "' fill='rgb(" << uniform(0, 255) << ',' << uniform(0, 255) << ',' << uniform(0, 255) << ")'/>";
+    }
+    const std::string original = fFolder.Write("original.svg", scene.str() + "</svg>");
+    const std::string rewritten = fFolder.Path("rewritten.svg");
+    ASSERT_EQ(RunProgram({"rsvg-convert", "-f", "svg", "-o", rewritten, original}).status, 0);
+    ASSERT_THAT(ReadWholeFile(rewritten), HasSubstr("%,"));
+    const QK_BaseImage ours = Ours(rewritten, "400x300");
+    ASSERT_TRUE(ours.IsValid());
+    EXPECT_GT(Psnr(ours, Theirs(original, 400, 300)), 28);
+}
+
 // Tracing programs write outlines of a point every fraction of a unit. The straight runs between them are simplified
 // away as the path is read; that once took minutes, point by point.
 TEST_F(OutsideArt, APathOfManyPointsIsReadAtOnce) {
