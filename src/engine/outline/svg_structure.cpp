@@ -1,5 +1,6 @@
 #include "engine/outline/svg_structure.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/outline/svg_frame.h"
@@ -11,12 +12,32 @@ bool IsSvgElement(std::string_view name) {
     return name == "svg" || name.ends_with(":svg");
 }
 
+/// What XML lets come before its first tag: white space, after a byte order mark of UTF-8.
+std::string_view BeforeTheFirstTag(std::string_view text) {
+    using namespace std::string_view_literals;
+    if (text.starts_with("\xEF\xBB\xBF"sv))
+        text.remove_prefix(3);
+    return text.substr(0, text.find('<'));
+}
+
+bool IsXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 /// UTF-16 that neither a byte order mark nor a declaration announces reads here as its characters with zero bytes
-/// between them; no reader of XML takes it.
+/// between them; no reader of XML takes it. Only white space and zero bytes come before its first "<": a "<" in a
+/// picture's bytes that a zero byte follows makes no UTF-16 of the picture.
 bool IsUnannouncedUtf16(std::string_view text) {
     const size_t open = text.find('<');
-    return open != text.npos &&
+    const std::string_view before = BeforeTheFirstTag(text);
+    return open != text.npos && std::ranges::all_of(before, [](char c) { return c == '\0' || IsXmlSpace(c); }) &&
            ((open > 0 && text[open - 1] == '\0') || (open + 1 < text.size() && text[open + 1] == '\0'));
+}
+
+/// Anything else before the first tag, such as the bytes of a picture given a drawing's name, is no XML, which no
+/// reader of XML takes.
+bool HasTextBeforeTheFirstTag(std::string_view text) {
+    return !std::ranges::all_of(BeforeTheFirstTag(text), IsXmlSpace);
 }
 
 }  // namespace
@@ -30,6 +51,10 @@ SvgStructure CheckSvgStructure(std::string_view text) {
         result.fault =
             "The SVG file cannot be read: it is in UTF-16, which it must announce with a byte order mark or "
             "an XML declaration.";
+        return result;
+    }
+    if (HasTextBeforeTheFirstTag(text)) {
+        result.fault = "The file is not an SVG drawing: it does not begin as XML does.";
         return result;
     }
     while (result.fault.empty() && TakeSvgTag(text, tagText)) {

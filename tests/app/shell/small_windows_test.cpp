@@ -240,6 +240,9 @@ TEST_F(SmallWindows, ImportingVectorArtLeavesNoProgressBehind) {
 TEST_F(SmallWindows, VectorArtThatCannotBeReadIsRefusedWithItsReason) {
     Start();
     using namespace std::string_literals;
+    // A picture of 60 pixels' width, whose size holds a "<" beside zero bytes.
+    const std::string picture = fHome.Path("picture.png");
+    ASSERT_EQ(RunProgram({"convert", "-size", "60x40", "xc:red", picture}).status, 0);
     const struct {
         int code;
         const char* name;
@@ -252,6 +255,9 @@ TEST_F(SmallWindows, VectorArtThatCannotBeReadIsRefusedWithItsReason) {
         // once having ended it.
         {Msg::ImportSVG, "utf16.svg", "<\0s\0v\0g\0/\0>\0"s,
          "it is in UTF-16, which it must announce with a byte order mark or an XML declaration."},
+        // The picture given a drawing's name.
+        {Msg::ImportSVG, "picture.svg", ReadWholeFile(picture),
+         "is not an SVG drawing: it does not begin as XML does."},
         {Msg::ImportIllustrator, "lines.eps",
          "%!PS-Adobe-3.0 EPSF-3.0\n0 0 1 setrgbcolor 0 0 moveto 9 0 lineto 0 9 lineto fill\n",
          "Only Adobe Illustrator files"},

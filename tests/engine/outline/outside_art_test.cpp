@@ -339,6 +339,26 @@ TEST_F(OutsideArt, ACutSvgIsRefusedAsItsMakerRefusesIt) {
     EXPECT_THAT(Refusal(crossed).output, HasSubstr("closes \"svg\" where \"g\" is open"));
 }
 
+// XML lets nothing but white space, after a byte order mark, come before its first tag. A picture given a drawing's
+// name was taken for UTF-16 when a "<" of its bytes had a zero byte beside it, as the width of one 60 pixels wide
+// has, and text before the drawing was passed over.
+TEST_F(OutsideArt, AFileThatDoesNotBeginAsXmlIsRefusedAsItsMakerRefusesIt) {
+    const std::string picture = fFolder.Path("picture.svg");
+    ASSERT_EQ(RunProgram({"convert", "-size", "60x40", "xc:red", "png:" + picture}).status, 0);
+    const std::string drawing =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"><rect width="5" height="5"/></svg>)";
+    const std::string texted = fFolder.Write("texted.svg", "A drawing: " + drawing);
+    for (const std::string& file : {picture, texted}) {
+        EXPECT_NE(RunProgram({"rsvg-convert", "-o", fFolder.Path("theirs.png"), file}).status, 0) << file;
+        const ProgramResult refused = Refusal(file);
+        EXPECT_EQ(refused.status, 1) << file;
+        EXPECT_THAT(refused.output, HasSubstr("is not an SVG drawing: it does not begin as XML does.")) << file;
+    }
+    const std::string marked = fFolder.Write("marked.svg", "\xEF\xBB\xBF\n  " + drawing);
+    EXPECT_EQ(RunProgram({"rsvg-convert", "-o", fFolder.Path("theirs.png"), marked}).status, 0);
+    EXPECT_EQ(Refusal(marked).status, 0) << "a byte order mark and white space may come first";
+}
+
 // cairo writes EPS with procedures of its own and a flipped page; other PostScript colours its paths in ways that
 // the Illustrator reader does not follow. Both are refused, saying what is read.
 TEST_F(OutsideArt, EpsOfOtherDialectsIsRefusedWithWhatIsRead) {
