@@ -30,6 +30,9 @@
 namespace {
 
 constexpr QK_Point kCenter(400, 250);
+/// What the program's own view draws, which shows transparency.
+constexpr int kProgramQuality =
+    LDQ_FILLS | LDQ_OUTLINES | LDQ_IMAGES_HQ | LDQ_MASKING | LDQ_TRANSPARENCY | LDQ_BRUSHES | LDQ_SHAPE_EFFECTS;
 
 class EditViewTest : public GuiTest {
 protected:
@@ -747,3 +750,41 @@ TEST_F(EditViewTest, AModelReachingBehindTheEyeShowsItsOutlineAsInTheExport) {
         EXPECT_NEAR(outlineBelowThePanel(seen), inExport, inExport / 2) << name;
     }
 }
+
+namespace {
+
+/// The darkest pixel of the middle row of a picture, which crosses the panel's sides, leaving out `inset` pixels at
+/// either end.
+Pixel32 DarkestAcross(const QK_BaseImage& picture, int inset) {
+    Pixel32 darkest{255, 255, 255, 255};
+    const Pixel32* row = picture.Row32(picture.Height() / 2);
+    for (int x = inset; x < picture.Width() - inset; ++x) {
+        if (row[x].r + row[x].g + row[x].b < darkest.r + darkest.g + darkest.b)
+            darkest = row[x];
+    }
+    return darkest;
+}
+
+}  // namespace
+
+/// A panel at part opacity shows its border in the camera view of either renderer as dark as the export does.
+TEST_F(EditViewTest, APanelAtPartOpacityShowsItsBorderAsTheExportDoes) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    for (const float opacity : {0.1f, 0.5f, 0.9f}) {
+        fPanel->fAlpha.SetValue(0, opacity);
+        fDoc->Refresh();
+        for (const bool openGL : {false, true}) {
+            const std::string name =
+                "edit_view_panel_opacity_" + std::to_string(int(opacity * 10)) + (openGL ? "_gl" : "_software");
+            QK_BaseImage seen;
+            QK_BaseImage exported;
+            ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
+            const Pixel32 inView = DarkestAcross(seen, 6);
+            const Pixel32 inExport = DarkestAcross(exported, 6);
+            EXPECT_NEAR(inView.r, inExport.r, 6) << name;
+            EXPECT_NEAR(inView.g, inExport.g, 6) << name;
+            EXPECT_NEAR(inView.b, inExport.b, 6) << name;
+        }
+    }
+}
+

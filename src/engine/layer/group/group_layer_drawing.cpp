@@ -1,3 +1,6 @@
+#include <optional>
+
+#include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/base/camera_transform.h"
@@ -5,18 +8,27 @@
 #include "engine/layer/group/layer_draw_call.h"
 #include "engine/layer/group/layer_space.h"
 #include "engine/layer/group/panel_parts.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_shape.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 
 namespace {
 
 void DrawChildren(const GroupLayer& group, bool isPanel, const LayerDrawCall& call) {
+    const bool bordered = isPanel && group.CountLayers() > 0 && IsAllMasked(group);
     for (int i = 0; i < group.CountLayers(); ++i) {
         VexoLayer* child = group.LayerByDepth(i);
         const PanelShapeRole role(isPanel && i == 0 ? child : nullptr, PanelShapeRole::kMask);
+        // The border comes again on top, so here the shape leaves its lines out: drawn twice, they would build up on
+        // each other wherever the panel is part transparent.
+        const M_Mesh* mesh = bordered && i == 0 ? child->VectorMesh() : nullptr;
+        std::optional<ScopedValue<bool>> noLines;
+        if (mesh && mesh->GetNumShapes() > 0)
+            noLines.emplace(mesh->GetShape(0)->fHasOutline, false);
         call.DrawChild(*child);
     }
-    if (isPanel && group.CountLayers() > 0 && IsAllMasked(group)) {
+    if (bordered) {
         const PanelShapeRole role(group.Layer(0), PanelShapeRole::kBorder);
         call.DrawChild(*group.Layer(0));
     }
