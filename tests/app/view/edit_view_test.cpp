@@ -13,6 +13,7 @@
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_shape.h"
 #include "engine/render/render_to_image.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/story/plix_utils.h"
@@ -788,3 +789,53 @@ TEST_F(EditViewTest, APanelAtPartOpacityShowsItsBorderAsTheExportDoes) {
     }
 }
 
+/// Art in a panel at part opacity, its own or the panel's, shows in the camera view of either renderer as in the
+/// export.
+TEST_F(EditViewTest, ArtAtPartOpacityInAPanelShowsAsInTheExport) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    const std::string red = files.Picture("red.png", SolidImage(64, 64, {200, 0, 0, 255}));
+    const auto picture = [&](VexoLayer* parent) {
+        auto* layer = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "Picture", parent));
+        layer->SetSourceImage(red.c_str());
+        layer->fScale.SetValue(0, {4, 4, 1});
+        return layer;
+    };
+    // Without the panel's fill, which the view shows through the art of a part transparent panel.
+    static_cast<GroupLayer*>(fPanel)->Layer(0)->VectorMesh()->GetShape(0)->fHasFill = false;
+    VexoLayer* box = NewBoxLayer(*fDoc, "Box", 0.6f, 0.6f, fPanel);
+    VexoLayer* image = picture(fPanel);
+    auto* group = NewLayer(*fDoc, LT_GROUP, "Group", fPanel);
+    picture(group);
+    const struct {
+        const char* fName;
+        VexoLayer* fLayer;
+        float fOwn, fPanel;
+    } cases[] = {
+        {"vector", box, 0.5f, 1},    {"vector_in_faint_panel", box, 1, 0.5f},
+        {"picture", image, 0.5f, 1}, {"picture_in_faint_panel", image, 1, 0.5f},
+        {"group", group, 0.5f, 1},   {"group_in_faint_panel", group, 1, 0.5f},
+    };
+    for (const auto& test : cases) {
+        for (VexoLayer* layer : {box, image, group})
+            layer->SetVisible(layer == test.fLayer);
+        test.fLayer->fAlpha.SetValue(0, test.fOwn);
+        fPanel->fAlpha.SetValue(0, test.fPanel);
+        fDoc->Refresh();
+        for (const bool openGL : {false, true}) {
+            // Vector art switches the view to software.
+            if (openGL && test.fLayer == box)
+                continue;
+            const std::string name = std::string("edit_view_faint_") + test.fName + (openGL ? "_gl" : "_software");
+            QK_BaseImage seen;
+            QK_BaseImage exported;
+            ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
+            const Pixel32 inView = seen.Row32(seen.Height() / 2)[seen.Width() / 2 + 40];
+            const Pixel32 inExport = exported.Row32(exported.Height() / 2)[exported.Width() / 2 + 40];
+            EXPECT_NEAR(inView.r, inExport.r, 6) << name;
+            EXPECT_NEAR(inView.g, inExport.g, 6) << name;
+            EXPECT_NEAR(inView.b, inExport.b, 6) << name;
+        }
+        test.fLayer->fAlpha.SetValue(0, 1);
+    }
+}

@@ -1,7 +1,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/base/bone_warp.h"
-#include "engine/layer/base/camera_transform.h"
+#include "engine/layer/base/opacity_around.h"
 #include "engine/layer/base/picture_rect.h"
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/layer/image/image_layer.h"
@@ -113,6 +113,7 @@ void ImageLayer::DrawTrackingPoints(XGraphics* g) const {
 }
 
 void ImageLayer::BeginTexture(XGraphics* g, VexoDoc* doc, float opacity) {
+    opacity *= OpacityAround(*this, doc);
     g->DisableTextureTint();
     if (!g->OpenGLMode()) {
         fTexture.Release();
@@ -129,8 +130,6 @@ void ImageLayer::BeginTexture(XGraphics* g, VexoDoc* doc, float opacity) {
         return;
     if (outdated)
         QK_TextureCache::Instance()->UpdateTexturePixels(texture);
-    if (fParent && ViewModeOf(doc) != PLIX_VIEW_PANEL)
-        opacity *= fParent->fAlpha.value;
     BeginGLTexture(texture, opacity, fUnwrapped);
 }
 

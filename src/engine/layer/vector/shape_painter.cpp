@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/draw/x_graphics.h"
-#include "engine/layer/base/camera_transform.h"
+#include "engine/layer/base/opacity_around.h"
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/layer/vector/current_tool.h"
 #include "engine/layer/vector/mesh_layer.h"
@@ -135,8 +135,7 @@ void ShapePainter::AdjustLook() {
         if (look.fBrush)
             look.fBrush->fOwnColors = false;
     }
-    if (fLayer.IsPanelMask() && ViewModeOf(fContext.fDoc) != PLIX_VIEW_PANEL)
-        Fade(look, fLayer.Parent()->fAlpha.value);
+    Fade(look, OpacityAround(fOwner, fContext.fDoc));
     if (fContext.fMode.IsOnionSkin())
         Fade(look, VexoGlobals::OnionSkinOpacity);
 }
