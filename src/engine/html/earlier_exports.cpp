@@ -169,13 +169,38 @@ std::set<std::string> SheetsLinkedBy(std::string_view page) {
     return sheets;
 }
 
-/// The sheets that an export's page links to and that are as they were when it was written, with their times.
+/// The names of the sheets in "css" that an export linked its page to: it writes those links one to a line, right
+/// after the page's title. A link that the user wrote into the page elsewhere is to a sheet of the user's.
+std::set<std::string> SheetsCopiedFor(std::string_view page) {
+    constexpr std::string_view kTitleEnd = "</title>\n";
+    // The link to a sheet of no name: what comes before the name, and after it. A name in a link is encoded as in an
+    // address, so it holds no quote.
+    const std::string link = StyleSheetLink(QK_String(kSheetsFolder) + "/").Std();
+    const std::string_view lead = std::string_view(link).substr(0, link.rfind('/') + 1);
+    const std::string_view end = std::string_view(link).substr(lead.size());
+    std::set<std::string> sheets;
+    const size_t title = page.find(kTitleEnd);
+    std::string_view rest = title == page.npos ? "" : page.substr(title + kTitleEnd.size());
+    while (rest.starts_with(lead)) {
+        const size_t nameEnd = rest.find(end, lead.size());
+        if (nameEnd == rest.npos)
+            break;
+        const QK_String name = QK_String(std::string(rest.substr(lead.size(), nameEnd - lead.size()))).URLDecode();
+        if (IsPlainName(name.View()))
+            sheets.insert(name.Std());
+        rest.remove_prefix(nameEnd + end.size());
+    }
+    return sheets;
+}
+
+/// The sheets that an export copied for its page and that are as they were when the page was written, with their
+/// times.
 void AddExportsSheets(const QK_Path& folder, const QK_Path& page, const std::string& text,
                       std::map<std::string, fs::file_time_type>& sheets) {
     const std::optional<fs::file_time_type> pageWritten = WrittenAt(page);
     if (!text.starts_with(kPageOpening) || !pageWritten)
         return;
-    for (const std::string& name : SheetsLinkedBy(text)) {
+    for (const std::string& name : SheetsCopiedFor(text)) {
         const std::optional<fs::file_time_type> written = WrittenAt(folder.Child(kSheetsFolder).Child(name.c_str()));
         if (written && *written <= *pageWritten)
             sheets.emplace(name, *written);
@@ -250,10 +275,11 @@ EarlierStyleSheets FindEarlierStyleSheets(const QK_Path& folder, const QK_Path& 
     EarlierStyleSheets earlier;
     if (const std::optional<std::string> text = ReadFile(page))
         AddExportsSheets(folder, page, *text, earlier.fOfPage);
-    ForEachOtherPage(folder, page, [&](const QK_Path& other, const std::string& text) {
-        AddExportsSheets(folder, other, text, earlier.fOfOtherPages);
-    });
     return earlier;
+}
+
+QK_String StyleSheetLink(const QK_String& address) {
+    return "\t<link rel=\"stylesheet\" type=\"text/css\" href=\"" + address + "\">\n";
 }
 
 void RemoveEarlierStyleSheets(const QK_Path& folder, const QK_Path& page, const EarlierStyleSheets& earlier,

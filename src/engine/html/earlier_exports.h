@@ -14,18 +14,16 @@
 /// folder than `page` links to stays, with all that it names.
 void RemoveEarlierExports(const QK_Path& folder, const QK_Path& page, const QK_String& project);
 
-/// The style sheets that the exports into a folder before copied into its "css" folder, as they left them: those that
-/// an export's page there links to, and that have not been changed since it was written. Found before an export
+/// The style sheets that the export before into a folder copied into its "css" folder for `page`, as it left them:
+/// those that it linked the page to, and that have not been changed since the page was written. Found before an export
 /// replaces `page`.
 struct EarlierStyleSheets {
     /// By name, the time each was last written.
     std::map<std::string, std::filesystem::file_time_type> fOfPage;
-    std::map<std::string, std::filesystem::file_time_type> fOfOtherPages;
-
-    /// Whether the sheet of that name in "css" is an earlier export's copy, which this one may replace.
-    bool AreExports(const std::string& name) const { return fOfPage.contains(name) || fOfOtherPages.contains(name); }
 };
 EarlierStyleSheets FindEarlierStyleSheets(const QK_Path& folder, const QK_Path& page);
+/// The line by which an export's page links to a style sheet at `address`; the export's own follow its title.
+QK_String StyleSheetLink(const QK_String& address);
 /// Removes the sheets that the export replaced at `page` linked to, and the page that replaced it does not: `linked`.
 /// A sheet that another page of the folder links to stays, as does one that was changed meanwhile.
 void RemoveEarlierStyleSheets(const QK_Path& folder, const QK_Path& page, const EarlierStyleSheets& earlier,

@@ -21,10 +21,6 @@ constexpr const char* kNoCaching =
     "\t<meta http-equiv=\"expires\" content=\"Tue, 01 Jan 1980 1:00:00 GMT\">\n"
     "\t<meta http-equiv=\"pragma\" content=\"no-cache\">\n";
 
-QK_String StyleLink(const QK_String& address) {
-    return "\t<link rel=\"stylesheet\" type=\"text/css\" href=\"" + address + "\">\n";
-}
-
 QK_String ScriptLink(const QK_String& address) {
     return "\t<script src=\"" + address + "\"></script>\n";
 }
@@ -95,7 +91,7 @@ bool HTMLExport::WriteHead() {
         const char* scheme = fOptions->GetBool("exportForPortal") ? "//" : "https://";
         player = scheme + QK_String(fOptions->GetString("playerServer")).EscapeXML() + "/js/pvplayer/1.3/";
     }
-    fPage->Write(StyleLink(player + "panelvia.css"));
+    fPage->Write(StyleSheetLink(player + "panelvia.css"));
     fPage->Write(ScriptLink(player + "panelvia.js"));
     fPage->Write(ScriptLink("scripts/" + fProjectName + ".js"));
     fPage->Write("</head>\n");
@@ -118,7 +114,7 @@ bool HTMLExport::WriteStyleSheets() {
             continue;  // a version control's folder, as in the folders below; a pipe, a socket, a link to nothing
         copied = copied && CopyItem(*entry, copies.Child(entry->Name()));
         if (entry->Extension() == "css" && !entry->DirExists()) {
-            fPage->Write(StyleLink("css/" + entry->Name().URLEncode()));
+            fPage->Write(StyleSheetLink("css/" + entry->Name().URLEncode()));
             fLinkedSheets.insert(entry->Name().Std());
         }
     }

@@ -481,6 +481,18 @@ TEST_F(ProjectFiles, AnExportTakesAwayOnlyTheStyleSheetsThatAnExportCopiedAndIts
     EXPECT_EQ(sheets(), (std::set<std::string>{"look.css", "mine.css"}));
     EXPECT_EQ(ReadWholeFile(fHome.Path("site/css/mine.css")), "the user's");
     EXPECT_EQ(plays(), "");
+
+    // The user writes a sheet of their own and links the page to it by hand: the page is newer than the sheet, and
+    // links to it, but the export did not copy it, and the next one leaves it be.
+    fHome.Write("site/css/extra.css", "h1 {}");
+    std::string page = ReadWholeFile(fHome.Path("site/index.html"));
+    page.insert(page.find("</head>"), "\t<link rel=\"stylesheet\" type=\"text/css\" href=\"css/extra.css\">\n");
+    fHome.Write("site/index.html", page);
+    std::filesystem::last_write_time(fHome.Path("site/index.html"),
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10));
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), style({{"mine.css", "the user's"}}), false), nullptr);
+    EXPECT_EQ(sheets(), (std::set<std::string>{"extra.css", "look.css", "mine.css"}));
+    EXPECT_EQ(plays(), "");
 }
 
 // A translation names the folders of the pictures and sounds otherwise. An export made in another language than the
