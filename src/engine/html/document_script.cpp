@@ -12,6 +12,7 @@
 #include "base/util/scope_guard.h"
 #include "engine/document/soundtrack.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/html/earlier_exports.h"
 #include "engine/html/layer_writer.h"
 #include "engine/io/type_tag.h"
 #include "engine/layer/audio/audio_layer.h"
@@ -184,7 +185,7 @@ void VexoDoc::Export(QK_IoStream* stream, VexoExportType type, QK_Message& optio
     }
 
     const QK_String project = options.GetOr("projName", "demo");
-    stream->Write("'use strict';\n\nvar " + project + " = {};\n\nqk.AddLoadEvent(function()\n{\n\nvar docStr = '{\\\n");
+    stream->Write(ExportScriptOpening(project.View()).c_str());
     WriteSettings(*this, *stream, options);
     WriteSound(*this, *stream, options);
 

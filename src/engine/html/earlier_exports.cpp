@@ -61,9 +61,7 @@ std::optional<std::string> ReadFile(const QK_Path& path) {
 /// hand the story to the player, as no script of the user's would.
 std::optional<std::string> ReadExportScript(const QK_Path& path, std::string_view stem) {
     std::optional<std::string> text = ReadFile(path);
-    const std::string opening =
-        "'use strict';\n\nvar " + std::string(stem) + " = {};\n\nqk.AddLoadEvent(function()\n{\n\nvar docStr = '{\\\n";
-    return text && text->starts_with(opening) ? text : std::nullopt;
+    return text && text->starts_with(ExportScriptOpening(stem)) ? text : std::nullopt;
 }
 
 bool IsPlainName(std::string_view name) {
@@ -276,6 +274,11 @@ EarlierStyleSheets FindEarlierStyleSheets(const QK_Path& folder, const QK_Path& 
     if (const std::optional<std::string> text = ReadFile(page))
         AddExportsSheets(folder, page, *text, earlier.fOfPage);
     return earlier;
+}
+
+std::string ExportScriptOpening(std::string_view project) {
+    return "'use strict';\n\nvar " + std::string(project) +
+           " = {};\n\nqk.AddLoadEvent(function()\n{\n\nvar docStr = '{\\\n";
 }
 
 QK_String StyleSheetLink(const QK_String& address) {

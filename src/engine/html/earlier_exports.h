@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "base/io/qk_path.h"
 
@@ -22,6 +23,9 @@ struct EarlierStyleSheets {
     std::map<std::string, std::filesystem::file_time_type> fOfPage;
 };
 EarlierStyleSheets FindEarlierStyleSheets(const QK_Path& folder, const QK_Path& page);
+/// How the script of an export's `project` begins: it names itself, and begins to hand the story to the player, as no
+/// script of the user's would.
+std::string ExportScriptOpening(std::string_view project);
 /// The line by which an export's page links to a style sheet at `address`; the export's own follow its title.
 QK_String StyleSheetLink(const QK_String& address);
 /// Removes the sheets that the export replaced at `page` linked to, and the page that replaced it does not: `linked`.
