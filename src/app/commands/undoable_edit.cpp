@@ -44,6 +44,10 @@ void RefreshAfterEdit(VexoDoc* doc, unsigned flags) {
 }
 
 void ReevaluateFromStart(VexoDoc& doc) {
+    // Orders sorted by depth would be sorted at frame 0 from those of the current frame, and leap back: they go there
+    // again as a render of the story does.
+    if (WhatFramesCarry(doc) == FrameCarry::DrawingOrders)
+        return ReachFrameAgain(doc);
     const int frame = doc.CurFrame();
     doc.SetCurFrame(0);
     doc.SetCurFrame(frame);

@@ -23,7 +23,8 @@ enum RefreshFlags : unsigned {
 /// Sends the refresh messages through the current AppHost. `doc` may be null.
 void RefreshAfterEdit(VexoDoc* doc, unsigned flags);
 
-/// Takes the document to frame 0 and back, so that every layer works out its place anew.
+/// Takes the document to frame 0 and back, so that every layer works out its place anew; one that carries only the
+/// orders of sorting by depth goes to its frame again as a render does (`ReachFrameAgain`).
 void ReevaluateFromStart(VexoDoc& doc);
 
 /// What an undo step holds, besides the camera and the document's other own properties.

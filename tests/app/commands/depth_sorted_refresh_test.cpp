@@ -2,6 +2,7 @@
 #include "engine/layer/group/group_layer.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/story/plix_utils.h"
+#include "tests/app/dialogs/support/dialog_runner.h"
 #include "tests/app/support/app_test.h"
 #include "tests/engine/support/depth_ties.h"
 #include "tests/engine/support/documents.h"
@@ -74,6 +75,30 @@ TEST_F(DepthSortedRefresh, AligningLayers) {
     Send(Msg::AlignTop);
     ASSERT_TRUE(LayerNamed(*Doc(), "Near")->fTranslation.HasKey(20));
     ExpectTheOrderOfARender();
+}
+
+// Scattering "Near" and two others or laying them out in a grid over frames 0 to 5 keys "Near" level at frame 5, where
+// it sank: a render of the saved story then leaves it on top, where both commands sorted the page at frame 0 from the
+// order it had at frame 20 and leapt back, which kept it behind.
+TEST_F(DepthSortedRefresh, ScatteringAndLayingOutInAGrid) {
+    for (const int code : {Msg::Scatter, Msg::ArrangeInGrid}) {
+        // The menu offers them for three layers or more.
+        Doc()->SetSelLayer(LayerNamed(*Doc(), "Near"));
+        Doc()->SetSelLayer(LayerNamed(*Doc(), "Other"), true);
+        Doc()->SetSelLayer(PlixUtils::GetPanel(Page(), 0), true);
+        WhenModal([](QK_Wnd& window) {
+            const std::vector<QK_TextControl*> frames = ViewsOf<QK_TextControl>(*window.Layer(0));
+            frames[0]->SetValue("0");
+            frames[1]->SetValue("5");
+            PressKey(&window, KEY_RETURN);
+        });
+        Send(code);
+        ASSERT_TRUE(Doc()->IsUndoable()) << code;
+        ExpectTheOrderOfARender();
+        EXPECT_EQ(DepthOrder(*Doc()).back(), "Near") << code;
+        Send(Msg::Undo);
+        Settle();
+    }
 }
 
 // Flattening a panel sorted by depth leaves its layers level: they are drawn in their stacking order at once, as a
