@@ -395,6 +395,8 @@ private:
 
     std::array<AnimChannel*, 4> CameraChannels();
     int ViewSlot(const void* view) const;
+    /// Sorts by depth again from the eye of the current view, when it has changed from the outside view's or to it.
+    void SortForTheEye(bool wasOutside);
     std::span<const std::unique_ptr<VexoLayer>> LayersIn(const GroupLayer* group) const;
     void AdoptTopLevelLayer(VexoLayer& layer, bool depthSort);
     std::vector<float> MovableDepths(std::vector<VexoLayer*>* movable, std::vector<QK_Vector3>* points) const;

@@ -48,6 +48,7 @@ QK_Vector3 VexoDoc::GetCameraDirection() const {
 }
 
 void VexoDoc::SetCurView(void* view) {
+    const bool wasOutside = IsOutsideViewEnabled();
     auto slot = std::ranges::find_if(fOutsideViews, [=](auto& each) { return each.fView == view || !each.fView; });
     if (slot == fOutsideViews.end()) {
         fOutsideViews.fill({});
@@ -58,6 +59,9 @@ void VexoDoc::SetCurView(void* view) {
         slot->fView = view;
         slot->fOn = false;
     }
+    // Another view's slot, or the same one given to another view, may look from another eye.
+    if (IsOutsideViewEnabled() != wasOutside)
+        SortForTheEye(wasOutside);
 }
 
 int VexoDoc::ViewSlot(const void* view) const {
@@ -68,10 +72,6 @@ int VexoDoc::ViewSlot(const void* view) const {
 void VexoDoc::EnableOutsideView(bool on) {
     OutsideView& slot = fOutsideViews[fCurViewIndex];
     const bool wasOn = std::exchange(slot.fOn, on && fAllow3D);
-    // Back at the camera, layers sorted by depth that meet at the frame stack as the frames before it left them seen
-    // from the camera, not as the outside view sorted them.
-    if (wasOn && !slot.fOn && WhatFramesCarry(*this) == FrameCarry::DrawingOrders)
-        return ReachFrameAgain(*this);
     if (slot.fOn) {
         const QK_BBox scene = SceneBounds(*this);
         slot.fAngleX = -kOutsideViewAngle;
@@ -79,6 +79,14 @@ void VexoDoc::EnableOutsideView(bool on) {
         slot.fTarget = scene.Center();
         slot.fDistance = scene.Extent().Mag() + kOutsideViewMargin;
     }
+    SortForTheEye(wasOn);
+}
+
+void VexoDoc::SortForTheEye(bool wasOutside) {
+    // Back at the camera, layers sorted by depth that meet at the frame stack as the frames before it left them seen
+    // from the camera, not as the outside view sorted them.
+    if (wasOutside && !IsOutsideViewEnabled() && WhatFramesCarry(*this) == FrameCarry::DrawingOrders)
+        return ReachFrameAgain(*this);
     DepthSort();
 }
 

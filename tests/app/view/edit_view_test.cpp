@@ -574,6 +574,18 @@ TEST_F(EditViewTest, LeavingTheOutsideViewStacksLayersSortedByDepthAsARender) {
     fView->ResetView(kFrameView);
     ASSERT_FALSE(fDoc->IsOutsideViewEnabled());
     EXPECT_EQ(DepthOrder(*fDoc), RenderedDepthOrder(*fDoc));
+
+    // So do they when another view, which looks through the camera, becomes the current one.
+    fView->OrbitDown({400, 250});
+    fView->OrbitMoved({600, 250});
+    ASSERT_EQ(DepthOrder(*fDoc).back(), "Near");
+    int otherView = 0;
+    fDoc->SetCurView(&otherView);
+    ASSERT_FALSE(fDoc->IsOutsideViewEnabled());
+    EXPECT_EQ(DepthOrder(*fDoc), RenderedDepthOrder(*fDoc)) << "another view";
+    fDoc->SetCurView(fView);
+    ASSERT_TRUE(fDoc->IsOutsideViewEnabled());
+    EXPECT_EQ(DepthOrder(*fDoc).back(), "Near") << "back in the view that looks from outside";
 }
 
 TEST_F(EditViewTest, PicksFindWhatIsDrawnAtThePoint) {
