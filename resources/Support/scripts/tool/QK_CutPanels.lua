@@ -1,6 +1,8 @@
 -- Draws a line across the page that cuts each selected panel it crosses in two, leaving a gutter between the halves
--- as wide as the field beside the tool's button, in pixels of the frame. With no panel selected, every panel that
--- the line crosses is cut. The halves are left in reading order, which the automatic camera follows.
+-- as wide as the field beside the tool's button says, whatever the view's zoom: that many units of the page divided
+-- by the story's height in pixels. The frame is two units high, so the gutter is half as many pixels of the frame
+-- (16 for the field's 32). With no panel selected, every panel that the line crosses is cut. The halves are left in
+-- reading order, which the automatic camera follows.
 ScriptName = "QK_CutPanels"
 QK_CutPanels = {}
 
