@@ -128,6 +128,51 @@ TEST_F(CanvasTools, MoveDragsTheClickedPanelAndItsCornerScalesIt) {
     EXPECT_NEAR(panel->fScale.GetValue(0).y, 2.0f, 0.05f);
 }
 
+// A drag ends where the mouse is let go, also when the release comes with no move to its point before it, as a pen
+// lifted off the tablet may: Move leaves the panel there, and Follow Curve keys the rider's place on the curve there,
+// as a last move to that point leaves them.
+TEST_F(CanvasTools, MoveAndFollowCurveEndWhereTheMouseIsLetGo) {
+    const auto letGoAt = [this](QK_Point press, QK_Point moved, QK_Point release, bool moveThere) {
+        MoveMouse({fView, press});
+        PressMouse({fView, press}, BUTTON_LEFT);
+        MoveMouse({fView, moved});
+        if (moveThere)
+            MoveMouse({fView, release});
+        ReleaseMouse({fView, release}, BUTTON_LEFT);
+        Settle();
+    };
+    Pick("QK_Move");
+    VexoLayer* panel = Panel(0);
+    const QK_Vector3 start = panel->fTranslation.GetValue(0);
+    letGoAt(Seen(*panel, {0.1f, 0.1f}), Seen(*panel, {0.3f, 0.1f}), Seen(*panel, {0.5f, 0.2f}), false);
+    const QK_Vector3 moved = Panel(0)->fTranslation.GetValue(0);
+    EXPECT_NEAR(moved.x - start.x, 0.4f, 0.02f);
+    EXPECT_NEAR(moved.y - start.y, 0.1f, 0.02f);
+    ExpectOneUndoStep();
+
+    panel = Panel(0);
+    VexoLayer* track = NewBoxLayer(*Doc(), "Track", 0.6f, 0.6f, panel);
+    VexoLayer* rider = NewBoxLayer(*Doc(), "Rider", 0.1f, 0.1f, panel);
+    rider->fTranslation.SetValue(0, {-0.6f, -0.4f, 0});
+    Doc()->SetSelLayer(rider);
+    Doc()->Refresh();
+    Pick("QK_FollowCurve");
+    // Along the box's lower edge, from its left to its right.
+    const QK_Point press = Seen(*track, {-0.2f, -0.3f});
+    const QK_Point along = Seen(*track, {0, -0.3f});
+    const QK_Point release = Seen(*track, {0.2f, -0.3f});
+    letGoAt(press, along, release, true);
+    ASSERT_EQ(rider->GetFollowingLayer(), track);
+    const float reached = rider->fFollowing.GetValue(0);
+    Doc()->Undo();
+    rider = LayerNamed(*Doc(), "Rider");
+    ASSERT_EQ(rider->GetFollowingLayer(), nullptr);
+    Doc()->SetSelLayer(rider);
+    letGoAt(press, along, release, false);
+    ASSERT_EQ(rider->GetFollowingLayer(), LayerNamed(*Doc(), "Track"));
+    EXPECT_NEAR(rider->fFollowing.GetValue(0), reached, 1e-4f);
+}
+
 TEST_F(CanvasTools, AToolKeyInTheMiddleOfADragEndsItForTheToolThatHadThePress) {
     const auto current = [] { return std::string(Window().GetMainLayer()->CurTool()->fTableName.Buffer()); };
     const auto artCount = [] { return static_cast<GroupLayer*>(Panel(0))->CountLayers(); };

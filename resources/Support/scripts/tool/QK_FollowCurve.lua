@@ -70,16 +70,19 @@ function QK_FollowCurve:OnMouseDown(context, event)
         false)
     self.uuid = layer:UUID()
     self.target = target:UUID()
+    self.pressedAt = PV.CopyPoint(event.pt)
+    self.dragged = false
     context.document:Refresh()
 end
 
---- A drag along the curve keys the layer's place on it at the current frame.
-function QK_FollowCurve:OnMouseMoved(context, event)
-    local layer = PV.LayerByUUID(context, self.uuid)
-    local target = context:LayerAsVector(PV.LayerByUUID(context, self.target))
+--- A drag along the curve keys the layer's place on it at the current frame, at a move and at the release, which may
+--- come with no move to its point before it. Whether it keyed it.
+local function Follow(tool, context, event)
+    local layer = PV.LayerByUUID(context, tool.uuid)
+    local target = context:LayerAsVector(PV.LayerByUUID(context, tool.target))
     local curve = layer and layer:GetFollowingCurve()
     if target == nil or curve == nil then
-        return
+        return false
     end
     local where = PV.PointIn(context, event.pt, target)
     local best, bestSegment = math.huge, 0
@@ -91,10 +94,22 @@ function QK_FollowCurve:OnMouseMoved(context, event)
     end
     layer.fFollowing:SetValue(PV.LayerFrame(context, layer), PV.FractionAlong(curve, bestSegment, where))
     context.document:Refresh()
-    context.view:DrawMe()
+    return true
+end
+
+function QK_FollowCurve:OnMouseMoved(context, event)
+    if Follow(self, context, event) then
+        self.dragged = true
+        context.view:DrawMe()
+    end
 end
 
 function QK_FollowCurve:OnMouseUp(context, event)
+    -- A click keys nothing: the press put the layer where it was.
+    local press = self.pressedAt
+    if self.uuid ~= nil and (self.dragged or event.pt.x ~= press.x or event.pt.y ~= press.y) then
+        Follow(self, context, event)
+    end
     if PV.Take(self, "uuid") ~= nil then
         context:UpdateSelectedChannels()
         context:UpdateUI()

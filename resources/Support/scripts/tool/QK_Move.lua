@@ -109,14 +109,16 @@ function QK_Move:OnMouseDown(context, event)
     end
 end
 
-function QK_Move:OnMouseMoved(context, event)
+--- Moves, turns or scales the layer with the mouse, at a move and at the release, which may come with no move to its
+--- point before it. Whether the layer changed.
+function QK_Move:Follow(context, event)
     local layer = PV.LayerByUUID(context, self.uuid)
     if self.mode == nil or layer == nil then
-        return
+        return false
     end
     if not self.edited then
         if event.pt.x == self.pressedAt.x and event.pt.y == self.pressedAt.y then
-            return
+            return false
         end
         PV.RecordEdit(context, layer)
         self.edited = true
@@ -149,11 +151,18 @@ function QK_Move:OnMouseMoved(context, event)
         end
     end
     context.document:Refresh()
-    context.view:DrawMe()
+    return true
+end
+
+function QK_Move:OnMouseMoved(context, event)
+    if self:Follow(context, event) then
+        context.view:DrawMe()
+    end
 end
 
 function QK_Move:OnMouseUp(context, event)
     if self.mode ~= nil then
+        self:Follow(context, event)
         context:UpdateSelectedChannels()
     end
     self.mode = nil
