@@ -559,36 +559,65 @@ TEST(PictureReading, ACutTiffPictureIsRefusedWhereTheWholeOneIsDrawn) {
     }
 }
 
-/// Writes "claims.tif", a 64 x 64 grey TIFF file of one uncompressed strip after its directory, whose recorded length
-/// is four times the strip's, as some writers record it, and "cut.tif", the same cut in its rows.
+/// Writes, for grey and for YCbCr sampled in blocks of 2 x 2, a 64 x 64 TIFF file of one uncompressed strip after its
+/// directory: "grey.tif" and "ycbcr.tif", whose recorded length is the strip's; "grey-claims.tif" and
+/// "ycbcr-claims.tif", whose recorded length is four times the strip's, as some writers record it; and "grey-cut.tif"
+/// and "ycbcr-cut.tif", those cut in their rows.
 constexpr const char* kStripClaimingMore = R"(
 import struct, sys
 w, h = 64, 64
-pixels = bytes((x * 4) & 255 for y in range(h) for x in range(w))
-entries = [(256, 3, w), (257, 3, h), (258, 3, 8), (259, 3, 1), (262, 3, 1), (273, 4, 0), (277, 3, 1), (278, 3, h),
-           (279, 4, 4 * len(pixels))]
-data_at = 8 + 2 + 12 * len(entries) + 4
-ifd = struct.pack("<H", len(entries))
-for tag, kind, value in entries:
-    value = data_at if tag == 273 else value
-    ifd += struct.pack("<HHI", tag, kind, 1) + (struct.pack("<I", value) if kind == 4 else struct.pack("<HH", value, 0))
-out = b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + pixels
-open(sys.argv[1] + "/claims.tif", "wb").write(out)
-open(sys.argv[1] + "/cut.tif", "wb").write(out[:-len(pixels) // 2])
+grey = bytes((x * 4) & 255 for y in range(h) for x in range(w))
+# Each block: its four lumas, then one Cb and one Cr.
+ycbcr = bytes(v for by in range(0, h, 2) for bx in range(0, w, 2)
+              for v in [bx * 3 + dx * 2 + dy for dy in range(2) for dx in range(2)] + [40 + by * 2, 200 - bx * 2])
+def tiff(pixels, claimed, photometric, samples):
+    entries = [(256, 3, [w]), (257, 3, [h]), (258, 3, [8] * samples), (259, 3, [1]), (262, 3, [photometric]),
+               (273, 4, [0]), (277, 3, [samples]), (278, 3, [h]), (279, 4, [claimed])]
+    if photometric == 6:
+        entries += [(530, 3, [2, 2]), (532, 5, [0, 1, 255, 1, 128, 1, 255, 1, 128, 1, 255, 1])]
+    packed = [struct.pack("<" + {3: "H", 4: "I", 5: "I"}[kind] * len(values), *values) for _, kind, values in entries]
+    # Values longer than an entry's four bytes lie between the directory and the rows.
+    tail_at = 8 + 2 + 12 * len(entries) + 4
+    data_at = tail_at + sum(len(p) for p in packed if len(p) > 4)
+    ifd, tail = struct.pack("<H", len(entries)), b""
+    for (tag, kind, values), value in zip(entries, packed):
+        value = struct.pack("<I", data_at) if tag == 273 else value
+        if len(value) > 4:
+            value, tail = struct.pack("<I", tail_at + len(tail)), tail + value
+        ifd += struct.pack("<HHI", tag, kind, len(values) // 2 if kind == 5 else len(values)) + value
+        ifd += bytes(4 - len(value))
+    return b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + tail + pixels
+for name, pixels, photometric, samples in (("grey", grey, 1, 1), ("ycbcr", ycbcr, 6, 3)):
+    whole = tiff(pixels, len(pixels), photometric, samples)
+    claims = tiff(pixels, 4 * len(pixels), photometric, samples)
+    open(sys.argv[1] + "/" + name + ".tif", "wb").write(whole)
+    open(sys.argv[1] + "/" + name + "-claims.tif", "wb").write(claims)
+    open(sys.argv[1] + "/" + name + "-cut.tif", "wb").write(claims[:-len(pixels) // 2])
 )";
 
 // A TIFF picture of one uncompressed strip whose recorded length goes past the file's end was refused as cut, where
-// the outside program reads it by its rows, as libtiff does.
+// the outside program reads it by its rows, as libtiff does; one of YCbCr sampled in blocks still was, its rows
+// counted as if every pixel had its own Cb and Cr. The outside program draws YCbCr sampled in blocks wrongly, so the
+// picture of the recorded length stands for it there.
 TEST(PictureReading, ATiffPictureOfOneStripThatClaimsMoreThanItHoldsIsDrawnByItsRows) {
     const TempDir folder;
     ASSERT_EQ(RunProgram({"python3", "-c", kStripClaimingMore, folder.Path("")}).status, 0);
+    const std::string whole = folder.Path("whole.png");
     const std::string frame = folder.Path("frame.png");
-    const ProgramResult whole = DrawPicture(folder.Path("claims.tif"), frame, "64x64");
-    ASSERT_EQ(whole.status, 0) << whole.output;
-    EXPECT_EQ(LargestDifferenceOverGrey(frame, folder.Path("claims.tif")), "0");
-    const ProgramResult cut = DrawPicture(folder.Path("cut.tif"), frame, "64x64");
-    EXPECT_NE(cut.status, 0);
-    EXPECT_THAT(cut.output, HasSubstr("It is damaged"));
+    for (const std::string kind : {"grey", "ycbcr"}) {
+        SCOPED_TRACE(kind);
+        const ProgramResult plain = DrawPicture(folder.Path(kind + ".tif"), whole, "64x64");
+        ASSERT_EQ(plain.status, 0) << plain.output;
+        if (kind == "grey") {
+            EXPECT_EQ(LargestDifferenceOverGrey(whole, folder.Path("grey.tif")), "0");
+        }
+        const ProgramResult claims = DrawPicture(folder.Path(kind + "-claims.tif"), frame, "64x64");
+        ASSERT_EQ(claims.status, 0) << claims.output;
+        EXPECT_EQ(LargestDifferenceOverGrey(frame, whole), "0");
+        const ProgramResult cut = DrawPicture(folder.Path(kind + "-cut.tif"), frame, "64x64");
+        EXPECT_NE(cut.status, 0);
+        EXPECT_THAT(cut.output, HasSubstr("It is damaged"));
+    }
 }
 
 // The profile of a TIFF or Photoshop picture of inks was not applied: its inks were turned by the plain formula, as a

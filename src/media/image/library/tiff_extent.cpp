@@ -21,9 +21,11 @@ enum Tag : uint16_t {
     kImageLength = 257,
     kBitsPerSample = 258,
     kCompression = 259,
+    kPhotometric = 262,
     kStripOffsets = 273,
     kSamplesPerPixel = 277,
     kStripByteCounts = 279,
+    kPlanarConfig = 284,
     kColorMap = 320,
     kTileOffsets = 324,
     kTileByteCounts = 325,
@@ -128,6 +130,28 @@ bool PartsBeyondFile(TiffFile& file, const Entry* offsets, const Entry* counts,
     return false;
 }
 
+/// How many pixels across and down one block of YCbCr samples covers: the luma of each, then one Cb and one Cr for the
+/// block. Pixels that are stored one by one are blocks of 1 x 1 for this.
+struct SampleBlock {
+    uint64_t across = 1;
+    uint64_t down = 1;
+};
+
+constexpr uint64_t kYCbCr = 6;
+constexpr uint64_t kContiguous = 1;
+
+SampleBlock SampleBlockOf(TiffFile& file, const std::function<const Entry*(uint16_t)>& find, uint64_t samples) {
+    if (FirstValue(file, find(kPhotometric)) != kYCbCr || samples != 3 ||
+        FirstValue(file, find(kPlanarConfig)).value_or(kContiguous) != kContiguous)
+        return {};
+    const Entry* subsampling = find(kYCbCrSubsampling);
+    const std::vector<uint64_t> stated = subsampling ? Values(file, *subsampling) : std::vector<uint64_t>();
+    if (stated.size() < 2)
+        return {2, 2};  // What a file that says nothing means.
+    const auto valid = [](uint64_t n) { return n == 1 || n == 2 || n == 4; };
+    return valid(stated[0]) && valid(stated[1]) ? SampleBlock{stated[0], stated[1]} : SampleBlock{};
+}
+
 /// The bytes of all the rows of an uncompressed picture; nothing for a compressed one, or one that says too little.
 std::optional<uint64_t> UncompressedRowsBytes(TiffFile& file, const std::function<const Entry*(uint16_t)>& find) {
     if (FirstValue(file, find(kCompression)).value_or(kUncompressed) != kUncompressed)
@@ -139,10 +163,14 @@ std::optional<uint64_t> UncompressedRowsBytes(TiffFile& file, const std::functio
     constexpr uint64_t kMost = UINT32_MAX;  // Each is a short or a long, so no product below overflows.
     if (!width || !length || bits > 64 || samples > 0xffff || *width > kMost || *length > kMost)
         return std::nullopt;
-    const uint64_t rowBytes = (*width * bits * samples + 7) / 8;
-    if (*length != 0 && rowBytes > UINT64_MAX / *length)
+    const SampleBlock block = SampleBlockOf(file, find, samples);
+    const uint64_t blockSamples = block.across * block.down == 1 ? samples : block.across * block.down + 2;
+    const uint64_t blocksAcross = (*width + block.across - 1) / block.across;
+    const uint64_t blockRows = (*length + block.down - 1) / block.down;
+    const uint64_t rowBytes = (blocksAcross * bits * blockSamples + 7) / 8;
+    if (blockRows != 0 && rowBytes > UINT64_MAX / blockRows)
         return std::nullopt;
-    return rowBytes * *length;
+    return rowBytes * blockRows;
 }
 
 }  // namespace
