@@ -1,5 +1,6 @@
-// A TIFF file through the picture decoder's own reading: the check that the file holds its picture's parts, and the
-// reading of the samples of the kinds that FreeImage misreads, through libtiff.
+// A TIFF file through the picture decoder's own reading: the checks that the file holds its picture's parts and, where
+// it claims a picture far larger than itself, the rows of it, and the reading of the samples of the kinds that
+// FreeImage misreads, through libtiff.
 
 #include <dlfcn.h>
 
@@ -46,7 +47,8 @@ bool ClaimsMoreThanTheDecoderHolds(const char* path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StartDecoding();
     const std::string path = InputFile("input.tif", data, size);
-    if (TiffEndsBeforeItsPicture(path.c_str()) || ClaimsMoreThanTheDecoderHolds(path.c_str()))
+    if (TiffEndsBeforeItsPicture(path.c_str()) || TiffClaimsMoreThanItHolds(path.c_str()) ||
+        ClaimsMoreThanTheDecoderHolds(path.c_str()))
         return 0;
     InkPlane inks;
     CheckDecodedBitmap(LoadTiffSamples(path.c_str(), &inks), inks);

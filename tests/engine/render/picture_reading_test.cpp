@@ -620,6 +620,54 @@ TEST(PictureReading, ATiffPictureOfOneStripThatClaimsMoreThanItHoldsIsDrawnByIts
     }
 }
 
+/// Writes TIFF files of one strip compressed with deflate, of grey and alpha and of red, green and blue:
+/// "grey-alpha.tif" and "colours.tif" claim 10000 x 10000 pixels and hold two rows of them; "grey-alpha-flat.tif" and
+/// "colours-flat.tif" hold all of their 4096 x 4096 pixels, of one colour; "small.tif" all of its 8 x 8 grey and alpha.
+constexpr const char* kFarMoreThanHeld = R"(
+import struct, sys, zlib
+def tiff(name, w, h, samples, pixel, rows):
+    data = zlib.compress(pixel * (w * rows), 9)
+    entries = [(256, 4, w), (257, 4, h), (258, 3, 8), (259, 3, 8), (262, 3, 1 if samples == 2 else 2), (273, 4, 0),
+               (277, 3, samples), (278, 4, h), (279, 4, len(data))] + ([(338, 3, 2)] if samples == 2 else [])
+    data_at = 8 + 2 + 12 * len(entries) + 4
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, value in entries:
+        value = data_at if tag == 273 else value
+        ifd += struct.pack("<HHI", tag, kind, 1) + struct.pack("<I" if kind == 4 else "<HH", *([value] if kind == 4 else [value, 0]))
+    open(sys.argv[1] + "/" + name, "wb").write(b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + data)
+tiff("grey-alpha.tif", 10000, 10000, 2, b"\x80\xff", 2)
+tiff("colours.tif", 10000, 10000, 3, b"\x20\x60\xc0", 2)
+tiff("grey-alpha-flat.tif", 4096, 4096, 2, b"\x80\xff", 4096)
+tiff("colours-flat.tif", 4096, 4096, 3, b"\x20\x60\xc0", 4096)
+)";
+
+// A TIFF file of a few hundred bytes that claimed a picture of 10000 x 10000 pixels had the decoder make room for them
+// all before it found their rows missing; FreeImage then drew one of red, green and blue with the rows made up. A
+// picture of one colour, whose file is as small for its size, is drawn.
+TEST(PictureReading, ATiffPictureClaimingFarMoreThanItsFileHoldsIsRefusedWithoutTheMemory) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram({"python3", "-c", kFarMoreThanHeld, folder.Path("")}).status, 0);
+    const std::string frame = folder.Path("frame.png");
+    const auto peak = [&](const std::string& picture) {
+        return std::stol(RunProgram({"python3", "-c", kPeakMemory, BuildPath("tools/render_document"),
+                                     folder.Path(picture), frame, "--size", "8x8"})
+                             .output);
+    };
+    const long small = peak("small.tif");
+    for (const std::string kind : {"grey-alpha", "colours"}) {
+        SCOPED_TRACE(kind);
+        const ProgramResult flat = DrawPicture(folder.Path(kind + "-flat.tif"), frame, "8x8");
+        ASSERT_EQ(flat.status, 0) << flat.output;
+        const std::vector<int> colour =
+            kind == "colours" ? std::vector<int>{32, 96, 192} : std::vector<int>{128, 128, 128};
+        EXPECT_EQ(MiddleColour(frame), colour);
+        const ProgramResult claims = DrawPicture(folder.Path(kind + ".tif"), frame, "8x8");
+        EXPECT_NE(claims.status, 0);
+        EXPECT_THAT(claims.output, HasSubstr("It is damaged"));
+        EXPECT_LT(peak(kind + ".tif"), small + 100 * 1024);
+    }
+}
+
 // The profile of a TIFF or Photoshop picture of inks was not applied: its inks were turned by the plain formula, as a
 // JPEG picture's are only without one.
 TEST(PictureReading, ATiffOrPhotoshopPictureOfInksIsDrawnThroughItsProfile) {

@@ -103,6 +103,10 @@ struct Libtiff {
     using ReadScanline = int (*)(void* tiff, void* buffer, uint32_t row, uint16_t sample);
     using TileSize = int64_t (*)(void* tiff);
     using ReadTile = int64_t (*)(void* tiff, void* buffer, uint32_t x, uint32_t y, uint32_t z, uint16_t sample);
+    using NumberOfTiles = uint32_t (*)(void* tiff);
+    using ReadEncodedTile = int64_t (*)(void* tiff, uint32_t tile, void* buffer, int64_t bytes);
+    using NumberOfStrips = uint32_t (*)(void* tiff);
+    using StripSize = int64_t (*)(void* tiff);
 
     Open open = Find<Open>("TIFFOpen");
     Close close = Find<Close>("TIFFClose");
@@ -114,6 +118,11 @@ struct Libtiff {
     ReadScanline readScanline = Find<ReadScanline>("TIFFReadScanline");
     TileSize tileSize = Find<TileSize>("TIFFTileSize64");
     ReadTile readTile = Find<ReadTile>("TIFFReadTile");
+    NumberOfTiles numberOfTiles = Find<NumberOfTiles>("TIFFNumberOfTiles");
+    ReadEncodedTile readEncodedTile = Find<ReadEncodedTile>("TIFFReadEncodedTile");
+    NumberOfStrips numberOfStrips = Find<NumberOfStrips>("TIFFNumberOfStrips");
+    StripSize stripSize = Find<StripSize>("TIFFStripSize64");
+    ReadEncodedTile readEncodedStrip = Find<ReadEncodedTile>("TIFFReadEncodedStrip");
 
     template <typename Function>
     static Function Find(const char* name) {
@@ -122,6 +131,9 @@ struct Libtiff {
     bool Found() const { return open && close && getField && readRgba && isTiled; }
     bool FoundSamples() const {
         return Found() && getStoredField && scanlineSize && readScanline && tileSize && readTile;
+    }
+    bool FoundParts() const {
+        return FoundSamples() && numberOfTiles && readEncodedTile && numberOfStrips && stripSize && readEncodedStrip;
     }
 };
 
@@ -453,7 +465,8 @@ public:
         if (fTileBytes < size_t{fTileWidth} * fTileLength * fPixelBytes)
             return;
         fTile.resize(fTileBytes);
-        fRows.resize(fRowBytes * fTileLength);
+        // A tile may be longer than the whole picture.
+        fRows.resize(fRowBytes * std::min(fTileLength, height));
     }
 
     /// At least `RowBytes()` bytes; null when the row does not read.
@@ -521,7 +534,91 @@ LibraryFlips FlipsOfLibrary(const Libtiff& libtiff, void* tiff, const StoredLayo
     return {standing == 2 || standing == 3, standing == 3 || standing == 4};
 }
 
+/// Room for the pixels of a picture larger than this is made only once its rows are known to decode, where it is much
+/// larger than its file: a file of a few hundred bytes may claim a picture of a gigabyte, that it cannot hold.
+constexpr uint64_t kPixelBytesTrustedUnread = uint64_t{32} << 20;
+/// How many times its file's size a picture's 32-bit pixels may be before its rows are first decoded as a check; well
+/// above what photographs and scans come to, which are never decoded twice.
+constexpr uint64_t kPlainGrowth = 16;
+/// A tile or a row larger than this is none that a writer makes; it is left unchecked, as it cannot be checked in less.
+constexpr int64_t kLargestCheckedPart = int64_t{64} << 20;
+
+/// Whether every part of the picture, its tiles or its strips, decodes, one at a time, as the readers of whole pictures
+/// read them.
+bool EveryPartDecodes(void* tiff, int64_t partBytes, uint32_t parts, Libtiff::ReadEncodedTile readPart) {
+    if (partBytes <= 0)
+        return false;
+    std::vector<uint8_t> part(size_t(partBytes), 0);
+    for (uint32_t i = 0; i < parts; ++i) {
+        if (readPart(tiff, i, part.data(), partBytes) < 0)
+            return false;
+    }
+    return true;
+}
+
+/// Whether every row of every plane of a picture in strips decodes, one at a time and in order, as codecs read them.
+bool EveryRowDecodes(const Libtiff& libtiff, void* tiff, uint32_t height) {
+    uint16_t planar = kContiguousSamples;
+    uint16_t samples = 1;
+    const int64_t rowBytes = libtiff.scanlineSize(tiff);
+    if (rowBytes <= 0 || !libtiff.getField(tiff, kPlanarConfigTag, &planar) ||
+        !libtiff.getField(tiff, kSamplesPerPixelTag, &samples))
+        return false;
+    if (rowBytes > kLargestCheckedPart)
+        return true;
+    std::vector<uint8_t> row(size_t(rowBytes), 0);
+    const uint16_t planes = planar == kContiguousSamples ? 1 : samples;
+    for (uint16_t plane = 0; plane < planes; ++plane) {
+        for (uint32_t y = 0; y < height; ++y) {
+            if (libtiff.readScanline(tiff, row.data(), y, plane) < 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+/// A strip too large to be read whole, such as the one strip of a whole picture, is read by its rows.
+bool EveryStripDecodes(const Libtiff& libtiff, void* tiff, uint32_t height) {
+    const int64_t stripBytes = libtiff.stripSize(tiff);
+    if (stripBytes > kLargestCheckedPart)
+        return EveryRowDecodes(libtiff, tiff, height);
+    return EveryPartDecodes(tiff, stripBytes, libtiff.numberOfStrips(tiff), libtiff.readEncodedStrip);
+}
+
+bool EveryTileDecodes(const Libtiff& libtiff, void* tiff) {
+    const int64_t tileBytes = libtiff.tileSize(tiff);
+    if (tileBytes > kLargestCheckedPart)
+        return true;
+    return EveryPartDecodes(tiff, tileBytes, libtiff.numberOfTiles(tiff), libtiff.readEncodedTile);
+}
+
+/// The size of the file, in bytes; 0 when it cannot be found.
+uint64_t FileBytes(const char* path) {
+    const InputFile file = OpenInputFile(path);
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
+        return 0;
+    return uint64_t(std::max(0L, std::ftell(file.get())));
+}
+
 }  // namespace
+
+bool TiffClaimsMoreThanItHolds(const char* path) {
+    const Libtiff& libtiff = TheLibtiff();
+    if (!libtiff.FoundParts())
+        return false;
+    const TiffFile tiff = OpenWithLibtiff(path);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    // A picture too large to load is refused by every reader without room made for it.
+    if (!tiff || !libtiff.getField(tiff.get(), kWidthTag, &width) ||
+        !libtiff.getField(tiff.get(), kHeightTag, &height) || !IsLoadableSize(width, height))
+        return false;
+    const uint64_t pixelBytes = uint64_t{width} * height * 4;
+    if (pixelBytes <= kPixelBytesTrustedUnread || pixelBytes / kPlainGrowth <= FileBytes(path))
+        return false;
+    return libtiff.isTiled(tiff.get()) ? !EveryTileDecodes(libtiff, tiff.get())
+                                       : !EveryStripDecodes(libtiff, tiff.get(), height);
+}
 
 std::optional<FreeImageBitmap> LoadTiffSamples(const char* path, InkPlane* inks) {
     const Libtiff& libtiff = TheLibtiff();
@@ -573,7 +670,7 @@ void SilenceLibtiff() {
 FreeImageBitmap LoadFreeImageBitmap(FREE_IMAGE_FORMAT format, const char* path, InkPlane* inks) {
     try {
         if (format == FIF_TIFF) {
-            if (TiffEndsBeforeItsPicture(path))
+            if (TiffEndsBeforeItsPicture(path) || TiffClaimsMoreThanItHolds(path))
                 return nullptr;
             if (std::optional<FreeImageBitmap> stored = LoadTiffSamples(path, inks))
                 return std::move(*stored);

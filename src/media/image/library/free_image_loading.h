@@ -15,5 +15,9 @@ FreeImageBitmap LoadFreeImageBitmap(FREE_IMAGE_FORMAT format, const char* path, 
 /// their tag says.
 std::optional<FreeImageBitmap> LoadTiffSamples(const char* path, InkPlane* inks);
 
+/// Whether a TIFF file claims a picture far larger than itself whose rows, or tiles, do not all decode: room for its
+/// pixels is made only once they do. False for a picture that is not that large, and for one that is no TIFF.
+bool TiffClaimsMoreThanItHolds(const char* path);
+
 /// Where FreeImage uses the system's libtiff, that prints a hundred lines about unknown tags for every file.
 void SilenceLibtiff();
