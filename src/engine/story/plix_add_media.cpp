@@ -18,6 +18,7 @@
 #include "figure/figure_file_names.h"
 #include "media/audio/qk_audio_extractor.h"
 #include "media/audio/sound_file.h"
+#include "media/image/library/tiff_extent.h"
 #include "media/image/psd/qk_psd_reader.h"
 #include "media/movie/qk_movie_reader.h"
 
@@ -226,6 +227,10 @@ const char* PlixUtils::UnreadableMediaReason(const char* file, int result) {
     // A movie of sound alone opens, but has no frame to show.
     if (QK_MovieReader movie; IsMovie(path) && movie.Open(path) && movie.GetFps() < 0)
         return AppString("/PlixUtils/MovieHasOnlySound=It holds sound but no picture.");
+    if (IsTiffOfIccLab(path))
+        return AppString(
+            "/PlixUtils/ImageOfIccLab=It is a TIFF picture of colours in the ICC's L*a*b*, which this "
+            "program does not read. Saved as CIE L*a*b* or as RGB, it is read.");
     if (IsMovie(path))
         return AppString(
             "/PlixUtils/MovieUnreadable=It is damaged, or it is in no movie format that this program can read.");

@@ -521,6 +521,30 @@ TEST(PictureReading, ATiffPictureOfLabWithTooFewSamplesIsRefused) {
     }
 }
 
+/// Writes "icc-lab.tif", an 8 x 8 TIFF picture of colours in the ICC's L*a*b* encoding, whose a* and b* are stored
+/// from 128 up.
+constexpr const char* kIccLab = R"(
+import struct, sys
+rows = bytes(v for y in range(8) for x in range(8) for v in (128, 128 + 8 * x, 128 - 8 * y))
+entries = [(256, 8), (257, 8), (259, 1), (262, 9), (273, 8), (277, 3), (278, 8), (279, len(rows))]
+ifd = struct.pack("<H", len(entries) + 1) + b"".join(struct.pack("<HHII", t, 3 if t != 273 and t != 279 else 4, 1, v)
+                                                     for t, v in entries[:2])
+ifd += struct.pack("<HHII", 258, 3, 3, 8 + len(rows)) + b"".join(
+    struct.pack("<HHII", t, 3 if t != 273 and t != 279 else 4, 1, v) for t, v in entries[2:]) + struct.pack("<I", 0)
+out = b"II*\0" + struct.pack("<I", 8 + len(rows) + 6) + rows + struct.pack("<HHH", 8, 8, 8) + ifd
+open(sys.argv[1] + "/icc-lab.tif", "wb").write(out)
+)";
+
+// A TIFF picture of colours in the ICC's L*a*b* encoding, which the outside program does not turn into colours either,
+// was refused as damaged or of no format that the program reads.
+TEST(PictureReading, ATiffPictureOfIccLabIsRefusedSayingWhy) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram({"python3", "-c", kIccLab, folder.Path("")}).status, 0);
+    const ProgramResult drawn = DrawPicture(folder.Path("icc-lab.tif"), folder.Path("frame.png"), "8x8");
+    EXPECT_NE(drawn.status, 0);
+    EXPECT_THAT(drawn.output, HasSubstr("colours in the ICC's L*a*b*, which this program does not read"));
+}
+
 // A TIFF file of a palette cut short in its palette, as its writers put that after the rows, was drawn in the greys of
 // its indexes, libtiff having read it without an error. A cut picture is refused as damaged, wherever it is cut.
 TEST(PictureReading, ACutTiffPictureIsRefusedWhereTheWholeOneIsDrawn) {

@@ -173,33 +173,35 @@ std::optional<uint64_t> UncompressedRowsBytes(TiffFile& file, const std::functio
     return rowBytes * blockRows;
 }
 
-}  // namespace
+/// The first directory of a file, as far as the file holds it.
+struct Directory {
+    bool tiff = false;  ///< Whether the file begins as a TIFF file does.
+    bool cut = false;   ///< Whether the file ends before the directory, or before the values of a picture's tag.
+    std::vector<Entry> entries;
+};
 
-bool TiffEndsBeforeItsPicture(const char* path) {
-    TiffFile file(OpenInputFile(path));
+Directory FirstDirectory(TiffFile& file) {
     const std::optional<uint64_t> order = file.Number(0, 2);
     if (!order || (*order != 0x4949 && *order != 0x4D4D))
-        return false;
+        return {};
     file.SetBigEndian(*order == 0x4D4D);
     const std::optional<uint64_t> magic = file.Number(2, 2);
     if (!magic || (*magic != kClassicMagic && *magic != kBigMagic))
-        return false;
+        return {};
+    Directory read;
+    read.tiff = true;
     const bool big = *magic == kBigMagic;
     const int offsetBytes = big ? 8 : 4;
     const int countBytes = big ? 8 : 2;
     const std::optional<uint64_t> directory = file.Number(big ? 8 : 4, offsetBytes);
-    if (!directory)
-        return true;
-    const std::optional<uint64_t> entryCount = file.Number(*directory, countBytes);
+    const std::optional<uint64_t> entryCount =
+        directory ? file.Number(*directory, countBytes) : std::optional<uint64_t>();
     const uint64_t entryBytes = 4 + 2 * uint64_t(offsetBytes);
-    if (!entryCount)
-        return true;
-    if (*entryCount > kMostEntries)
-        return false;
-    if (!file.Contains(*directory + countBytes, *entryCount * entryBytes))
-        return true;
-    std::vector<Entry> entries;
-    for (uint64_t i = 0; i < *entryCount; ++i) {
+    read.cut = !entryCount;
+    if (!entryCount || *entryCount > kMostEntries)
+        return read;
+    read.cut = !file.Contains(*directory + countBytes, *entryCount * entryBytes);
+    for (uint64_t i = 0; i < *entryCount && !read.cut; ++i) {
         const uint64_t at = *directory + countBytes + i * entryBytes;
         Entry entry;
         entry.tag = uint16_t(file.Number(at, 2).value_or(0));
@@ -212,15 +214,35 @@ bool TiffEndsBeforeItsPicture(const char* path) {
         entry.valueOffset = bytes <= uint64_t(offsetBytes) ? at + 4 + offsetBytes
                                                            : file.Number(at + 4 + offsetBytes, offsetBytes).value_or(0);
         entry.beyondFile = !file.Contains(entry.valueOffset, bytes);
-        if (entry.beyondFile &&
-            std::find(std::begin(kPictureTags), std::end(kPictureTags), entry.tag) != std::end(kPictureTags))
-            return true;
-        entries.push_back(entry);
+        read.cut = entry.beyondFile &&
+                   std::find(std::begin(kPictureTags), std::end(kPictureTags), entry.tag) != std::end(kPictureTags);
+        read.entries.push_back(entry);
     }
-    const auto find = [&](uint16_t tag) -> const Entry* {
+    return read;
+}
+
+std::function<const Entry*(uint16_t)> Finder(const std::vector<Entry>& entries) {
+    return [&entries](uint16_t tag) -> const Entry* {
         const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.tag == tag; });
         return found == entries.end() ? nullptr : &*found;
     };
+}
+
+}  // namespace
+
+bool TiffEndsBeforeItsPicture(const char* path) {
+    TiffFile file(OpenInputFile(path));
+    const Directory directory = FirstDirectory(file);
+    if (!directory.tiff || directory.cut)
+        return directory.cut;
+    const auto find = Finder(directory.entries);
     return PartsBeyondFile(file, find(kStripOffsets), find(kStripByteCounts), UncompressedRowsBytes(file, find)) ||
            PartsBeyondFile(file, find(kTileOffsets), find(kTileByteCounts));
+}
+
+bool IsTiffOfIccLab(const char* path) {
+    TiffFile file(OpenInputFile(path));
+    const Directory directory = FirstDirectory(file);
+    constexpr uint64_t kIccLab = 9;
+    return directory.tiff && FirstValue(file, Finder(directory.entries)(kPhotometric)) == kIccLab;
 }
