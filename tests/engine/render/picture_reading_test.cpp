@@ -692,6 +692,29 @@ TEST(PictureReading, ATiffPictureClaimingFarMoreThanItsFileHoldsIsRefusedWithout
     }
 }
 
+/// Makes "claims.jpg" of "whole.jpg": the same, with a frame header that claims 4000 x 4000 pixels.
+constexpr const char* kJpegClaimingMore = R"(
+import sys
+data = bytearray(open(sys.argv[1] + "/whole.jpg", "rb").read())
+frame = data.index(b"\xff\xc0")
+data[frame + 5:frame + 9] = (4000).to_bytes(2, "big") * 2  # The height, then the width.
+open(sys.argv[1] + "/claims.jpg", "wb").write(data)
+)";
+
+// A JPEG picture whose data ends at its last marker before the rows its header claims, which our reader refuses, was
+// drawn through FreeImage with the missing rows made up, as the outside program draws it with a warning.
+TEST(PictureReading, AJpegPictureWhoseDataEndsBeforeItsRowsIsRefusedAsDamaged) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram({"convert", "-size", "16x16", "xc:gray", folder.Path("whole.jpg")}).status, 0);
+    ASSERT_EQ(RunProgram({"python3", "-c", kJpegClaimingMore, folder.Path("")}).status, 0);
+    const std::string frame = folder.Path("frame.png");
+    const ProgramResult whole = DrawPicture(folder.Path("whole.jpg"), frame, "16x16");
+    EXPECT_EQ(whole.status, 0) << whole.output;
+    const ProgramResult claims = DrawPicture(folder.Path("claims.jpg"), frame, "16x16");
+    EXPECT_NE(claims.status, 0);
+    EXPECT_THAT(claims.output, HasSubstr("It is damaged"));
+}
+
 // The profile of a TIFF or Photoshop picture of inks was not applied: its inks were turned by the plain formula, as a
 // JPEG picture's are only without one.
 TEST(PictureReading, ATiffOrPhotoshopPictureOfInksIsDrawnThroughItsProfile) {

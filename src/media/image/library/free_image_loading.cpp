@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "media/image/image_limits.h"
@@ -59,10 +60,22 @@ int ShortReadsInWholeFile(FREE_IMAGE_FORMAT format) {
     }
 }
 
+/// Whether libjpeg found the picture's data ending at a marker before the picture did, in the load under way: it makes
+/// up the rest of the rows, however many the file claims, and FreeImage reports success, telling only of libjpeg's
+/// first warning.
+bool gJpegDataEndedAtMarker = false;
+
+void NoteLibraryMessage(FREE_IMAGE_FORMAT format, const char* message) {
+    constexpr std::string_view kEndedAtMarker = "premature end of data segment";  // libjpeg's words
+    if (format == FIF_JPEG && message && std::string_view(message).find(kEndedAtMarker) != std::string_view::npos)
+        gJpegDataEndedAtMarker = true;
+}
+
 /// The JPEG decoder reads in blocks, so a sound file ends in a short read too; but it asks for more after the last
-/// only when the file ends before its picture does, and then makes up the rest, and reports success.
+/// only when the file ends before its picture does, and then makes up the rest, and reports success. It does so too
+/// for a picture whose data ends at a marker.
 bool EndsBeforeItsPicture(FREE_IMAGE_FORMAT format, const WatchedFile& input) {
-    return format == FIF_JPEG && input.emptyReads > 0;
+    return format == FIF_JPEG && (input.emptyReads > 0 || gJpegDataEndedAtMarker);
 }
 
 FreeImageBitmap Load(FREE_IMAGE_FORMAT format, const char* path, int flags) {
@@ -70,6 +83,8 @@ FreeImageBitmap Load(FREE_IMAGE_FORMAT format, const char* path, int flags) {
     if (!input.file)
         return nullptr;
     FreeImageIO io{WatchedFile::Read, nullptr, WatchedFile::Seek, WatchedFile::Tell};
+    gJpegDataEndedAtMarker = false;
+    FreeImage_SetOutputMessage(NoteLibraryMessage);
     FreeImageBitmap bitmap(FreeImage_LoadFromHandle(format, &io, &input, flags));
     if (!bitmap || !IsLoadableSize(FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get())) ||
         input.shortReads > ShortReadsInWholeFile(format) || EndsBeforeItsPicture(format, input))
