@@ -163,6 +163,7 @@ void Targa(const SeedFolder& seeds) {
 const SeedRegistration kSeeds[] = {
     {"bmp", [](const SeedFolder& seeds) { Variants("bmp", seeds); }},
     {"gif", [](const SeedFolder& seeds) { Variants("gif", seeds); }},
+    {"gif_extent", [](const SeedFolder& seeds) { Variants("gif", seeds); }},
     {"targa", Targa},
     {"targa_extent", Targa},
     {"png", [](const SeedFolder& seeds) { Variants("png", seeds); }},

@@ -715,6 +715,33 @@ TEST(PictureReading, AJpegPictureWhoseDataEndsBeforeItsRowsIsRefusedAsDamaged) {
     EXPECT_THAT(claims.output, HasSubstr("It is damaged"));
 }
 
+/// Writes GIF files of one picture whose data is an end code alone: "claims.gif" claims 8000 x 8000 pixels,
+/// "small.gif" 8 x 8.
+constexpr const char* kGifClaimingMore = R"(
+import struct, sys
+for name, side in (("claims.gif", 8000), ("small.gif", 8)):
+    header = b"GIF89a" + struct.pack("<HHBBB", side, side, 0x80, 0, 0) + bytes(6)
+    picture = b"," + struct.pack("<HHHHB", 0, 0, side, side, 0) + b"\x02\x02\x4c\x01\x00;"
+    open(sys.argv[1] + "/" + name, "wb").write(header + picture)
+)";
+
+// A GIF file of a few bytes whose header claimed 8000 x 8000 pixels, which our reader refuses, was drawn through
+// FreeImage, in 500 MB, with the pixels made up; the outside program refuses it as corrupt.
+TEST(PictureReading, AGifPictureClaimingMoreThanItsFileHoldsIsRefusedWithoutTheMemory) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram({"python3", "-c", kGifClaimingMore, folder.Path("")}).status, 0);
+    const std::string frame = folder.Path("frame.png");
+    const ProgramResult claims = DrawPicture(folder.Path("claims.gif"), frame, "8x8");
+    EXPECT_NE(claims.status, 0);
+    EXPECT_THAT(claims.output, HasSubstr("It is damaged"));
+    const auto peak = [&](const char* picture) {
+        return std::stol(RunProgram({"python3", "-c", kPeakMemory, BuildPath("tools/render_document"),
+                                     folder.Path(picture), frame, "--size", "8x8"})
+                             .output);
+    };
+    EXPECT_LT(peak("claims.gif"), peak("small.gif") + 100 * 1024);
+}
+
 // The profile of a TIFF or Photoshop picture of inks was not applied: its inks were turned by the plain formula, as a
 // JPEG picture's are only without one.
 TEST(PictureReading, ATiffOrPhotoshopPictureOfInksIsDrawnThroughItsProfile) {

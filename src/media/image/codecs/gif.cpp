@@ -5,28 +5,15 @@
 
 #include "media/image/codecs/codecs.h"
 #include "media/image/codecs/color_table.h"
+#include "media/image/codecs/gif_format.h"
 #include "media/image/codecs/gif_lzw.h"
 
 namespace {
 
-constexpr uint8_t kExtensionIntroducer = '!';
-constexpr uint8_t kImageIntroducer = ',';
-constexpr uint8_t kTrailer = ';';
 constexpr uint8_t kGraphicControlLabel = 0xF9;
 
-constexpr int kHasColorTableBit = 0x80;
 constexpr int kInterlacedBit = 0x40;
-constexpr int kColorTableSizeBits = 0x07;
 constexpr int kHasTransparencyBit = 0x01;
-
-/// No code stands for a longer string of indexes than the table has entries.
-constexpr int64_t kMostIndexesPerCode = 4096;
-
-/// Whether the bytes that are left could hold the codes of so many pixels, each code having at least one bit more
-/// than the smallest index. A header that claims more is damaged, and must not make us allocate and fill its pixels.
-constexpr bool CouldHoldPixels(size_t bytes, int minimumCodeSize, int64_t pixels) {
-    return pixels <= static_cast<int64_t>(bytes) * 8 / (minimumCodeSize + 1) * kMostIndexesPerCode;
-}
 
 /// Transparent pixels have this colour, and no others.
 constexpr Pixel32 kTransparencyKey{0, 0, 0, 1};
@@ -64,10 +51,10 @@ public:
 
 private:
     void ReadColorTable(int flags) {
-        if (!(flags & kHasColorTableBit))
+        if (!(flags & kGifHasColorTableBit))
             return;
         fColors = {};
-        const int count = 2 << (flags & kColorTableSizeBits);
+        const int count = 2 << (flags & kGifColorTableSizeBits);
         const uint8_t* entry = fFile.Take(3 * count);
         for (int i = 0; entry && i < count; ++i, entry += 3) {
             const bool looksLikeKey = Pixel32{0, entry[0], entry[1], entry[2]} == kTransparencyKey;
@@ -78,9 +65,9 @@ private:
     bool FindImage() {
         while (!fFile.Failed()) {
             const uint8_t introducer = fFile.U8();
-            if (introducer == kImageIntroducer || introducer == kTrailer)
-                return introducer == kImageIntroducer;
-            if (introducer == kExtensionIntroducer)
+            if (introducer == kGifImageIntroducer || introducer == kGifTrailer)
+                return introducer == kGifImageIntroducer;
+            if (introducer == kGifExtensionIntroducer)
                 ReadExtension();
         }
         return false;
@@ -114,7 +101,7 @@ private:
         fMinimumCodeSize = fFile.U8();
         return fMinimumCodeSize >= GifLzwDecoder::kSmallestCodeSize &&
                fMinimumCodeSize <= GifLzwDecoder::kLargestCodeSize &&
-               CouldHoldPixels(fFile.Remaining(), fMinimumCodeSize, int64_t{fWidth} * fHeight);
+               GifDataCouldHoldPixels(fFile.Remaining(), fMinimumCodeSize, int64_t{fWidth} * fHeight);
     }
 
     LittleEndianReader fFile;

@@ -3,14 +3,15 @@
 #include <array>
 #include <cstdint>
 
+#include "media/image/codecs/gif_format.h"
 #include "media/image/codecs/little_endian.h"
 
 /// Turns the LZW codes in the sub-blocks of a GIF image into colour indexes.
 /// Damaged codes, and whatever is asked for after the end code, give index 0.
 class GifLzwDecoder {
 public:
-    static constexpr int kSmallestCodeSize = 2;
-    static constexpr int kLargestCodeSize = 11;
+    static constexpr int kSmallestCodeSize = kGifSmallestCodeSize;
+    static constexpr int kLargestCodeSize = kGifLargestCodeSize;
 
     /// `file` stands at the first sub-block.
     GifLzwDecoder(LittleEndianReader& file, int minimumCodeSize);

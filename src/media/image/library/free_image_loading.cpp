@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "media/image/image_limits.h"
+#include "media/image/library/gif_extent.h"
 #include "media/image/library/psd_composite_loading.h"
 #include "media/image/library/targa_extent.h"
 #include "media/image/library/tiff_extent.h"
@@ -692,7 +693,8 @@ FreeImageBitmap LoadFreeImageBitmap(FREE_IMAGE_FORMAT format, const char* path, 
             if (FreeImageMisreads(path))
                 return LoadWithLibtiff(path);
         }
-        if (format == FIF_TARGA && TargaEndsBeforeItsPicture(path))
+        if ((format == FIF_TARGA && TargaEndsBeforeItsPicture(path)) ||
+            (format == FIF_GIF && GifClaimsMoreThanItHolds(path)))
             return nullptr;
         if (format == FIF_PSD) {
             if (std::optional<FreeImageBitmap> composite = LoadPsdComposite(path, inks))
