@@ -353,6 +353,62 @@ TEST(PictureReading, APhotoshopPictureOfGreyInksOrAPaletteIsDrawnAsTheOutsidePro
         "0 255");
 }
 
+/// Writes TIFF files of 48 x 24 pixels from "colours.rgba" and "greys.rgba", raw 8-bit red, green, blue and alpha, each
+/// with its alpha and then a channel more of no stated meaning, as Photoshop saves a selection: "colours.tif",
+/// "colours16.tif" of 16 bits and "greys.tif" of grey, from the red.
+constexpr const char* kAlphaAndAChannelMore = R"(
+import struct, sys
+def tiff(name, rgba, colours, bits):
+    samples = []
+    for i in range(0, len(rgba), 4):
+        samples += list(rgba[i:i + colours]) + [rgba[i + 3], 255 - rgba[i]]
+    data = b"".join(struct.pack("<H", v * 257) if bits == 16 else bytes([v]) for v in samples)
+    n = colours + 2
+    entries = [(256, [48]), (257, [24]), (258, [bits] * n), (259, [1]), (262, [2 if colours == 3 else 1]),
+               (273, [0]), (277, [n]), (278, [24]), (279, [len(data)]), (338, [2, 0])]
+    kinds = [4 if tag in (273, 279) else 3 for tag, _ in entries]
+    packed = [struct.pack("<" + ("I" if kind == 4 else "H") * len(v), *v) for kind, (_, v) in zip(kinds, entries)]
+    # Values longer than an entry's four bytes lie between the directory and the rows.
+    tail_at = 8 + 2 + 12 * len(entries) + 4
+    data_at = tail_at + sum(len(p) for p in packed if len(p) > 4)
+    ifd, tail = struct.pack("<H", len(entries)), b""
+    for (tag, values), kind, packed in zip(entries, kinds, packed):
+        packed = struct.pack("<I", data_at) if tag == 273 else packed
+        if len(packed) > 4:
+            packed, tail = struct.pack("<I", tail_at + len(tail)), tail + packed
+        ifd += struct.pack("<HHI", tag, kind, len(values)) + packed + bytes(4 - len(packed))
+    open(sys.argv[1] + "/" + name, "wb").write(b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + tail + data)
+colours = open(sys.argv[1] + "/colours.rgba", "rb").read()
+greys = open(sys.argv[1] + "/greys.rgba", "rb").read()
+tiff("colours.tif", colours, 3, 8)
+tiff("colours16.tif", colours, 3, 16)
+tiff("greys.tif", greys, 1, 8)
+)";
+
+// A TIFF picture of colours with alpha and a channel more was drawn by FreeImage in mixed-up colours; one of grey
+// lost its alpha. The outside program reads the picture of grey wrongly, so the picture they were made from stands
+// for it.
+TEST(PictureReading, ATiffPictureWithAlphaAndAChannelMoreIsDrawnByItsAlpha) {
+    const TempDir folder;
+    const std::string plain = WriteFadingPicture(folder, kRedOverBlue, kClearHalfOpaque);
+    ASSERT_FALSE(plain.empty());
+    const std::string grey = folder.Path("grey.png");
+    ASSERT_EQ(RunProgram({"convert", plain, "-depth", "8", "rgba:" + folder.Path("colours.rgba")}).status, 0);
+    ASSERT_EQ(RunProgram({"convert", plain, "-colorspace", "gray", "-depth", "8", "rgba:" + folder.Path("greys.rgba")})
+                  .status,
+              0);
+    ASSERT_EQ(RunProgram({"convert", plain, "-colorspace", "gray", grey}).status, 0);
+    ASSERT_EQ(RunProgram({"python3", "-c", kAlphaAndAChannelMore, folder.Path("")}).status, 0);
+    const std::string frame = folder.Path("frame.png");
+    for (const auto& [picture, made] :
+         {std::pair{"colours.tif", plain}, {"colours16.tif", plain}, {"greys.tif", grey}}) {
+        SCOPED_TRACE(picture);
+        const ProgramResult drawn = DrawPicture(folder.Path(picture), frame, "48x24");
+        ASSERT_EQ(drawn.status, 0) << drawn.output;
+        EXPECT_EQ(LargestDifferenceOverGrey(frame, made), "0");
+    }
+}
+
 /// Writes "grey.psd", a Photoshop file of 8 x 8 greys, and "claims.psd", the same with a colour profile that claims
 /// 300 MB where the file ends after the resource's header.
 constexpr const char* kProfileClaimingMore = R"(

@@ -256,10 +256,11 @@ constexpr uint16_t kUnassociatedAlpha = 2;
 enum class Colours { Grey, Inks, RedGreenBlue, Lab };
 
 /// How a TIFF picture that FreeImage misreads stores its samples: grey with a second sample, whose alpha it drops at 8
-/// bits and whose samples it mixes up into colours at 16, and in tiles mixes up at 8 too; grey of 16 bits with white
-/// at 0, which it shows as its negative; inks with alpha, whose alpha it drops at 8 bits (libtiff too, in tiles) and
-/// which it does not read at 16, nor libtiff 16-bit inks in tiles; and red, green and blue multiplied by their alpha,
-/// which it shows darkened by it; inks with a profile of inks, which it turns without; grey of floating point,
+/// bits and whose samples it mixes up into colours at 16, and in tiles mixes up at 8 too; grey with more extra samples,
+/// whose alpha it drops, and red, green and blue with alpha and more, whose samples it mixes up; grey of 16 bits with
+/// white at 0, which it shows as its negative; inks with alpha, whose alpha it drops at 8 bits (libtiff too, in tiles)
+/// and which it does not read at 16, nor libtiff 16-bit inks in tiles; and red, green and blue multiplied by their
+/// alpha, which it shows darkened by it; inks with a profile of inks, which it turns without; grey of floating point,
 /// which it does not read, or at 64 bits with alpha reads wrongly; red, green and blue of 64-bit floating point, and of
 /// 16-bit with alpha, which it does not read; and CIE L*a*b*, which it shows in other colours, and with alpha does not
 /// read.
@@ -276,13 +277,13 @@ struct StoredLayout {
     int ColourSamples() const { return colours == Colours::Grey ? 1 : colours == Colours::Inks ? 4 : 3; }
 };
 
-/// Whether the extra sample after the colours is alpha, and multiplied into them; a sample of no stated meaning is no
-/// alpha.
+/// Whether the first extra sample after the colours is alpha, and multiplied into them; a sample of no stated meaning
+/// is no alpha. Those after it, such as the channels Photoshop saves, are not drawn.
 void ReadAlpha(const Libtiff& libtiff, void* tiff, StoredLayout& layout) {
     uint16_t extraCount = 0;
     uint16_t* extra = nullptr;
-    if (layout.samples == layout.ColourSamples() + 1 && libtiff.getField(tiff, kExtraSamplesTag, &extraCount, &extra) &&
-        extraCount == 1) {
+    if (layout.samples > layout.ColourSamples() && libtiff.getField(tiff, kExtraSamplesTag, &extraCount, &extra) &&
+        extraCount == layout.samples - layout.ColourSamples()) {
         layout.alpha = extra[0] == kAssociatedAlpha || extra[0] == kUnassociatedAlpha;
         layout.premultiplied = extra[0] == kAssociatedAlpha;
     }
@@ -291,12 +292,12 @@ void ReadAlpha(const Libtiff& libtiff, void* tiff, StoredLayout& layout) {
 bool MisreadByFreeImage(const StoredLayout& layout, bool tiled) {
     switch (layout.colours) {
         case Colours::Grey:
-            return layout.samples == 2 || (layout.samples == 1 && layout.bits == 16 && layout.whiteIsZero) ||
+            return layout.samples >= 2 || (layout.samples == 1 && layout.bits == 16 && layout.whiteIsZero) ||
                    layout.floating;
         case Colours::Inks:
-            return (layout.samples == 5 && layout.alpha) || (layout.bits == 16 && tiled) || layout.inkProfile;
+            return (layout.samples >= 5 && layout.alpha) || (layout.bits == 16 && tiled) || layout.inkProfile;
         case Colours::RedGreenBlue:
-            return (layout.samples == 4 && layout.premultiplied) ||
+            return (layout.samples == 4 && layout.premultiplied) || (layout.samples > 4 && layout.alpha) ||
                    (layout.floating && (layout.bits == 64 || (layout.bits == 16 && layout.alpha)));
         case Colours::Lab: return true;
     }
