@@ -409,6 +409,38 @@ TEST(PictureReading, ATiffPictureWithAlphaAndAChannelMoreIsDrawnByItsAlpha) {
     }
 }
 
+/// Writes "grey32.psd" and "grey32-packed.psd", Photoshop files of 48 x 24 greys in 32-bit floating point, stored plain
+/// and packed in runs, from the reds of "greys.rgba", raw 8-bit red, green, blue and alpha.
+constexpr const char* kFloatingPointGrey = R"(
+import struct, sys
+greys = open(sys.argv[1] + "/greys.rgba", "rb").read()[::4]
+rows = [b"".join(struct.pack(">f", g / 255) for g in greys[y * 48:(y + 1) * 48]) for y in range(24)]
+header = b"8BPS" + struct.pack(">H6xHIIHH", 1, 1, 24, 48, 32, 1) + struct.pack(">III", 0, 0, 0)
+open(sys.argv[1] + "/grey32.psd", "wb").write(header + struct.pack(">H", 0) + b"".join(rows))
+# Each row of 192 bytes as two literal runs of 96.
+packed = [bytes([95]) + row[:96] + bytes([95]) + row[96:] for row in rows]
+data = struct.pack(">H", 1) + b"".join(struct.pack(">H", len(p)) for p in packed) + b"".join(packed)
+open(sys.argv[1] + "/grey32-packed.psd", "wb").write(header + data)
+)";
+
+// A Photoshop picture of grey in 32-bit floating point was refused as damaged or of no format the program reads.
+TEST(PictureReading, APhotoshopPictureOfGreyInFloatingPointIsDrawnAsTheOutsideProgramReadsIt) {
+    const TempDir folder;
+    const std::string plain = WriteFadingPicture(folder, kOrangeToSky, kClearToOpaque);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(RunProgram({"convert", plain, "-colorspace", "gray", "-depth", "8", "rgba:" + folder.Path("greys.rgba")})
+                  .status,
+              0);
+    ASSERT_EQ(RunProgram({"python3", "-c", kFloatingPointGrey, folder.Path("")}).status, 0);
+    const std::string frame = folder.Path("frame.png");
+    for (const char* picture : {"grey32.psd", "grey32-packed.psd"}) {
+        SCOPED_TRACE(picture);
+        const ProgramResult drawn = DrawPicture(folder.Path(picture), frame, "48x24");
+        ASSERT_EQ(drawn.status, 0) << drawn.output;
+        EXPECT_EQ(LargestDifferenceOverGrey(frame, folder.Path(picture)), "0");
+    }
+}
+
 /// Writes "grey.psd", a Photoshop file of 8 x 8 greys, and "claims.psd", the same with a colour profile that claims
 /// 300 MB where the file ends after the resource's header.
 constexpr const char* kProfileClaimingMore = R"(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
@@ -78,10 +79,25 @@ struct CompositeLayout {
     int Planes() const { return Colours() + HasAlpha(); }
 };
 
+/// Photoshop keeps grey, but not inks, in 32-bit floating point too.
+constexpr int kFloatDepth = 32;
+
 bool IsOurKind(int mode, int depth) {
     if (mode == kIndexedMode)
         return depth == 8;
-    return (mode == kGreyMode || mode == kInkMode) && (depth == 8 || depth == 16);
+    return (mode == kGreyMode || mode == kInkMode) &&
+           (depth == 8 || depth == 16 || (mode == kGreyMode && depth == kFloatDepth));
+}
+
+/// A sample cut to 8 bits: of 16, its high byte, which comes first; of 32-bit floating point, from its place between 0
+/// and 1, as the outside programs read it.
+uint8_t EightBitSample(const uint8_t* sample, int depth) {
+    if (depth != kFloatDepth)
+        return sample[0];
+    const uint32_t bits = uint32_t{sample[0]} << 24 | uint32_t{sample[1]} << 16 | uint32_t{sample[2]} << 8 | sample[3];
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return uint8_t(std::lround(std::clamp(std::isnan(value) ? 0.0f : value, 0.0f, 1.0f) * 255));
 }
 
 void ReadResources(BigEndianFile& file, CompositeLayout& layout) {
@@ -195,9 +211,8 @@ std::vector<uint8_t> ReadPlanes(BigEndianFile& file, const CompositeLayout& layo
             if (file.Read(packed.data(), packed.size()) && !UnpackBits(packed, row))
                 return {};
         }
-        // The high byte of a 16-bit sample comes first.
         for (size_t x = 0; x < layout.width; ++x)
-            planes[r * layout.width + x] = row[x * sampleBytes];
+            planes[r * layout.width + x] = EightBitSample(row.data() + x * sampleBytes, layout.depth);
     }
     return file.Failed() ? std::vector<uint8_t>() : planes;
 }
