@@ -802,7 +802,8 @@ TEST_F(EditViewTest, APanelAtPartOpacityShowsItsBorderAsTheExportDoes) {
 }
 
 /// Art in a panel at part opacity, its own or the panel's, shows in the camera view of either renderer as in the
-/// export.
+/// export: a picture, a model or a group of two pictures, the one hiding the other, over the panel's fill; with
+/// nothing of the fill or of the hidden picture showing through.
 TEST_F(EditViewTest, ArtAtPartOpacityInAPanelShowsAsInTheExport) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
@@ -813,23 +814,31 @@ TEST_F(EditViewTest, ArtAtPartOpacityInAPanelShowsAsInTheExport) {
         layer->fScale.SetValue(0, {4, 4, 1});
         return layer;
     };
-    // Without the panel's fill, which the view shows through the art of a part transparent panel.
-    static_cast<GroupLayer*>(fPanel)->Layer(0)->VectorMesh()->GetShape(0)->fHasFill = false;
     VexoLayer* box = NewBoxLayer(*fDoc, "Box", 0.6f, 0.6f, fPanel);
     VexoLayer* image = picture(fPanel);
     auto* group = NewLayer(*fDoc, LT_GROUP, "Group", fPanel);
+    // Under the group's red picture, which hides it in the export at any opacity of the group.
+    picture(group)->SetSourceImage(files.Picture("blue.png", SolidImage(64, 64, {0, 0, 200, 255})).c_str());
     picture(group);
+    files.Write("red.mtl", "newmtl red\nKd 1 0 0\n");
+    const std::string square = files.Write(
+        "flat.obj", "mtllib red.mtl\nusemtl red\nv -.5 -.5 0\nv .5 -.5 0\nv .5 .5 0\nv -.5 .5 0\nf 1 2 3 4\n");
+    auto* model = dynamic_cast<MeshFileSource*>(NewLayer(*fDoc, LT_3D, "Model", fPanel));
+    ASSERT_TRUE(model);
+    model->SetSourceMesh(square.c_str(), false);
+    auto* modelLayer = dynamic_cast<VexoLayer*>(model);
     const struct {
         const char* fName;
         VexoLayer* fLayer;
         float fOwn, fPanel;
     } cases[] = {
-        {"vector", box, 0.5f, 1},    {"vector_in_faint_panel", box, 1, 0.5f},
-        {"picture", image, 0.5f, 1}, {"picture_in_faint_panel", image, 1, 0.5f},
-        {"group", group, 0.5f, 1},   {"group_in_faint_panel", group, 1, 0.5f},
+        {"vector", box, 0.5f, 1},       {"vector_in_faint_panel", box, 1, 0.5f},
+        {"picture", image, 0.5f, 1},    {"picture_in_faint_panel", image, 1, 0.5f},
+        {"group", group, 0.5f, 1},      {"group_in_faint_panel", group, 1, 0.5f},
+        {"model", modelLayer, 0.5f, 1}, {"model_in_faint_panel", modelLayer, 1, 0.5f},
     };
     for (const auto& test : cases) {
-        for (VexoLayer* layer : {box, image, group})
+        for (VexoLayer* layer : {box, image, group, modelLayer})
             layer->SetVisible(layer == test.fLayer);
         test.fLayer->fAlpha.SetValue(0, test.fOwn);
         fPanel->fAlpha.SetValue(0, test.fPanel);

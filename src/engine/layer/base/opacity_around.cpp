@@ -3,10 +3,25 @@
 #include "engine/layer/base/layer_placement.h"
 #include "engine/layer/base/vexo_layer.h"
 
+namespace {
+
+/// The innermost group whose picture is being drawn apart on this thread.
+thread_local const VexoLayer* gTaken = nullptr;
+
+}  // namespace
+
 float OpacityAround(const VexoLayer& layer, const VexoDoc* doc) {
     float opacity = 1;
-    for (const VexoLayer* group = layer.Parent(); group && !LayerPlacement::IsPanelInPanelView(*group, doc);
-         group = group->Parent())
+    for (const VexoLayer* group = layer.Parent();
+         group && group != gTaken && !LayerPlacement::IsPanelInPanelView(*group, doc); group = group->Parent())
         opacity *= group->fAlpha.value;
     return opacity;
+}
+
+OpacityTakenBy::OpacityTakenBy(const VexoLayer& group) : fOuter(gTaken) {
+    gTaken = &group;
+}
+
+OpacityTakenBy::~OpacityTakenBy() {
+    gTaken = fOuter;
 }

@@ -4,5 +4,19 @@ class VexoDoc;
 class VexoLayer;
 
 /// The opacity that the groups around a layer give it in the edit view, which draws each layer on its own where the
-/// output lays each group down whole. A panel that the view shows on its own is opaque there, and so is what holds it.
+/// output lays each group down whole. A panel that the view shows on its own is opaque there, and so is what holds it;
+/// and so is a group whose picture is being drawn apart (OpacityTakenBy), and what holds it.
 float OpacityAround(const VexoLayer& layer, const VexoDoc* doc);
+
+/// While it lives, the group's opacity, and that of the groups around it, is given to a picture of what the group
+/// holds as a whole: the layers in it are drawn as though opaque. For the thread that makes it.
+class OpacityTakenBy {
+public:
+    explicit OpacityTakenBy(const VexoLayer& group);
+    ~OpacityTakenBy();
+    OpacityTakenBy(const OpacityTakenBy&) = delete;
+    OpacityTakenBy& operator=(const OpacityTakenBy&) = delete;
+
+private:
+    const VexoLayer* const fOuter;
+};

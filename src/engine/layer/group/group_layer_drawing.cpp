@@ -4,6 +4,8 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/base/camera_transform.h"
+#include "engine/layer/base/opacity_around.h"
+#include "engine/layer/base/view_picture.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/group/layer_draw_call.h"
 #include "engine/layer/group/layer_space.h"
@@ -34,6 +36,26 @@ void DrawChildren(const GroupLayer& group, bool isPanel, const LayerDrawCall& ca
     }
 }
 
+/// Draws the group's layers into a picture of their own, as opaque, and lays it down at the group's opacity, as the
+/// output composites the group's image: what lies under the group's art inside it, a panel's fill among it, does not
+/// show through that art. False, having drawn nothing, when there was no memory for the picture.
+bool DrawApart(GroupLayer& group, bool isPanel, const LayerDrawCall& call, float opacity) {
+    ViewPicture picture(*call.fGraphics);
+    if (!picture.IsValid())
+        return false;
+    {
+        LayerDrawCall apart = call;
+        apart.fGraphics = &picture.Graphics();
+        const OpacityTakenBy taken(group);
+        const GroupMaskScope mask(apart, group);
+        DrawChildren(group, isPanel, apart);
+    }
+    group.SetMaskDrawMode(call.fGraphics, call.fOptions);
+    picture.LayOn(opacity);
+    call.fGraphics->SetDrawMode(kDrawNormal);
+    return true;
+}
+
 }  // namespace
 
 void GroupLayer::DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* target, VexoLayerDrawMode* mode, VexoLayer* current,
@@ -58,6 +80,8 @@ void GroupLayer::DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* target, Vexo
     if (isPanel && IsPanelOffScreen(*this, *g))
         return;
 
+    if (const float opacity = OpacityApart(call, *this); opacity < 1 && DrawApart(*this, isPanel, call, opacity))
+        return;
     const GroupMaskScope mask(call, *this);
     if (!call.IsOverlay() && mask.ShowsNothing()) {
         call.PassOver(*this);

@@ -1,7 +1,10 @@
 #include "engine/layer/group/layer_draw_call.h"
 
+#include <algorithm>
+
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
+#include "engine/layer/base/layer_placement.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/vexo_globals.h"
 
@@ -133,6 +136,19 @@ GroupMaskScope::GroupMaskScope(const LayerDrawCall& call, const GroupLayer& grou
 GroupMaskScope::~GroupMaskScope() {
     if (fPushedOn)
         fPushedOn->PopMask();
+}
+
+float OpacityApart(const LayerDrawCall& call, const GroupLayer& group) {
+    constexpr float kMostOpaque = 254.5f;  // Of 255: the output gives a group above this no image of its own.
+    const int type = call.fMode->fType;
+    if (call.IsOverlay() || call.fMode->IsOnionSkin() || type == kDrawNothing || type == kDrawForPicking ||
+        call.fGraphics->PixelBits() != 32 || LayerPlacement::IsPanelInPanelView(group, call.fDoc) ||
+        !(group.fAlpha.value * 255 < kMostOpaque))
+        return 1;
+    // The picture is laid down masked or not, as a picture layer is; a group that shapes the mask around it draws
+    // its layers straight, to keep what they write into that mask.
+    const int mode = ModeInMaskAround(group);
+    return mode == kNoMaskAround || mode == MM_MASKED || mode == MM_NOTMASKED ? std::max(group.fAlpha.value, 0.0f) : 1;
 }
 
 bool KeepsTrialPose(const VexoDoc& doc) {

@@ -57,5 +57,9 @@ private:
     bool fShowsNothing = false;
 };
 
+/// The opacity, below 1, at which the view draws a group apart, as one picture laid down faint, as the output lays down
+/// the group's image; 1 where the view draws the group's layers straight, each faded by the groups around it.
+float OpacityApart(const LayerDrawCall& call, const GroupLayer& group);
+
 /// Whether the user's tool leaves bones as they were dragged at frame 0, without keys.
 bool KeepsTrialPose(const VexoDoc& doc);

@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <optional>
 
 #include "base/math/numeric.h"
 #include "engine/draw/x_graphics.h"
+#include "engine/layer/base/opacity_around.h"
+#include "engine/layer/base/view_picture.h"
 #include "engine/layer/group/layer_space.h"
 #include "engine/layer/mesh3d/gl_model_canvas.h"
 #include "engine/layer/mesh3d/masked_model_canvas.h"
@@ -10,6 +13,8 @@
 #include "engine/vexo_globals.h"
 
 namespace {
+
+constexpr float kMostOpaque = 254.5f;  // Of 255: above it, the output lays the model's image down whole.
 
 /// How many faces of each cycle bring a model down to about `mostFaces`.
 int KeptPerCycle(int faces, int mostFaces) {
@@ -44,8 +49,17 @@ void Mesh3DLayer::DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* /*target*/,
     if (mode->fType == kDrawOverlay) {
         DrawPoints(*doc, *g, mesh, options);
     } else if (mode->fType != kDrawNothing) {
+        // The output gives a model an image of its own, which it lays down at the model's opacity: so nothing of
+        // the model's back shows through its front.
+        const float opacity = fAlpha.value * OpacityAround(*this, doc);
+        std::optional<ViewPicture> apart;
+        if (opacity * 255 < kMostOpaque && !picking && g->PixelBits() == 32)
+            apart.emplace(*g);
+        const bool drawsApart = apart && apart->IsValid();
         SetMaskDrawMode(g, options);
-        DrawModel(*doc, *g, mesh, picking, hurried, options);
+        DrawModel(*doc, drawsApart ? apart->Graphics() : *g, mesh, picking, hurried, options);
+        if (drawsApart)
+            apart->LayOn(std::max(opacity, 0.0f));
         g->SetDrawMode(kDrawNormal);
     }
 }

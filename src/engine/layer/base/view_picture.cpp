@@ -1,0 +1,104 @@
+#include "engine/layer/base/view_picture.h"
+
+#include <algorithm>
+
+#include "base/math/numeric.h"
+#include "engine/draw/x_graphics.h"
+#include "engine/layer/base/picture_rect.h"
+#include "gfx/gl/qk_texture_ref.h"
+#include "gfx/image/qk_image_ops.h"
+#include "gfx/raster/qk_poly.h"
+
+QK_image BeginViewPicture(QK_BaseImage& pixels, const XGraphics& view) {
+    QK_image target;
+    if (pixels.Initialize(view.Width(), view.Height() + 1, 32) != 0 ||
+        QK_ImageOps::FillImage(pixels.Image(), {0, 0, view.Width() - 1, view.Height() - 1}, &target) != 0) {
+        pixels.Free();
+        return {};
+    }
+    QK_ImageOps::ClearUncached(pixels.Image());
+    return target;
+}
+
+ViewPicture::ViewPicture(XGraphics& view) : fView(view) {
+    const QK_image target = BeginViewPicture(fPixels, view);
+    if (!fPixels.IsValid())
+        return;
+    fGraphics = std::make_unique<XGraphics>();
+    XGraphics& g = *fGraphics;
+    g.AttachToImage(&target);
+    g.SetViewMode(view.ViewMode());
+    g.SetViewPixelScaling(view.ViewPixelScaling());
+    g.SetViewRotation(view.ViewRotation());
+    g.SetViewZoom(view.ViewZoom());
+    g.SetViewOffset(view.ViewOffset().x, view.ViewOffset().y);
+    g.BeginDraw();
+    g.SetIdentityMatrix();
+    g.ApplyMatrix(view.CurrentTransform());
+    g.SetSmoothing(view.Smoothing());
+    g.SetBezierTolerance(view.BezierTolerance());
+    g.SetBezierMaxSubdivision(view.BezierMaxSubdivision());
+    g.EnableExternalRaster(view.ExternalRaster());
+    g.EnableGapFilling(view.GapFilling());
+}
+
+ViewPicture::~ViewPicture() = default;
+
+void ViewPicture::LayOn(float opacity) {
+    if (!IsValid())
+        return;
+    fGraphics->EndDraw();
+    std::optional<QK_Rect> drawn = fGraphics->TouchedRect();
+    if (!drawn)
+        return;
+    *drawn = drawn->Intersection(fGraphics->Image()->Bounds());
+    QK_image view;
+    if (drawn->Width() <= 0 || drawn->Height() <= 0 || QK_ImageOps::FillImage(fPixels.Image(), *drawn, &view) != 0)
+        return;
+    // The context leaves colours premultiplied by their alphas, as the output's layer images hold them.
+    QK_ImageOps::PrepForBlackAlpha(&view);
+    const int alpha = RoundToByte(opacity * 255);
+    if (!fView.OpenGLMode()) {
+        LayViewPicture(fView, fPixels.Image(), *drawn, alpha);
+        return;
+    }
+    QK_TextureRef texture;
+    if (QK_TextureObject* object = texture.Load(fPixels.Image(), false, false)) {
+        BeginGLTexture(object, float(alpha) / 255, false);
+        LayViewPicture(fView, fPixels.Image(), *drawn, alpha);
+        EndGLTexture();
+    }
+}
+
+void LayViewPicture(XGraphics& view, const QK_image* picture, const QK_Rect& rect, int alpha) {
+    // In view space: half heights from the target's centre, y up. A row takes the texels at its centre, a column
+    // those of its pixel, so texel (x, y) lands on pixel (x, y).
+    const float width = float(picture->width);
+    const float height = float(picture->height - 1);
+    const float columns[2] = {float(rect.left), float(rect.right + 1)};
+    const float rows[2] = {float(rect.top), float(rect.bottom + 1)};
+    QK_poly cover;
+    cover.type = kPolyTextureFiltered;
+    cover.count = 4;
+    constexpr int kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int corner = 0; corner < 4; ++corner) {
+        const float x = columns[kCorners[corner][0]];
+        const float y = rows[kCorners[corner][1]];
+        QK_polyVertex& vertex = cover.vertices[corner];
+        vertex.x = (x - width / 2) / (height / 2);
+        vertex.y = 1 - 2 * y / height;
+        vertex.u = x / width;
+        vertex.v = y / (height + 1);
+        vertex.w = 1;
+    }
+    const rgb_color color = view.Color();
+    // White, which OpenGL multiplies the texture by.
+    view.SetColor(255, 255, 255, std::clamp(alpha, 0, 255));
+    view.SetMipMap(nullptr);
+    view.DisableTextureTint();
+    view.SetColorBrush(false);
+    view.SetTexture(picture);
+    view.DrawPoly(&cover, true);
+    view.SetTexture(nullptr);
+    view.SetColor(color);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "base/math/qk_rect.h"
+#include "gfx/image/qk_base_image.h"
+
+class XGraphics;
+
+/// A picture of the view's size into which part of the view is drawn apart, through a software context of its own
+/// that places things as the view's does, and which is then laid on the view at an opacity. What is drawn there shows
+/// as one picture, as the output composites the image of a layer at part opacity: nothing drawn early shows through
+/// what is drawn over it.
+class ViewPicture {
+public:
+    /// Places as `view` does at the moment, with its current transform; but with no mask open.
+    explicit ViewPicture(XGraphics& view);
+    ~ViewPicture();
+    ViewPicture(const ViewPicture&) = delete;
+    ViewPicture& operator=(const ViewPicture&) = delete;
+
+    /// False when memory was short.
+    bool IsValid() const { return fPixels.IsValid(); }
+    XGraphics& Graphics() { return *fGraphics; }
+    /// Lays what was drawn on the view, through the view's draw mode, its colours' alphas scaled by `opacity`.
+    void LayOn(float opacity);
+
+private:
+    XGraphics& fView;
+    /// One row taller than the view, and that row left empty: see LayViewPicture.
+    QK_BaseImage fPixels;
+    std::unique_ptr<XGraphics> fGraphics;
+};
+
+/// Makes `pixels` a transparent picture for the view's target, one row taller (see LayViewPicture), and returns the
+/// part of it of the target's size. Leaves `pixels` not valid, and returns an empty view, when memory was short.
+QK_image BeginViewPicture(QK_BaseImage& pixels, const XGraphics& view);
+
+/// Lays the pixels of `picture` (straight colours, one row taller than the view's target, the last row empty) inside
+/// `rect` on the view's target at the same places, through the view's draw mode, their alphas scaled by `alpha`
+/// (0 to 255). In OpenGL mode the texture of the picture must be bound.
+void LayViewPicture(XGraphics& view, const QK_image* picture, const QK_Rect& rect, int alpha);
