@@ -8,10 +8,12 @@
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
+#include "engine/insert_text_params.h"
 #include "engine/layer/base/mesh_file_source.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/layer/text/text_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
 #include "engine/render/render_to_image.h"
@@ -858,5 +860,39 @@ TEST_F(EditViewTest, ArtAtPartOpacityInAPanelShowsAsInTheExport) {
             EXPECT_NEAR(inView.b, inExport.b, 6) << name;
         }
         test.fLayer->fAlpha.SetValue(0, 1);
+    }
+}
+
+/// Text in a panel at part opacity shows in the panel view, which shows the panel as opaque, as it shows in an opaque
+/// panel, in either renderer: the OpenGL view draws text from a picture of it, which took the panel's opacity.
+TEST_F(EditViewTest, TextInAFaintPanelShowsInThePanelViewAsInAnOpaqueOne) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    auto* text = static_cast<TextLayer*>(NewLayer(*fDoc, LT_TEXT, "Words", fPanel));
+    InsertTextParams params = text->TextParams();
+    params.fText = "HH";
+    params.fFontName = "DejaVu Sans Bold";
+    params.fFillCol = {0, 200, 0, 255};
+    text->SetTextParams(&params);
+    text->fScale.SetValue(0, {3, 3, 1});
+    for (const bool openGL : {false, true}) {
+        QK_BaseImage pictures[2];
+        for (const int faint : {0, 1}) {
+            fPanel->fAlpha.SetValue(0, faint ? 0.5f : 1);
+            fDoc->Refresh();
+            Show(openGL);
+            SwitchTo(PLIX_VIEW_PANEL);
+            SaveScreenshot(fView->Window(), std::string("edit_view_text_in_panel_") + (faint ? "faint" : "opaque") +
+                                                (openGL ? "_gl" : "_software"));
+            ASSERT_EQ(fView->IsGLViewValid(), openGL);
+            fView->CapturePixels(pictures[faint], false);
+            fView->Window()->CloseWindow();
+        }
+        int green = 0;
+        for (int y = 0; y < pictures[0].Height(); ++y) {
+            for (int x = 0; x < pictures[0].Width(); ++x)
+                green += pictures[0].Row32(y)[x].g > 150 && pictures[0].Row32(y)[x].r < 100;
+        }
+        EXPECT_GT(green, 1000) << openGL;
+        EXPECT_LT(DifferingShare(pictures[0], pictures[1]), 0.001) << openGL;
     }
 }

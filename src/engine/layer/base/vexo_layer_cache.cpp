@@ -1,7 +1,9 @@
 #include <algorithm>
 
+#include "base/math/numeric.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
+#include "engine/layer/base/opacity_around.h"
 #include "engine/layer/base/picture_rect.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/render/render_to_image.h"
@@ -94,11 +96,14 @@ void VexoLayer::DrawMeWithCachedImage(VexoDoc* doc, XGraphics* g, const QK_image
     g->Translate(fCachedImageOffset.x, fCachedImageOffset.y);
     SetMaskDrawMode(g, options);
 
+    // Faded as the rest of the art of the groups around it is.
+    const float opacity = fAlpha.value * OpacityAround(*this, doc);
     if (!g->OpenGLMode()) {
         fCachedTexture.Release();
+        g->SetColor(255, 255, 255, RoundToByte(opacity * 255));
         g->SetTexture(fCachedImage.Image());
     } else if (QK_TextureObject* texture = fCachedTexture.Load(fCachedImage.Image(), true, false)) {
-        BeginGLTexture(texture, fAlpha.value * (fParent ? fParent->fAlpha.value : 1), false);
+        BeginGLTexture(texture, opacity, false);
     }
 
     const PictureRect picture = PictureRect::Centered({fCachedImageWidth, fCachedImageHeight});
