@@ -91,6 +91,7 @@ private:
     void ShowDocument(std::unique_ptr<VexoDoc> doc);
     void DropDocument();
     void AddToRecentFiles(const char* path);
+    void RecentFilesChanged();
     void UpdateTitle();
 
     QK_Path fStartupPath;

@@ -25,6 +25,7 @@
 #include "engine/mesh/m_shape.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
+#include "gui/window/qk_app.h"
 
 namespace {
 
@@ -353,12 +354,19 @@ void PlixWnd::KeepUnsavedWorkWithoutDisplay() {
 
 void PlixWnd::AddToRecentFiles(const char* path) {
     fRecentFiles.Add(path);
-    fMainLayer->UpdateRecentFilesMenu();
+    RecentFilesChanged();
 }
 
 void PlixWnd::ClearRecentFiles() {
     fRecentFiles.Clear();
+    RecentFilesChanged();
+}
+
+void PlixWnd::RecentFilesChanged() {
     fMainLayer->UpdateRecentFilesMenu();
+    // Saved at once, with the last saved story beside them: a crash leaves no moment to save them at the end.
+    VexoGlobals::SaveGlobals(QK_App::gApp->Prefs());
+    QK_App::gApp->SavePrefs();
 }
 
 /// As on the rest of the desktop, a star before the name marks changes that are not saved.

@@ -620,16 +620,22 @@ TEST(CrashRecovery, WorkUnsavedWhenTheDisplayGoesComesBackAtTheNextStart) {
     }
 }
 
+/// The script of a run that saves its new story at `path` and goes on.
+std::string ScriptThatSavesAs(const TempDir& home, const std::string& path) {
+    return home.Write("save.lua", R"(
+        function VexoScript(context)
+            context:FileSaveAs([[)" + path +
+                                      R"(]])
+        end)");
+}
+
 // A quit saves the settings of the run: the recent files, the places of the windows, the settings changed in it. When
 // the display goes, on the spot, they are saved as well, as at a logout, where no quit comes either.
 TEST(CrashRecovery, TheSettingsOfTheRunAreKeptWhenTheDisplayGoes) {
     const TempDir home;
     WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"FALSE\"\n");
     const std::string story = home.Path("kept.plix");
-    const std::string script = home.Write("save.lua", R"(
-        function VexoScript(context)
-            context:FileSaveAs([[)" + story + R"(]])
-        end)");
+    const std::string script = ScriptThatSavesAs(home, story);
     {
         const KeptEnvironment kept;
         PrivateDisplay display;
@@ -644,6 +650,28 @@ TEST(CrashRecovery, TheSettingsOfTheRunAreKeptWhenTheDisplayGoes) {
     const std::string settings = ReadWholeFile(home.Path("config/Norvale/Panelvia/1/Panelvia1.user.settings"));
     EXPECT_NE(settings.find("\"RecentFile1\"\t\"" + story + "\""), std::string::npos) << settings;
     EXPECT_NE(settings.find("\"PlixWnd_location\""), std::string::npos) << settings;
+}
+
+// A crash gives the program no moment to save anything: the story saved in the run that crashed is still the one
+// that the next start opens as the last saved, and the first among the recent files, once it said that it was saved.
+TEST(CrashRecovery, AStorySavedBeforeACrashIsTheLastSavedAtTheNextStart) {
+    const TempDir home;
+    WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"FALSE\"\n\"StartupFile\"\t\"LastSaved\"\n");
+    const std::string story = home.Path("kept.plix");
+    const std::string script = ScriptThatSavesAs(home, story);
+    const std::string saved = std::string("kept.plix - ") + kApplicationName;
+    {
+        RunningProgram program(home, {script});
+        ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, saved).empty() || !program.IsRunning(); }));
+        ASSERT_TRUE(program.IsRunning());
+        program.Kill();
+    }
+    const std::string settings = ReadWholeFile(home.Path("config/Norvale/Panelvia/1/Panelvia1.user.settings"));
+    EXPECT_NE(settings.find("\"RecentFile1\"\t\"" + story + "\""), std::string::npos) << settings;
+
+    RunningProgram program(home, {});
+    EXPECT_TRUE(Eventually([&] { return !WindowsTitled(program, saved).empty() || !program.IsRunning(); }));
+    EXPECT_TRUE(program.IsRunning());
 }
 
 // The end comes while the question whether to save is open: the run ends once it is answered, with the work kept for
