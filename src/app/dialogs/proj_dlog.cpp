@@ -95,6 +95,12 @@ void SetStoryValue(VexoDoc* doc, const char* key, T value) {
         metadata->Set(key, value);
 }
 
+/// New defaults reach the settings file at once, as those of the preferences do: a crash leaves no moment for it.
+void KeepDefaults() {
+    VexoGlobals::SaveGlobals(QK_App::gApp->Prefs());
+    QK_App::gApp->SavePrefs();
+}
+
 }  // namespace
 
 std::vector<QK_String> ProjDlog::PresetFormats() {
@@ -237,6 +243,7 @@ void ProjDlog::SaveAsDefaults() {
     VexoGlobals::ProjHeight = fHeight->IntValue();
     VexoGlobals::ProjFPS = fFrameRate->FloatValue();
     VexoGlobals::ProjBackCol = fBackColor->Value();
+    KeepDefaults();
 }
 
 void ProjDlog::RestoreDefaults() {
@@ -262,6 +269,7 @@ void ProjDlog::RestoreDefaults() {
     fFrameRate->SetValue(VexoGlobals::ProjFPS);
     fBackColor->SetValue(VexoGlobals::ProjBackCol);
     SendMessage(kWidthEdited);
+    KeepDefaults();
 }
 
 void ProjDlog::HandleMessage(QK_Message* message) {

@@ -1,15 +1,22 @@
 #include "app/dialogs/proj_dlog.h"
 
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <string>
+
 #include "base/util/scope_guard.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_menu.h"
 #include "gui/widgets/qk_popup_menu.h"
+#include "gui/window/qk_app.h"
 #include "tests/app/dialogs/support/dialog_runner.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/scripted_file_dialogs.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -143,6 +150,27 @@ TEST_F(ProjectSettings, RestoringDefaultsReachesNewDocumentsOnlyAndCancelKeepsTh
     EXPECT_EQ(VexoGlobals::ProjWidth, 872);
     EXPECT_EQ(VexoGlobals::ProjHeight, 486);
     EXPECT_EQ(VexoGlobals::ProjFPS, 30);
+}
+
+// Saved or restored, the defaults are those of the next new story, which a crash would take back unless they reach
+// the settings file at once.
+TEST_F(ProjectSettings, NewDefaultsReachTheSettingsFileAtOnce) {
+    const auto settings = [] {
+        for (const auto& entry : std::filesystem::directory_iterator(QK_App::gApp->PrefsDir().Std())) {
+            if (entry.path().string().ends_with(".user.settings"))
+                return ReadWholeFile(entry.path().string());
+        }
+        return std::string();
+    };
+    Run(
+        [](ProjDlog& dialog) {
+            Retype(FieldOf(dialog, kFrameRate), "12.5");
+            dialog.SendMessage(4357);
+        },
+        KEY_ESCAPE);
+    EXPECT_THAT(settings(), testing::HasSubstr("\"ProjFPS\"\t\"12.5"));
+    Run([](ProjDlog& dialog) { dialog.SendMessage(4358); }, KEY_ESCAPE);
+    EXPECT_THAT(settings(), testing::HasSubstr("\"ProjFPS\"\t\"30"));
 }
 
 TEST_F(ProjectSettings, BackgroundAudioComesOnlyWithAChosenFile) {
