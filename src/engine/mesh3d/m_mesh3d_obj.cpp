@@ -167,6 +167,18 @@ std::string_view MapFileName(std::string_view line) {
     }
 }
 
+/// Joins each line that ends in a backslash to the next one, as the format's writers break long face lines; a comment
+/// that ends in one, as a folder's name may, stays on its own.
+void JoinContinuedLines(std::string& contents) {
+    for (size_t slash = contents.find('\\'); slash != contents.npos; slash = contents.find('\\', slash + 1)) {
+        const size_t end = contents.find_first_not_of(" \t\r", slash + 1);
+        const size_t lineStart = contents.rfind('\n', slash) + 1;  // 0 on the first line
+        const size_t first = contents.find_first_not_of(" \t", lineStart);
+        if (end != contents.npos && contents[end] == '\n' && contents[first] != '#')
+            std::fill(contents.begin() + std::ptrdiff_t(slash), contents.begin() + std::ptrdiff_t(end) + 1, ' ');
+    }
+}
+
 int MaterialNamed(const M_Mesh3D& mesh, std::string_view name) {
     for (int index = 0; index < mesh.CountMaterials(); ++index) {
         if (mesh.Materials()[index]->name.View() == name)
@@ -181,9 +193,10 @@ bool M_Mesh3D::ImportOBJ(const char* path) {
     std::string contents;
     if (!ReadFileContents(path, &contents))
         return false;
+    JoinContinuedLines(contents);
     Empty();
     int material = -1;
-    std::string_view text = contents;
+    std::string_view text = WithoutByteOrderMark(contents);
     for (std::string_view line = TakeLine(text); !line.empty(); line = TakeLine(text)) {
         const std::string_view keyword = TakeWord(line);
         NumberScanner numbers(line);
@@ -229,8 +242,9 @@ bool M_Mesh3D::ImportOBJMaterials(const char* path) {
     std::string contents;
     if (!ReadFileContents(path, &contents))
         return false;
+    JoinContinuedLines(contents);
     M_Material3D* material = nullptr;
-    std::string_view text = contents;
+    std::string_view text = WithoutByteOrderMark(contents);
     for (std::string_view line = TakeLine(text); !line.empty(); line = TakeLine(text)) {
         const std::string_view keyword = TakeWord(line);
         if (keyword == "newmtl") {

@@ -58,7 +58,7 @@ bool M_Mesh3D::ImportOFF(const char* path) {
     if (!ReadFileContents(path, &contents))
         return false;
     Empty();
-    std::string_view text = contents;
+    std::string_view text = WithoutByteOrderMark(contents);
     int vertexCount = 0;
     int faceCount = 0;
     NumberScanner(TakeCounts(text)).ReadAll(&vertexCount, &faceCount);

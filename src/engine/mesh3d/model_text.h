@@ -6,6 +6,13 @@
 
 #include "base/text/ascii.h"
 
+/// Drops the byte order mark that some editors and scripts write before the text, which would otherwise stand in
+/// front of the first line's keyword.
+inline std::string_view WithoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+}
+
 /// Takes the next line that is not blank off `text`, trimmed. Empty at the end of the text.
 inline std::string_view TakeLine(std::string_view& text) {
     text = TrimAsciiSpace(text);

@@ -2681,6 +2681,40 @@ TEST(RenderDocumentTool, DrawsAQuadWhoseFirstCornersLieOnALine) {
     }
 }
 
+// A model written with a byte order mark before its first line, as some editors and scripts write one, or with a face
+// line that goes on after a backslash, draws as the same model written plainly. The mark hid the first line's keyword,
+// so a first "mtllib" or "newmtl" left the model white and a first "v" lost a corner from every face; a face that went
+// on was lost whole.
+TEST(RenderDocumentTool, DrawsAModelWrittenWithAByteOrderMarkOrAFaceThatGoesOn) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    const std::string kMark = "\xEF\xBB\xBF";
+    const std::string corners = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n";
+    folder.Write("red.mtl", "newmtl red\nKd 1 0 0\n");
+    folder.Write("marked.mtl", kMark + "newmtl red\r\nKd 1 0 0\r\n");
+    const auto picture = [&](const std::string& model, const std::string& name) {
+        const std::string output = folder.Path(name + ".png");
+        EXPECT_EQ(RunProgram({tool, model, output, "--size", "160x120", "--frames", "0", "0"}).status, 0) << model;
+        return output;
+    };
+    const std::string expected =
+        picture(folder.Write("plain.obj", "mtllib red.mtl\nusemtl red\n" + corners + "f 1 2 3 4\n"), "expected");
+    const std::string models[] = {
+        kMark + "mtllib red.mtl\nusemtl red\n" + corners + "f 1 2 3 4\n",
+        kMark + corners + "mtllib red.mtl\nusemtl red\nf 1 2 3 4\n",
+        "mtllib marked.mtl\nusemtl red\n" + corners + "f 1 2 3 4\n",
+        "mtllib red.mtl\nusemtl red\n" + corners + "f 1 2 \\\n  3 4\n",
+        "mtllib red.mtl\n# made in C:\\models\\\nusemtl red\n" + corners + "f 1 2 \\ \r\n 3 \\\r\n4\r\n",
+    };
+    for (const std::string& text : models) {
+        const std::string model = folder.Write("model.obj", text);
+        const std::string document = folder.Path("model.plix");
+        ASSERT_EQ(RunProgram({tool, model, document}).status, 0) << text;
+        for (const std::string& input : {model, document})
+            EXPECT_GE(PsnrOf(picture(input, "drawn"), expected), 40) << text << " " << input;
+    }
+}
+
 TEST(RenderDocumentTool, DrawsAWordBalloonFromTheStyleThatComesWithTheProgram) {
     // The text's face is missing, so the file keeps no drawing of it, and the balloon is drawn from its style when
     // the document opens.
