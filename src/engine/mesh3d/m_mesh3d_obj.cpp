@@ -12,16 +12,10 @@
 #include "base/text/number_text.h"
 #include "engine/mesh/mesh_support.h"
 #include "engine/mesh3d/m_mesh3d.h"
+#include "engine/mesh3d/model_polygon.h"
 #include "engine/mesh3d/model_text.h"
 
 namespace {
-
-/// The vertex, texture point and normal of one corner of a face, counted from 0.
-struct Corner {
-    int vertex = -1;
-    int texturePoint = -1;
-    int normal = -1;
-};
 
 /// An index counted from 1, or from the end of the `count` items read so far when it is negative (-1 is the last);
 /// -1 when the text holds no number, or one of no item.
@@ -33,10 +27,10 @@ int ParseIndex(std::string_view text, int count) {
 }
 
 /// "vertex", "vertex/texture", "vertex//normal" or "vertex/texture/normal".
-std::optional<Corner> ParseCorner(std::string_view word, const M_Mesh3D& mesh) {
+std::optional<ModelCorner> ParseCorner(std::string_view word, const M_Mesh3D& mesh) {
     if (int number = 0; !NumberScanner(word).Read(&number))
         return std::nullopt;
-    Corner corner;
+    ModelCorner corner;
     const std::pair<int*, int> kIndices[] = {{&corner.vertex, mesh.CountPoints()},
                                              {&corner.texturePoint, mesh.CountTexturePoints()},
                                              {&corner.normal, mesh.CountNormals()}};
@@ -48,26 +42,11 @@ std::optional<Corner> ParseCorner(std::string_view word, const M_Mesh3D& mesh) {
     return corner;
 }
 
-void AddCorner(M_Face3D& face, const Corner& corner) {
-    face.*M_Face3D::kVertices[face.numP] = corner.vertex;
-    face.*M_Face3D::kTexturePoints[face.numP] = corner.texturePoint;
-    face.*M_Face3D::kNormals[face.numP] = corner.normal;
-    ++face.numP;
-}
-
-/// Adds a polygon as a fan of quads around its first corner, ended by a triangle when a corner is left over.
 void AddPolygon(M_Mesh3D& mesh, std::string_view line, int material) {
-    std::vector<Corner> corners;
-    while (const std::optional<Corner> corner = ParseCorner(TakeWord(line), mesh))
+    std::vector<ModelCorner> corners;
+    while (const std::optional<ModelCorner> corner = ParseCorner(TakeWord(line), mesh))
         corners.push_back(*corner);
-    for (size_t second = 1; second + 1 < corners.size(); second += 2) {
-        M_Face3D face;
-        face.matID = material;
-        AddCorner(face, corners[0]);
-        for (size_t i = second; i < corners.size() && face.numP < M_Face3D::kMaxCorners; ++i)
-            AddCorner(face, corners[i]);
-        mesh.AddFace(face);
-    }
+    AddPolygonFan(mesh, corners, material);
 }
 
 /// A file that the file at `referrer` names: a full path as given when that exists; a relative one beside the

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/io/file_replacement.h"
 #include "base/text/number_text.h"
 #include "engine/mesh3d/m_mesh3d.h"
+#include "engine/mesh3d/model_polygon.h"
 #include "engine/mesh3d/model_text.h"
 
 namespace {
@@ -36,18 +38,20 @@ void ReadVertices(M_Mesh3D& mesh, std::string_view& text, int count) {
     }
 }
 
+/// A face of more than four corners becomes a fan of quads, as in OBJ files, rather than losing the corners past the
+/// fourth.
 void ReadFaces(M_Mesh3D& mesh, std::string_view& text, int count) {
     while (count > 0 && !text.empty()) {
         NumberScanner numbers(TakeLine(text));
-        M_Face3D face;
-        if (!numbers.Read(&face.numP) || face.numP <= 0)
+        int cornerCount = 0;
+        if (!numbers.Read(&cornerCount) || cornerCount <= 0)
             continue;
         --count;
-        face.numP = std::min(face.numP, M_Face3D::kMaxCorners);
-        for (int corner = 0; corner < face.numP; ++corner)
-            numbers.Read(&(face.*M_Face3D::kVertices[corner]));
-        if (face.numP >= 3)
-            mesh.AddFace(face);
+        // Each corner takes a number of the line, so there are no more than its length allows.
+        std::vector<ModelCorner> corners(std::min(size_t(cornerCount), numbers.Rest().size()));
+        for (ModelCorner& corner : corners)
+            numbers.Read(&corner.vertex);
+        AddPolygonFan(mesh, corners, -1);
     }
 }
 

@@ -87,15 +87,29 @@ TEST_F(Mesh3D, ObjPolygonsBecomeFansWithTheirMaterials) {
     EXPECT_EQ(fMesh.Material(1)->GetTexturePath().Std(), fFolder.Path("peel.png"));
 }
 
+// The counts after a byte order mark too, which some editors and scripts write first. A face of five corners is a
+// quad and a triangle, as in OBJ files; it lost its fifth corner.
 TEST_F(Mesh3D, OffCountsMayStandOnTheFirstLine) {
-    for (const std::string head : {"OFF\n# counts\n5 3 0\n", "OFF 5 3 0\n", "OFF5 3 0\n"}) {
+    for (const std::string head : {"OFF\n# counts\n5 3 0\n", "OFF 5 3 0\n", "OFF5 3 0\n", "\xEF\xBB\xBFOFF 5 3 0\n",
+                                   "\xEF\xBB\xBF"
+                                   "5 3 0\n"}) {
         const std::string body = "1 2 3\n-1 0 0\n.5 0 1\n0 1 0\n0 0 1\n5 0 1 2 3 4\n0\n3 0 1 7\n3 0 1 2 255\n3 1 2 3\n";
         fMesh.ImportOFF(fFolder.Write("model.off", head + body).c_str());
-        EXPECT_EQ(fMesh.Point(0), QK_Vector3(1, 3, -2));
-        ASSERT_EQ(fMesh.CountFaces(), 2) << head;
+        EXPECT_EQ(fMesh.Point(0), QK_Vector3(1, 3, -2)) << head;
+        ASSERT_EQ(fMesh.CountFaces(), 3) << head;
         EXPECT_THAT(Corners(*fMesh.Face(0)), ElementsAre(0, 1, 2, 3));
-        EXPECT_EQ(fMesh.Face(1)->p4, -1);
+        EXPECT_THAT(Corners(*fMesh.Face(1)), ElementsAre(0, 3, 4));
+        EXPECT_THAT(Corners(*fMesh.Face(2)), ElementsAre(0, 1, 2));
     }
+    // Six corners are two quads; a count beyond the numbers that follow it adds no face.
+    fMesh.ImportOFF(fFolder
+                        .Write("model.off",
+                               "OFF\n6 2 0\n0 0 0\n1 0 0\n2 1 0\n1 2 0\n0 1 0\n-1 0 0\n"
+                               "6 0 1 2 3 4 5 1 0 0\n2000000000 0 1 2\n")
+                        .c_str());
+    ASSERT_EQ(fMesh.CountFaces(), 2);
+    EXPECT_THAT(Corners(*fMesh.Face(0)), ElementsAre(0, 1, 2, 3));
+    EXPECT_THAT(Corners(*fMesh.Face(1)), ElementsAre(0, 3, 4, 5));
 }
 
 TEST_F(Mesh3D, FacesAndEdgesThatLoseTheirPartsAreSkipped) {
