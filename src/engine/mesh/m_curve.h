@@ -32,6 +32,19 @@ enum CurveInterpretationCode : int {
 /// The start, the two handles and the end of a cubic Bezier segment.
 using BezierControls = std::array<QK_Vector2, 4>;
 
+/// One end of a segment of a curve, as far as its handle depends on it.
+struct CurveSegmentEnd {
+    QK_Vector2 position;
+    QK_Vector2 beyond;  ///< The next point away from the segment. Meaningless at a loose end.
+    float curvature = 0;
+    bool loose = false;  ///< The first or last point of an open curve.
+};
+
+/// The controls of the segment from `start` to `end` of a curve that has more than two points, as a mesh of the
+/// interpretation given draws it. A curve of two points is straight.
+BezierControls CurveSegmentControls(const CurveSegmentEnd& start, const CurveSegmentEnd& end, int interpretation,
+                                    bool rawHandles);
+
 /// A chain of cubic Bezier segments through points of a mesh. Segment s joins positions s and s + 1.
 ///
 /// With `rawHandles` the handles are exactly the curvature times the chord, as drawing wants them. Without it, handles

@@ -19,14 +19,6 @@ struct Handle {
     float weight = 0;
 };
 
-/// One end of a segment.
-struct SegmentEnd {
-    QK_Vector2 position;
-    QK_Vector2 beyond;  ///< The next point away from the segment. Meaningless at a loose end.
-    float curvature = 0;
-    bool loose = false;
-};
-
 bool IsPeaked(float curvature) {
     return std::fabs(curvature) < kPeakedBelow;
 }
@@ -48,37 +40,24 @@ QK_Vector2 BlendedTangent(QK_Vector2 arriving, QK_Vector2 leaving) {
     return (arriving * (0.2f * leavingLength + shared) + leaving * (0.2f * arrivingLength + shared)).Norm();
 }
 
-Handle StraightHandle(const SegmentEnd& end, const SegmentEnd& other) {
+Handle StraightHandle(const CurveSegmentEnd& end, const CurveSegmentEnd& other) {
     return {(other.position - end.position).Norm(), kStraightWeight};
 }
 
-Handle LegacyHandle(const SegmentEnd& end, const SegmentEnd& other) {
+Handle LegacyHandle(const CurveSegmentEnd& end, const CurveSegmentEnd& other) {
     return {(other.position - (end.loose ? end.position : end.beyond)).Norm(), end.curvature};
 }
 
-Handle BlendedHandle(const SegmentEnd& end, const SegmentEnd& other) {
+Handle BlendedHandle(const CurveSegmentEnd& end, const CurveSegmentEnd& other) {
     const QK_Vector2 chord = other.position - end.position;
     if (end.loose)
         return {chord.Norm(), IsPeaked(other.curvature) ? kStraightWeight : kLooseEndWeight};
     return {BlendedTangent(end.position - end.beyond, chord), end.curvature};
 }
 
-}  // namespace
-
-template <class PositionOf>
-BezierControls M_Curve::ComputeControls(int segment, bool rawHandles, PositionOf positionOf) const {
-    const int count = GetNumPoints();
-    const auto endAt = [&](int position, int beyond, bool loose) {
-        const float curvature = fNodes[position].curvature->value;
-        return SegmentEnd{positionOf(*GetPoint(position)), positionOf(*GetPoint(beyond)), curvature, loose};
-    };
-    const int first = WrapIndex(segment, count);
-    const int second = WrapIndex(first + 1, count);
-    const SegmentEnd start = endAt(first, first - 1, !fClosed && first == 0);
-    const SegmentEnd end = endAt(second, second + 1, !fClosed && second == count - 1);
-
-    const bool blended = fMesh->CurveInterpretation() == CURVE_INTERP_V7;
-    const bool straight = count == 2 || (!rawHandles && IsPeaked(start.curvature) && IsPeaked(end.curvature));
+BezierControls SegmentControls(const CurveSegmentEnd& start, const CurveSegmentEnd& end, int interpretation,
+                               bool straight, bool rawHandles) {
+    const bool blended = interpretation == CURVE_INTERP_V7;
     const auto handleOf = straight ? StraightHandle : blended ? BlendedHandle : LegacyHandle;
     const Handle out = handleOf(start, end);
     const Handle in = handleOf(end, start);
@@ -93,6 +72,30 @@ BezierControls M_Curve::ComputeControls(int segment, bool rawHandles, PositionOf
             controls[2] = controls[3] * 0.75f + controls[1] * 0.25f;
     }
     return controls;
+}
+
+}  // namespace
+
+BezierControls CurveSegmentControls(const CurveSegmentEnd& start, const CurveSegmentEnd& end, int interpretation,
+                                    bool rawHandles) {
+    const bool straight = !rawHandles && IsPeaked(start.curvature) && IsPeaked(end.curvature);
+    return SegmentControls(start, end, interpretation, straight, rawHandles);
+}
+
+template <class PositionOf>
+BezierControls M_Curve::ComputeControls(int segment, bool rawHandles, PositionOf positionOf) const {
+    const int count = GetNumPoints();
+    const auto endAt = [&](int position, int beyond, bool loose) {
+        const float curvature = fNodes[position].curvature->value;
+        return CurveSegmentEnd{positionOf(*GetPoint(position)), positionOf(*GetPoint(beyond)), curvature, loose};
+    };
+    const int first = WrapIndex(segment, count);
+    const int second = WrapIndex(first + 1, count);
+    const CurveSegmentEnd start = endAt(first, first - 1, !fClosed && first == 0);
+    const CurveSegmentEnd end = endAt(second, second + 1, !fClosed && second == count - 1);
+    if (count == 2)
+        return SegmentControls(start, end, fMesh->CurveInterpretation(), true, rawHandles);
+    return CurveSegmentControls(start, end, fMesh->CurveInterpretation(), rawHandles);
 }
 
 BezierControls M_Curve::ControlPoints(int segment, bool rawHandles) const {

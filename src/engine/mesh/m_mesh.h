@@ -86,6 +86,9 @@ public:
     bool WeldPoints(int goneID, int keptID, int frame);
     /// Removes selected smooth points where the curve turns by less than `angle` radians.
     void SimplifyCurve(int curveID, float angle);
+    /// The same, but a point goes only while the curve that replaces it and the others of its run passes each within
+    /// the distance that `reach` gives for it.
+    void SimplifyCurveWithin(int curveID, float angle, const std::function<float(const M_Point&)>& reach);
     bool ArePointsAdjacent(int pointID, int otherID) const;
     /// Keys the point so that it follows the animation of its two neighbours, as it lies between them at `frame`.
     void MakePointConsistentWithNeighbors(int pointID, int frame);

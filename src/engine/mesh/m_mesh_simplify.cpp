@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "base/math/qk_math.h"
 #include "engine/mesh/m_mesh.h"
@@ -26,8 +27,9 @@ float DistanceFromLine(const QK_Vector2& point, const QK_Vector2& origin, const 
 /// at the start, and the point before the candidate is the last one kept.
 class Simplifier {
 public:
-    Simplifier(M_Mesh& mesh, int curveID)
+    Simplifier(M_Mesh& mesh, int curveID, const std::function<float(const M_Point&)>& reach)
         : fMesh(mesh),
+          fReach(reach),
           fCurveID(curveID),
           fCurve(*mesh.GetCurve(curveID)),
           fDeferred(!mesh.IsCleanupEnabled()),
@@ -44,7 +46,7 @@ public:
         while (candidate + 2 < fCurve.GetNumPoints()) {
             const QK_Vector2 beyond = Direction(candidate + 1, candidate + 2);
             const bool isStraight = before.Dot(after) > cosine && after.Dot(beyond) > cosine;
-            if (isStraight && IsSmooth(candidate) && fCurve.IsSegmentSelected(candidate + 2)) {
+            if (isStraight && IsSmooth(candidate) && fCurve.IsSegmentSelected(candidate + 2) && StaysNear(candidate)) {
                 before = Direction(Kept(candidate), candidate + 1);
                 if (!Remove(candidate))
                     return false;
@@ -82,6 +84,22 @@ private:
     QK_Vector2 At(int position) const { return fCurve.GetPoint(position)->fPos; }
     QK_Vector2 Direction(int from, int to) const { return (At(to) - At(from)).Norm(); }
     bool IsSmooth(int position) const { return std::fabs(fCurve.GetCurvature(position)->value) > kSmoothAbove; }
+    float Reach(int position) const { return fReach ? fReach(*fCurve.GetPoint(position)) : kAnyDeviation; }
+
+    /// Whether the run, with the candidate added, lies near enough the chord that would replace it.
+    bool StaysNear(int candidate) const {
+        if (!fReach)
+            return true;
+        const QK_Vector2 origin = At(Kept(candidate));
+        const QK_Vector2 direction = Direction(Kept(candidate), candidate + 1);
+        if (DistanceFromLine(At(candidate), origin, direction) > Reach(candidate))
+            return false;
+        for (size_t i = 0; i < fRun.size(); ++i) {
+            if (DistanceFromLine(fRun[i], origin, direction) > fRunReach[i])
+                return false;
+        }
+        return true;
+    }
 
     /// The last point kept before `candidate`.
     int Kept(int candidate) const { return fDeferred ? fKept : candidate - 1; }
@@ -90,6 +108,7 @@ private:
         fCurve.GetPoint(Kept(position))->fPrevSelected = true;
         fCurve.GetPoint(position + 1)->fPrevSelected = true;
         fRun.push_back(At(position));
+        fRunReach.push_back(Reach(position));
         if (fDeferred) {
             fRemoved.push_back(position);
             return true;
@@ -125,6 +144,7 @@ private:
             farthest = std::max(farthest, DistanceFromLine(removed, At(segment), Direction(segment, next)));
         fAllowedDeviation[segment] = farthest;
         fRun.clear();
+        fRunReach.clear();
     }
 
     bool StraysTooFar(int segment) const {
@@ -150,11 +170,13 @@ private:
     }
 
     M_Mesh& fMesh;
+    const std::function<float(const M_Point&)>& fReach;
     int fCurveID;
     M_Curve& fCurve;
     bool fDeferred;
     std::vector<float> fAllowedDeviation;  ///< For each segment.
     std::vector<QK_Vector2> fRun;          ///< The points removed since the last one that stayed.
+    std::vector<float> fRunReach;          ///< How far from each of them the curve may pass.
     std::vector<int> fRemoved;             ///< Positions noted for removal, ascending.
     int fKept = 0;
 };
@@ -162,9 +184,13 @@ private:
 }  // namespace
 
 void M_Mesh::SimplifyCurve(int curveID, float angle) {
+    SimplifyCurveWithin(curveID, angle, {});
+}
+
+void M_Mesh::SimplifyCurveWithin(int curveID, float angle, const std::function<float(const M_Point&)>& reach) {
     if (!CheckIndexOf(fCurves, curveID, "M_Mesh:SimplifyCurve") || fCurves[curveID]->GetNumPoints() == 0)
         return;
-    Simplifier simplifier(*this, curveID);
+    Simplifier simplifier(*this, curveID, reach);
     if (simplifier.RemoveStraightRuns(std::cos(angle)))
         simplifier.Refit();
 }
