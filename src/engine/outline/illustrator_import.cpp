@@ -120,7 +120,7 @@ private:
         if ((name == "m" || name == "mo" || name.EndsWith("moveto")) && command.count >= 2)
             fPen.IterateMoveTo(at(0));
         else if ((name == "l" || name == "li" || name.EndsWith("lineto")) && command.count >= 2)
-            fPen.IterateLineTo(at(0));
+            fPen.StraightTo(at(0));
         else if ((name == "c" || name == "cv" || name.EndsWith("curveto")) && command.count >= 6)
             fPen.CubicTo(at(0), at(1), at(2));
         else if ((name == "v" || name == "y") && command.count >= 4)

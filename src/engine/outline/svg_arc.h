@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/math/qk_vector2.h"
+#include "engine/mesh/m_curve.h"
 
 /// A piece of an ellipse, as path data gives it.
 struct SvgArc {
@@ -14,5 +15,6 @@ struct SvgArc {
     bool sweep = false;  ///< Towards growing angles.
 };
 
-/// Points on the arc between its ends, 16 to a full turn and at least one; none when a radius is 0.
-std::vector<QK_Vector2> InnerArcPoints(const SvgArc& arc);
+/// The arc as cubic Bezier segments of at most a quarter turn each, from its start to its end; none when a radius
+/// is 0.
+std::vector<BezierControls> ArcCubics(const SvgArc& arc);

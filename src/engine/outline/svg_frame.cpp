@@ -70,22 +70,40 @@ Box FitViewBox(const Box& box, float width, float height, std::string_view aspec
             box.y - (shownHeight - box.height) * Alignment(aspect, "Y"), shownWidth, shownHeight};
 }
 
-}  // namespace
+struct Shown {
+    Box box;                             ///< In the drawing's own units.
+    std::optional<float> width, height;  ///< The viewport, in pixels, when the root gives it.
+};
 
-std::optional<QK_BBox> SvgDrawingFrame(const SvgTag& root) {
+std::optional<Shown> ShownPart(const SvgTag& root) {
     const std::optional<Box> viewBox = ViewBox(root.Value("viewBox"));
     const std::optional<float> width = RootLength(root.Value("width"));
     const std::optional<float> height = RootLength(root.Value("height"));
-    Box shown;
+    if (viewBox && width && height)
+        return Shown{FitViewBox(*viewBox, *width, *height, root.Value("preserveAspectRatio")), width, height};
     if (viewBox)
-        shown = width && height ? FitViewBox(*viewBox, *width, *height, root.Value("preserveAspectRatio")) : *viewBox;
-    else if (width && height)
-        shown = {0, 0, *width, *height};
-    else
-        return std::nullopt;
+        return Shown{*viewBox, std::nullopt, std::nullopt};
+    if (width && height)
+        return Shown{{0, 0, *width, *height}, width, height};
+    return std::nullopt;
+}
 
+}  // namespace
+
+std::optional<QK_BBox> SvgDrawingFrame(const SvgTag& root) {
+    const std::optional<Shown> shown = ShownPart(root);
+    if (!shown)
+        return std::nullopt;
+    const Box& box = shown->box;
     QK_BBox frame;
-    frame.AccumulatePoint(QK_Vector2(shown.x, -shown.y));
-    frame.AccumulatePoint(QK_Vector2(shown.x + shown.width, -(shown.y + shown.height)));
+    frame.AccumulatePoint(QK_Vector2(box.x, -box.y));
+    frame.AccumulatePoint(QK_Vector2(box.x + box.width, -(box.y + box.height)));
     return frame;
+}
+
+float SvgUnitsPerPixel(const SvgTag& root) {
+    const std::optional<Shown> shown = ShownPart(root);
+    if (!shown || !shown->width || !shown->height)
+        return 1;
+    return std::min(shown->box.width / *shown->width, shown->box.height / *shown->height);
 }

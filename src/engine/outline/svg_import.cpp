@@ -25,6 +25,8 @@ constexpr float kProgressStep = 0.02f;
 /// The curvature that makes four points a circle, and the most that an end of an ellipse gets.
 constexpr float kCircleCurvature = 0.391379f;
 constexpr float kFlattestCurvature = 0.66667f;
+/// How far a curve may stray from the cubic of the file that it follows, in pixels of the drawing's own size.
+constexpr float kCurveStrayPixels = 0.2f;
 
 void AppendUtf8(std::string& text, char32_t character) {
     const auto continuation = [&](int shift) { text += static_cast<char>(0x80 | ((character >> shift) & 0x3F)); };
@@ -81,7 +83,7 @@ float EllipseCurvature(float radiusAlong, float radiusAcross) {
 
 class SVGParser {
 public:
-    explicit SVGParser(TextObj& pen) : fPen(pen), fMesh(*pen.Mesh()) {}
+    SVGParser(TextObj& pen, float unitsPerPixel) : fPen(pen), fMesh(*pen.Mesh()), fUnitsPerPixel(unitsPerPixel) {}
 
     void ReadTag(std::string_view text) {
         constexpr std::string_view kEntity = "!entity";
@@ -171,10 +173,12 @@ private:
     void AddElement(const SvgTag& tag, Drawer draw) {
         const int firstPoint = fMesh.GetNumPoints();
         const int firstCurve = fMesh.GetNumCurves();
+        const SvgTransform& transform = fStyles.Top().transform;
+        fPen.SetCurveTolerance(kCurveStrayPixels * fUnitsPerPixel,
+                               {transform.a, transform.b, transform.c, transform.d});
         (this->*draw)(tag);
         if (firstCurve == fMesh.GetNumCurves())
             return;
-        const SvgTransform& transform = fStyles.Top().transform;
         const SVGAttrib::Paint& paint = fStyles.Top().paint;
         if (paint.stroked)
             WidenStrokesAcross(fMesh, firstCurve, transform, fPen.CurFrame());
@@ -238,6 +242,7 @@ private:
     SvgStyleStack fStyles;
     M_Mesh::List<M_Shape> fShapes;
     std::vector<std::string> fSvgPrefixes;  ///< Such as "svg:", bound to the namespace of SVG.
+    float fUnitsPerPixel;
     bool fInPath = false;
     bool fInDefinitions = false;
 };
@@ -259,7 +264,7 @@ void TextObj::ImportSVG(QK_IoStream& stream, int docHeight, bool, const OutlineP
         fDrawingFrame = *structure.frame;
 
     const CleanupPause pause(*fMesh);
-    SVGParser parser(*this);
+    SVGParser parser(*this, structure.unitsPerPixel);
     float reported = 0;
     std::string_view text = contents;
     for (std::string_view tag; TakeSvgTag(text, tag);) {

@@ -1,7 +1,6 @@
 #include "engine/outline/svg_path.h"
 
 #include <array>
-#include <utility>
 
 #include "base/text/ascii.h"
 #include "engine/mesh/m_mesh.h"
@@ -11,7 +10,7 @@
 
 namespace {
 
-/// Arcs, and the joins that close paths, are smooth up to a turn of 30 degrees.
+/// The joins that close paths are smooth up to a turn of 30 degrees.
 constexpr float kCornerCosine = 0.866f;
 
 void EndSubpath(TextObj& pen, bool filled) {
@@ -134,7 +133,7 @@ private:
         } else if (fCommand == 'A') {
             DrawArcTo(end);
         } else {
-            fPen.IterateLineTo(end);
+            fPen.StraightTo(end);
         }
     }
 
@@ -147,10 +146,11 @@ private:
                             fArguments[2],
                             fArguments[3] > kEpsilon,
                             fArguments[4] > kEpsilon};
-        bool smooth = false;
-        for (const QK_Vector2& point : InnerArcPoints(arc))
-            fPen.IterateLineTo(point, std::exchange(smooth, true), kCornerCosine);
-        fPen.IterateLineTo(end, true, kCornerCosine);
+        const std::vector<BezierControls> cubics = ArcCubics(arc);
+        if (cubics.empty())
+            fPen.StraightTo(end);  // An arc without a radius is a line.
+        for (const BezierControls& cubic : cubics)
+            fPen.CubicTo(cubic[1], cubic[2], cubic[3]);
     }
 
     TextObj& fPen;
@@ -179,7 +179,7 @@ void DrawSvgPoints(TextObj& pen, std::string_view points, bool closed, bool fill
         if (!x || !y)
             break;
         if (pen.IsCurveOpen())
-            pen.IterateLineTo({*x, *y});
+            pen.StraightTo({*x, *y});
         else
             pen.IterateMoveTo({*x, *y});
     }

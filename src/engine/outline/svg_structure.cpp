@@ -67,8 +67,10 @@ SvgStructure CheckSvgStructure(std::string_view text) {
             else if (!IsSvgElement(tag.name))
                 result.fault =
                     "The file is not an SVG drawing: its first element is \"" + std::string(tag.name) + "\".";
-            else
+            else {
                 result.frame = SvgDrawingFrame(tag);
+                result.unitsPerPixel = SvgUnitsPerPixel(tag);
+            }
         }
         if (tag.starts && !tag.ends)
             open.push_back(tag.name);

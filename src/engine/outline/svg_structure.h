@@ -10,6 +10,7 @@
 struct SvgStructure {
     std::string fault;             ///< Why the file cannot be read; empty when it can.
     std::optional<QK_BBox> frame;  ///< See SvgDrawingFrame.
+    float unitsPerPixel = 1;       ///< See SvgUnitsPerPixel.
 };
 
 /// The file must hold one root "svg" element, and every element that it opens must be closed, in order: a file cut

@@ -6,19 +6,21 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <span>
 #include <utility>
 
 #include "base/math/qk_math.h"
 #include "engine/mesh/cleanup_pause.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/outline/cubic_fit.h"
 
 namespace {
 
 constexpr float kDefaultScale = 1.0f / 4096;
 constexpr float kDefaultSimplifyAngle = 0.20943952f;  // 12 degrees.
 constexpr int kLimitedSteps = 2;
-constexpr float kCosine30 = 0.866f;
-constexpr float kCosine60 = 0.5f;
 constexpr float kLargestCoordinate = 1e9f;
 
 using Run = std::span<const QK_Vector2>;
@@ -90,7 +92,7 @@ float TextObj::Tame(float value) {
 }
 
 void TextObj::AddPoint(QK_Vector2 point, bool append, bool corner) {
-    fLastPoint = point;
+    fBeforeLastPoint = std::exchange(fLastPoint, point);
     const QK_Vector2 scaled = point * fScale + fOffset;
     const QK_Vector2 position(Tame(scaled.x), Tame(scaled.y));
     if (append)
@@ -110,14 +112,35 @@ void TextObj::IterateMoveTo(QK_Vector2 point) {
 }
 
 bool TextObj::BeginSegment(QK_Vector2 towards, float cornerCosine) {
+    return BeginSegment(towards, Segment::Other, cornerCosine);
+}
+
+bool TextObj::BeginSegment(QK_Vector2 towards, Segment kind, float cornerCosine) {
     if (!IsCurveOpen())
         IterateMoveTo(fLastPoint);
     const QK_Vector2 direction = (towards - fLastPoint).Norm();
     if (std::exchange(fAtCurveStart, false)) {
         fStartDir = direction;
+        fFirstSegment = fLastSegment = kind;
         return false;
     }
-    return direction.Dot(fPrevDir) < (cornerCosine < 0 ? kDefaultCornerCosine : cornerCosine);
+    return IsLineMeetingCurve(std::exchange(fLastSegment, kind), kind) ||
+           direction.Dot(fPrevDir) < (cornerCosine < 0 ? kDefaultCornerCosine : cornerCosine);
+}
+
+// The handles of a mesh's point lean between the directions on either side of it, so a line that leaves a curve
+// smoothly would bow out: only a peaked point keeps it straight, as the file draws it.
+bool TextObj::IsLineMeetingCurve(Segment before, Segment after) {
+    return (before == Segment::Straight && after == Segment::Fitted) ||
+           (before == Segment::Fitted && after == Segment::Straight);
+}
+
+void TextObj::StraightTo(QK_Vector2 point) {
+    if (!fAtCurveStart && IsCurveOpen() && (point - fLastPoint).Mag() < kEpsilon)
+        return;
+    const bool corner = BeginSegment(point, Segment::Straight, -1);
+    fPrevDir = (point - fLastPoint).Norm();
+    AddPoint(point, true, corner);
 }
 
 void TextObj::IterateLineTo(QK_Vector2 point, bool smooth, float cornerCosine) {
@@ -144,16 +167,26 @@ void TextObj::IterateBezierTo(int count, const QK_Vector2* points, const char* t
 }
 
 void TextObj::CubicTo(QK_Vector2 control1, QK_Vector2 control2, QK_Vector2 end) {
-    const float cosine = (control1 - fLastPoint).Norm().Dot((end - control2).Norm());
-    const QK_Vector2 run[] = {control1, control2, end};
-    const char tags[] = {FT_CURVE_TAG_CUBIC, FT_CURVE_TAG_CUBIC, FT_CURVE_TAG_ON};
-    IterateBezierTo(3, run, tags, cosine >= kCosine30 ? 1 : cosine >= kCosine60 ? 2 : 4);
+    const bool wasAtStart = fAtCurveStart || !IsCurveOpen();
+    const QK_Vector2 start = fLastPoint;
+    bool corner = BeginSegment(control1, Segment::Fitted, -1);
+    CubicJoin join;
+    if (!wasAtStart && !corner)
+        join.before = fBeforeLastPoint;
+    join.interpretation = fMesh->CurveInterpretation();
+    join.tolerance = fCurveTolerance;
+    join.map = fCurveMap;
+    join.mostPoints = fLimitSubdivision ? kLimitedSteps : join.mostPoints;
+    fPrevDir = (end - control2).Norm();
+    for (const QK_Vector2& point : FitCubic({start, control1, control2, end}, join)) {
+        AddPoint(point, true, std::exchange(corner, false));
+        fFitted.insert(fMesh->GetPoint(fMesh->GetNumPoints() - 1));
+    }
 }
 
 void TextObj::ConicTo(QK_Vector2 control, QK_Vector2 end) {
-    const QK_Vector2 run[] = {control, end};
-    const char tags[] = {FT_CURVE_TAG_CONIC, FT_CURVE_TAG_ON};
-    IterateBezierTo(2, run, tags, 1);
+    // The same curve as a cubic.
+    CubicTo(fLastPoint + (control - fLastPoint) * (2.0f / 3), end + (control - end) * (2.0f / 3), end);
 }
 
 bool TextObj::HasSegments() const {
@@ -166,10 +199,15 @@ bool TextObj::IsBackAtCurveStart() const {
 
 int TextObj::IterateCloseCurve(float cornerCosine) {
     if (HasSegments()) {
-        if (!IsBackAtCurveStart())
+        // A file's path closes with a line of its own; a glyph's as the glyph's other lines do.
+        const bool isFilePath = fFirstSegment != Segment::Other || fLastSegment != Segment::Other;
+        if (!IsBackAtCurveStart() && isFilePath)
+            StraightTo(fCurveStart);
+        else if (!IsBackAtCurveStart())
             IterateLineTo(fCurveStart);
         fMesh->WeldPoints(fMesh->GetNumPoints() - 1, fCurveStartPoint, fFrame);
-        if (fStartDir.Dot(fPrevDir) < (cornerCosine < 0 ? kDefaultCornerCosine : cornerCosine))
+        if (IsLineMeetingCurve(fLastSegment, fFirstSegment) ||
+            fStartDir.Dot(fPrevDir) < (cornerCosine < 0 ? kDefaultCornerCosine : cornerCosine))
             fMesh->GetPoint(fCurveStartPoint)->SetCurvature(PEAKED, fFrame);
     }
     return IterateEndCurve();
@@ -178,8 +216,17 @@ int TextObj::IterateCloseCurve(float cornerCosine) {
 int TextObj::IterateEndCurve() {
     const int curveID = HasSegments() ? fMesh->GetNumCurves() - 1 : -1;
     fCurveStartPoint = -1;
-    if (curveID >= 0)
-        fMesh->SimplifyCurve(curveID, fSimplifyAngle);
+    // A gently bending run of a cubic's points would go, and with it the bends: the hills of a landscape came out
+    // flat. A cubic's points go only while the curve stays as near them as the fit kept it, as the points of the many
+    // tiny cubics of a traced outline may.
+    if (curveID >= 0) {
+        const float det = std::fabs(fCurveMap.a * fCurveMap.d - fCurveMap.b * fCurveMap.c);
+        const float reach = fCurveTolerance * fScale / std::max(std::sqrt(det), kEpsilon);
+        fMesh->SimplifyCurveWithin(curveID, fSimplifyAngle, [&](const M_Point& point) {
+            return fFitted.contains(&point) ? reach : std::numeric_limits<float>::max();
+        });
+    }
+    fFitted.clear();
     return curveID;
 }
 

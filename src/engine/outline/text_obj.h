@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_set>
 
 #include "base/math/qk_bbox.h"
 #include "base/math/qk_vector2.h"
 #include "base/math/rgb_color.h"
+#include "engine/outline/linear_map.h"
 
 class M_Mesh;
+class M_Point;
 class M_Shape;
 class QK_IoStream;
 struct FT_Outline_;
@@ -76,8 +79,18 @@ public:
     void IterateLineTo(QK_Vector2 point, bool smooth = false, float cornerCosine = -1);
     /// A run of control points and their end point, with FreeType's tags. A cubic gets `steps` points before its end.
     void IterateBezierTo(int count, const QK_Vector2* points, const char* tags, int steps);
-    /// With more points the more it turns.
+    /// A line of a file, which stays straight where it meets a cubic or a conic: the point between them is peaked.
+    void StraightTo(QK_Vector2 point);
+    /// With as many points as the curve needs to stay within the curve tolerance of the cubic.
     void CubicTo(QK_Vector2 control1, QK_Vector2 control2, QK_Vector2 end);
+    /// How far the curve of a cubic may stray from it, in the units of `map`, which the points go through before
+    /// they are drawn.
+    void SetCurveTolerance(float tolerance, const LinearMap& map = {}) {
+        fCurveTolerance = tolerance;
+        fCurveMap = map;
+    }
+
+    /// The same for a quadratic Bezier segment.
     void ConicTo(QK_Vector2 control, QK_Vector2 end);
     /// Both return the index of the finished curve, or -1 when there was none.
     int IterateCloseCurve(float cornerCosine = -1);
@@ -107,8 +120,14 @@ public:
 private:
     class Layout;
 
+    /// What drew a segment, where that decides whether a join is a corner.
+    enum class Segment { Other, Straight, Fitted };
+
     /// Notes the direction in which a segment sets off, and says whether that makes a corner.
     bool BeginSegment(QK_Vector2 towards, float cornerCosine);
+    /// A line and a curve that meet make a corner whatever the turn.
+    bool BeginSegment(QK_Vector2 towards, Segment kind, float cornerCosine);
+    static bool IsLineMeetingCurve(Segment before, Segment after);
     bool HasSegments() const;
 
     M_Mesh* fMesh;
@@ -117,13 +136,20 @@ private:
     int fDocHeight = 1;  ///< Pixels.
     float fSimplifyAngle;
     bool fLimitSubdivision = false;
+    float fCurveTolerance = 0.2f;
+    LinearMap fCurveMap;
     QK_Vector2 fOffset;  ///< Added after scaling.
 
     int fCurveStartPoint = -1;  ///< The ID of the open curve's first point; -1 when none is open.
     bool fAtCurveStart = true;
     QK_Vector2 fCurveStart;
     QK_Vector2 fLastPoint;
-    QK_Vector2 fStartDir;  ///< Both of unit length.
+    QK_Vector2 fBeforeLastPoint;  ///< Meaningful while the open curve has a segment.
+    QK_Vector2 fStartDir;         ///< Both of unit length.
     QK_Vector2 fPrevDir;
+    Segment fFirstSegment = Segment::Other;  ///< Of the open curve.
+    Segment fLastSegment = Segment::Other;
     QK_BBox fDrawingFrame;
+    /// The points of the open curve that follow cubics, which simplifying it must keep.
+    std::unordered_set<const M_Point*> fFitted;
 };

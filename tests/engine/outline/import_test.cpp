@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -162,7 +163,12 @@ TEST_F(OutlineImport, IllustratorPathsArePaintedInTheirColours) {
     EXPECT_EQ(Style(1).fFillCol.value.g, 127);
 
     EXPECT_FALSE(fMesh.GetShape(2)->fHasFill || fMesh.GetCurve(3)->fClosed);
-    EXPECT_EQ(fMesh.GetCurve(3)->GetNumPoints(), 8);
+    // An arch and a conic, each with the points between its ends that the curve needs to follow it.
+    const std::vector<float> arch = Xs(*fMesh.GetCurve(3));
+    ASSERT_GT(arch.size(), 4u);
+    EXPECT_TRUE(std::ranges::is_sorted(arch)) << "the arch and the conic run left to right";
+    EXPECT_EQ(arch.front(), 50);
+    EXPECT_EQ(arch.back(), 90);
     EXPECT_EQ(Style(2).fLineCol.value, (rgb_color{0, 255, 0, 255}));
 
     EXPECT_EQ(fMesh.GetShape(3)->GetNumEdges(), 6);

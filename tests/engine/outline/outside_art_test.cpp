@@ -226,6 +226,41 @@ TEST_F(OutsideArt, ArtWrittenByLibrsvgKeepsItsColours) {
     EXPECT_GT(Psnr(ours, Theirs(original, 400, 300)), 28);
 }
 
+// A cubic of the file becomes as many smooth points as the curve through them needs to stay near it. One point in
+// the middle made an S-shaped cubic, whose middle lies on its chord, a straight line; and dropping the points of a
+// gently bending run flattened the hills of a landscape. Quadratics, arcs and stretched drawings take the
+// same road.
+TEST_F(OutsideArt, CurvesAreFollowedAsTheirMakerDrawsThem) {
+    const std::pair<const char*, const char*> kCurves[] = {
+        {"an S", R"svg(<path d="M20 150 C 120 0 280 300 380 150" fill="none" stroke="#203040" stroke-width="4"/>
+<path d="M20 350 C 120 200 280 500 380 350 L 380 400 L 20 400 Z" fill="#40a040"/>)svg"},
+        {"hills", R"svg(<path d="M0 180 C 120 140, 240 150, 330 175 C 430 200, 540 150, 660 165 L 660 400 L 0 400 Z"
+transform="scale(0.6 1)" fill="#66b553"/>)svg"},
+        {"a loop",
+         R"svg(<path d="M100 300 C 400 0, -200 0, 100 300" fill="none" stroke="#802020" stroke-width="3"/>)svg"},
+        {"a cusp",
+         R"svg(<path d="M40 350 C 360 40, 40 40, 360 350" fill="none" stroke="#000000" stroke-width="3"/>)svg"},
+        {"nearly straight",
+         R"svg(<path d="M10 200 C 60 190, 300 215, 390 200" fill="none" stroke="#a00" stroke-width="5"/>)svg"},
+        {"quarter circles", R"svg(<path d="M350 200 C 350 282.84, 282.84 350, 200 350 C 117.16 350, 50 282.84, 50 200
+C 50 117.16, 117.16 50, 200 50 C 282.84 50, 350 117.16, 350 200 Z" fill="#e0a030" stroke="#000" stroke-width="3"/>)svg"},
+        // A line that leaves a curve smoothly, as a rounded corner written out by cairo, stays straight.
+        {"lines beside curves", R"svg(<path d="M 60 100 L 300 100 C 330 100 340 120 340 150 L 340 360 L 60 360 Z"
+fill="#c0a040"/>)svg"},
+        {"quadratics", R"svg(<path d="M 20 200 Q 70 20 120 200 170 380 220 200 T 380 200" fill="none" stroke="#070"
+stroke-width="4"/>)svg"},
+        {"arcs", R"svg(<path d="M 50 200 H 100 A 100 100 0 0 1 300 200 A 150 60 30 1 1 50 200 Z" fill="#36c"/>)svg"},
+    };
+    for (const auto& [what, art] : kCurves) {
+        const std::string file = fFolder.Write(
+            "curve.svg", std::string(R"(<svg xmlns="http://www.w3.org/2000/svg")") + R"( width="400" height="400">)" +
+                             R"(<rect width="400" height="400" fill="white"/>)" + art + "</svg>");
+        const QK_BaseImage ours = Ours(file, "400x400");
+        ASSERT_TRUE(ours.IsValid()) << what;
+        EXPECT_GT(Psnr(ours, Theirs(file, 400, 400)), 36) << what;
+    }
+}
+
 // Tracing programs write outlines of a point every fraction of a unit. The straight runs between them are simplified
 // away as the path is read; that once took minutes, point by point.
 TEST_F(OutsideArt, APathOfManyPointsIsReadAtOnce) {

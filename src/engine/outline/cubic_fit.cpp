@@ -1,0 +1,157 @@
+// Which points of a cubic Bezier segment a curve of the mesh must pass through to follow it.
+//
+// A mesh's curve has no free handles: each of its points reaches out along a tangent blended from its neighbours,
+// by its curvature times the chord. So a curve through a cubic's end points alone, or through its middle too, can
+// miss it widely: an S-shaped cubic whose middle lies on its chord came out as a straight line. The fit draws the
+// curve as the mesh will and adds points until it stays near.
+
+#include "engine/outline/cubic_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base/math/qk_math.h"
+
+namespace {
+
+constexpr int kSamples = 16;  ///< On each part, of both the cubic and the curve.
+
+/// A stretch of the cubic between two of its parameters.
+struct Part {
+    float from, to;
+};
+
+QK_Vector2 At(const BezierControls& cubic, float t) {
+    return QK_Math::BezierPoint(t, cubic.data());
+}
+
+float DistanceToSegment(QK_Vector2 point, QK_Vector2 a, QK_Vector2 b) {
+    const QK_Vector2 along = b - a;
+    const float length = along.Dot(along);
+    const float t = length > 0 ? std::clamp((point - a).Dot(along) / length, 0.0f, 1.0f) : 0;
+    return (point - (a + along * t)).Mag();
+}
+
+/// The farthest that either sampled line comes from the other.
+float Separation(const std::vector<QK_Vector2>& a, const std::vector<QK_Vector2>& b) {
+    const auto farthest = [](const std::vector<QK_Vector2>& from, const std::vector<QK_Vector2>& to) {
+        float worst = 0;
+        for (const QK_Vector2& point : from) {
+            float nearest = std::numeric_limits<float>::max();
+            for (size_t i = 0; i + 1 < to.size(); ++i)
+                nearest = std::min(nearest, DistanceToSegment(point, to[i], to[i + 1]));
+            worst = std::max(worst, nearest);
+        }
+        return worst;
+    };
+    return std::max(farthest(a, b), farthest(b, a));
+}
+
+std::vector<QK_Vector2> Sampled(const BezierControls& controls) {
+    std::vector<QK_Vector2> points;
+    for (int i = 0; i <= kSamples; ++i)
+        points.push_back(At(controls, static_cast<float>(i) / kSamples));
+    return points;
+}
+
+/// The direction in which the cubic arrives at its end.
+QK_Vector2 EndTangent(const BezierControls& cubic) {
+    for (int control = 2; control >= 0; --control) {
+        if ((cubic[3] - cubic[control]).Mag() > kEpsilon)
+            return (cubic[3] - cubic[control]).Norm();
+    }
+    return {};
+}
+
+class Fit {
+public:
+    Fit(const BezierControls& cubic, const CubicJoin& join) : fCubic(cubic), fJoin(join) {
+        constexpr float kFlattest = 1e-6f;  // A map that squashes the plane to a line or a point keeps nothing to fit.
+        const LinearMap& map =
+            std::fabs(join.map.a * join.map.d - join.map.b * join.map.c) > kFlattest ? join.map : LinearMap();
+        std::ranges::transform(cubic, fMapped.begin(), map);
+        if (join.before)
+            fBefore = map(*join.before);
+    }
+
+    std::vector<QK_Vector2> Points() {
+        std::vector<float> parameters = {0, 1};
+        std::vector<float> strays = {Stray(parameters, 0)};
+        while (static_cast<int>(parameters.size()) - 2 < fJoin.mostPoints) {
+            const auto worst = std::ranges::max_element(strays);
+            if (*worst <= fJoin.tolerance)
+                break;
+            const auto part = worst - strays.begin();
+            parameters.insert(parameters.begin() + part + 1, (parameters[part] + parameters[part + 1]) / 2);
+            // A point moves the tangents of its neighbours, and so the parts beside them too.
+            strays.insert(strays.begin() + part + 1, 0);
+            const auto first = std::max<ptrdiff_t>(part - 1, 0);
+            const auto last = std::min<ptrdiff_t>(part + 2, std::ssize(strays) - 1);
+            for (auto each = first; each <= last; ++each)
+                strays[each] = Stray(parameters, static_cast<int>(each));
+        }
+        std::vector<QK_Vector2> points;
+        for (size_t i = 1; i < parameters.size(); ++i)
+            points.push_back(At(fCubic, parameters[i]));
+        return points;
+    }
+
+private:
+    /// How far the curve strays from the cubic over one part, the worse of a smooth end and a corner there.
+    float Stray(const std::vector<float>& parameters, int part) const {
+        const int last = static_cast<int>(parameters.size()) - 1;
+        const auto pointAt = [&](int i) { return At(fMapped, parameters[i]); };
+        const float from = parameters[part];
+        const float to = parameters[part + 1];
+        const std::vector<QK_Vector2> cubic = Sampled(Piece(from, to));
+
+        CurveSegmentEnd start = {pointAt(part), pointAt(part), SMOOTH, false};
+        if (part > 0)
+            start.beyond = pointAt(part - 1);
+        else if (fBefore)
+            start.beyond = *fBefore;
+        else
+            start.curvature = PEAKED;
+
+        float worst = 0;
+        for (const bool cornerAfter : {false, true}) {
+            CurveSegmentEnd end = {pointAt(part + 1), {}, SMOOTH, false};
+            if (part + 1 < last)
+                end.beyond = pointAt(part + 2);
+            else if (cornerAfter)
+                end.curvature = PEAKED;
+            else
+                end.beyond = end.position + EndTangent(fMapped) * (end.position - start.position).Mag();
+            const BezierControls drawn = CurveSegmentControls(start, end, fJoin.interpretation, true);
+            worst = std::max(worst, Separation(Sampled(drawn), cubic));
+            if (part + 1 < last)
+                break;
+        }
+        return worst;
+    }
+
+    /// The part of the mapped cubic between two parameters, as a cubic of its own.
+    BezierControls Piece(float from, float to) const {
+        const auto derivative = [&](float t) {
+            const float u = 1 - t;
+            return (fMapped[1] - fMapped[0]) * (3 * u * u) + (fMapped[2] - fMapped[1]) * (6 * u * t) +
+                   (fMapped[3] - fMapped[2]) * (3 * t * t);
+        };
+        const float span = (to - from) / 3;
+        const QK_Vector2 start = At(fMapped, from);
+        const QK_Vector2 end = At(fMapped, to);
+        return {start, start + derivative(from) * span, end - derivative(to) * span, end};
+    }
+
+    const BezierControls& fCubic;
+    const CubicJoin& fJoin;
+    BezierControls fMapped;  ///< The cubic as it will be drawn, where the fit is judged.
+    std::optional<QK_Vector2> fBefore;
+};
+
+}  // namespace
+
+std::vector<QK_Vector2> FitCubic(const BezierControls& cubic, const CubicJoin& join) {
+    return Fit(cubic, join).Points();
+}
