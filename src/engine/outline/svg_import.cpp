@@ -1,6 +1,7 @@
 // The shapes of an SVG file, read in one pass over its tags.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -220,8 +221,47 @@ private:
         const QK_Vector2 corner(tag.Number("x"), tag.Number("y"));
         const QK_Vector2 across(tag.Number("width"), 0);
         const QK_Vector2 down(0, tag.Number("height"));
-        if (across.x != 0 && down.y != 0)
+        if (across.x == 0 || down.y == 0)
+            return;
+        const QK_Vector2 radii = CornerRadii(tag, {across.x, down.y});
+        if (radii.x > 0 && radii.y > 0)
+            DrawRoundedRect(corner, {across.x, down.y}, radii);
+        else
             DrawLoop(corner, {corner + across, corner + across + down, corner + down});
+    }
+
+    /// As SVG reads "rx" and "ry": one that is missing or negative takes the other's value, and neither reaches past
+    /// the middle of its side. None for a rectangle of negative size, which draws with square corners.
+    static QK_Vector2 CornerRadii(const SvgTag& tag, QK_Vector2 size) {
+        const auto radius = [&](std::string_view name) {
+            const std::optional<float> value = SvgScanner(tag.Value(name)).Number();
+            return value && *value >= 0 ? value : std::nullopt;
+        };
+        const std::optional<float> rx = radius("rx");
+        const std::optional<float> ry = radius("ry");
+        if (size.x < 0 || size.y < 0)
+            return {};
+        return {std::min(rx.value_or(ry.value_or(0)), size.x / 2), std::min(ry.value_or(rx.value_or(0)), size.y / 2)};
+    }
+
+    /// Each corner a quarter of an ellipse, as a cubic.
+    void DrawRoundedRect(QK_Vector2 corner, QK_Vector2 size, QK_Vector2 radii) {
+        constexpr float kQuarterHandle = 0.5522847f;  // 4/3 (sqrt 2 - 1).
+        const QK_Vector2 handle = radii * (1 - kQuarterHandle);
+        const float left = corner.x;
+        const float top = corner.y;
+        const float right = corner.x + size.x;
+        const float bottom = corner.y + size.y;
+        fPen.IterateMoveTo({left + radii.x, top});
+        fPen.StraightTo({right - radii.x, top});
+        fPen.CubicTo({right - handle.x, top}, {right, top + handle.y}, {right, top + radii.y});
+        fPen.StraightTo({right, bottom - radii.y});
+        fPen.CubicTo({right, bottom - handle.y}, {right - handle.x, bottom}, {right - radii.x, bottom});
+        fPen.StraightTo({left + radii.x, bottom});
+        fPen.CubicTo({left + handle.x, bottom}, {left, bottom - handle.y}, {left, bottom - radii.y});
+        fPen.StraightTo({left, top + radii.y});
+        fPen.CubicTo({left, top + handle.y}, {left + handle.x, top}, {left + radii.x, top});
+        fPen.IterateCloseCurve();
     }
 
     void DrawEllipse(const SvgTag& tag) {
@@ -231,6 +271,11 @@ private:
         const QK_Vector2 down(0, std::fabs(tag.Number(isCircle ? "r" : "ry")));
         if (across.x == 0 || down.y == 0)
             return;
+        // Four points of the right curvatures make an ellipse only while a stretch or a slant does not move them.
+        if (!fStyles.Top().transform.IsConformal()) {
+            DrawRoundedRect(center - across - down, (across + down) * 2, across + down);
+            return;
+        }
         M_Curve& curve = *fMesh.GetCurve(DrawLoop(center + down, {center + across, center - down, center - across}));
         const float curvatures[] = {EllipseCurvature(across.x, down.y), EllipseCurvature(down.y, across.x)};
         for (int position = 0; position < curve.GetNumPoints(); ++position)

@@ -228,8 +228,7 @@ TEST_F(OutsideArt, ArtWrittenByLibrsvgKeepsItsColours) {
 
 // A cubic of the file becomes as many smooth points as the curve through them needs to stay near it. One point in
 // the middle made an S-shaped cubic, whose middle lies on its chord, a straight line; and dropping the points of a
-// gently bending run flattened the hills of a landscape. Quadratics, arcs and stretched drawings take the
-// same road.
+// gently bending run flattened the hills of a landscape. Quadratics, arcs and round corners take the same road.
 TEST_F(OutsideArt, CurvesAreFollowedAsTheirMakerDrawsThem) {
     const std::pair<const char*, const char*> kCurves[] = {
         {"an S", R"svg(<path d="M20 150 C 120 0 280 300 380 150" fill="none" stroke="#203040" stroke-width="4"/>
@@ -250,6 +249,10 @@ fill="#c0a040"/>)svg"},
         {"quadratics", R"svg(<path d="M 20 200 Q 70 20 120 200 170 380 220 200 T 380 200" fill="none" stroke="#070"
 stroke-width="4"/>)svg"},
         {"arcs", R"svg(<path d="M 50 200 H 100 A 100 100 0 0 1 300 200 A 150 60 30 1 1 50 200 Z" fill="#36c"/>)svg"},
+        {"round corners", R"svg(<rect x="40" y="40" width="320" height="140" rx="40" fill="#7c7"/>
+<rect x="40" y="220" width="320" height="140" ry="60" fill="#c77"/>)svg"},
+        {"a slant", R"svg(<g transform="matrix(1 0.3 -0.6 1.2 120 20)"><circle cx="100" cy="100" r="80" fill="#c33"/>
+<path d="M 20 220 C 60 140 140 300 180 220" fill="none" stroke="#000" stroke-width="4"/></g>)svg"},
     };
     for (const auto& [what, art] : kCurves) {
         const std::string file = fFolder.Write(
