@@ -169,7 +169,11 @@ void TextObj::IterateBezierTo(int count, const QK_Vector2* points, const char* t
 void TextObj::CubicTo(QK_Vector2 control1, QK_Vector2 control2, QK_Vector2 end) {
     const bool wasAtStart = fAtCurveStart || !IsCurveOpen();
     const QK_Vector2 start = fLastPoint;
-    bool corner = BeginSegment(control1, Segment::Fitted, -1);
+    // A control point on its end gives no direction; the cubic then sets off towards the other.
+    const auto away = [](QK_Vector2 from, QK_Vector2 near, QK_Vector2 far) {
+        return (near - from).Mag() > kEpsilon ? near : far;
+    };
+    bool corner = BeginSegment(away(start, control1, away(start, control2, end)), Segment::Fitted, -1);
     CubicJoin join;
     if (!wasAtStart && !corner)
         join.before = fBeforeLastPoint;
@@ -177,7 +181,7 @@ void TextObj::CubicTo(QK_Vector2 control1, QK_Vector2 control2, QK_Vector2 end) 
     join.tolerance = fCurveTolerance;
     join.map = fCurveMap;
     join.mostPoints = fLimitSubdivision ? kLimitedSteps : join.mostPoints;
-    fPrevDir = (end - control2).Norm();
+    fPrevDir = (end - away(end, control2, away(end, control1, start))).Norm();
     for (const QK_Vector2& point : FitCubic({start, control1, control2, end}, join)) {
         AddPoint(point, true, std::exchange(corner, false));
         fFitted.insert(fMesh->GetPoint(fMesh->GetNumPoints() - 1));

@@ -246,6 +246,9 @@ C 50 117.16, 117.16 50, 200 50 C 282.84 50, 350 117.16, 350 200 Z" fill="#e0a030
         // A line that leaves a curve smoothly, as a rounded corner written out by cairo, stays straight.
         {"lines beside curves", R"svg(<path d="M 60 100 L 300 100 C 330 100 340 120 340 150 L 340 360 L 60 360 Z"
 fill="#c0a040"/>)svg"},
+        // A control point on its end: the turn between the two cubics is a corner of a quarter turn.
+        {"controls on their ends", R"svg(<path d="M 20 100 C 100 100, 200 100, 200 100 C 200 200, 300 300, 380 300"
+fill="none" stroke="#000" stroke-width="5"/>)svg"},
         {"quadratics", R"svg(<path d="M 20 200 Q 70 20 120 200 170 380 220 200 T 380 200" fill="none" stroke="#070"
 stroke-width="4"/>)svg"},
         {"arcs", R"svg(<path d="M 50 200 H 100 A 100 100 0 0 1 300 200 A 150 60 30 1 1 50 200 Z" fill="#36c"/>)svg"},
