@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr int kSamples = 16;  ///< On each part, of both the cubic and the curve.
+constexpr int kSamples = 16;          ///< On each part, of both the cubic and the curve.
+constexpr float kResolution = 1e-5f;  ///< Of a float, with room for the sums that the drawing takes.
 
 /// A stretch of the cubic between two of its parameters.
 struct Part {
@@ -76,11 +77,19 @@ public:
     }
 
     std::vector<QK_Vector2> Points() {
+        if (!std::ranges::all_of(fMapped, [](QK_Vector2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }))
+            return {fCubic[3]};
+        // Far from the origin a float cannot tell points a tolerance apart, and no number of points would do.
+        float largest = 0;
+        for (const QK_Vector2& control : fMapped)
+            largest = std::max({largest, std::fabs(control.x), std::fabs(control.y)});
+        const float tolerance = std::max(fJoin.tolerance, largest * kResolution);
+
         std::vector<float> parameters = {0, 1};
         std::vector<float> strays = {Stray(parameters, 0)};
         while (static_cast<int>(parameters.size()) - 2 < fJoin.mostPoints) {
             const auto worst = std::ranges::max_element(strays);
-            if (*worst <= fJoin.tolerance)
+            if (!(*worst > tolerance))
                 break;
             const auto part = worst - strays.begin();
             parameters.insert(parameters.begin() + part + 1, (parameters[part] + parameters[part + 1]) / 2);

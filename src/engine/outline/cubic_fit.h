@@ -16,7 +16,7 @@ struct CubicJoin {
     /// is judged after the map. Its tolerance is in the map's units.
     LinearMap map;
     float tolerance = 0.2f;  ///< How far the curve may stray from the cubic.
-    int mostPoints = 64;     ///< Inner points, at most.
+    int mostPoints = 32;     ///< Inner points, at most.
 };
 
 /// The fewest points, in order and ending with the cubic's end, through which a curve of smooth points follows the

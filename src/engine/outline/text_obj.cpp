@@ -182,7 +182,10 @@ void TextObj::CubicTo(QK_Vector2 control1, QK_Vector2 control2, QK_Vector2 end) 
     join.map = fCurveMap;
     join.mostPoints = fLimitSubdivision ? kLimitedSteps : join.mostPoints;
     fPrevDir = (end - away(end, control2, away(end, control1, start))).Norm();
-    for (const QK_Vector2& point : FitCubic({start, control1, control2, end}, join)) {
+    // The points are kept within reach of a float's squares, and so must the fit be.
+    const auto tamed = [](QK_Vector2 point) { return QK_Vector2(Tame(point.x), Tame(point.y)); };
+    const BezierControls cubic = {tamed(start), tamed(control1), tamed(control2), tamed(end)};
+    for (const QK_Vector2& point : FitCubic(cubic, join)) {
         AddPoint(point, true, std::exchange(corner, false));
         fFitted.insert(fMesh->GetPoint(fMesh->GetNumPoints() - 1));
     }
