@@ -732,6 +732,59 @@ TEST(PictureReading, ATiffPictureOfOneStripThatClaimsMoreThanItHoldsIsDrawnByIts
     }
 }
 
+/// Writes 64 x 60 TIFF pictures in uncompressed strips of 8 rows, whose last strip of 4 rows records the length of 8,
+/// the file ending after its real rows: "grey-strips.tif" of grey and "planes-strips.tif" of red, green and blue
+/// stored plane by plane; and "grey-strips-cut.tif", that of grey two rows short.
+constexpr const char* kLastStripClaimingMore = R"(
+import struct, sys
+w, h, rps = 64, 60, 8
+def tiff(planes, samples):
+    strips = (h + rps - 1) // rps
+    rows = []
+    for p in range(planes):
+        for s in range(strips):
+            n = min(rps, h - s * rps)
+            rows.append(bytes(((x * 4 + p * 80 + (s * rps + y) * 2) & 255) for y in range(n) for x in range(w) for _ in range(samples // planes)))
+    counts = [rps * w * (samples // planes)] * len(rows)
+    entries = [(256, 3, [w]), (257, 3, [h]), (258, 3, [8] * samples), (259, 3, [1]), (262, 3, [1 if samples == 1 else 2]),
+               (273, 4, [0] * len(rows)), (277, 3, [samples]), (278, 3, [rps]), (279, 4, counts), (284, 3, [2 if planes > 1 else 1])]
+    tail_at = 8 + 2 + 12 * len(entries) + 4
+    tail_len = sum(len(v) * (2 if k == 3 else 4) for _, k, v in entries if len(v) * (2 if k == 3 else 4) > 4)
+    data_at = tail_at + tail_len
+    offsets, at = [], data_at
+    for r in rows:
+        offsets.append(at); at += len(r)
+    ifd, tail = struct.pack("<H", len(entries)), b""
+    for tag, kind, values in entries:
+        values = offsets if tag == 273 else values
+        value = struct.pack("<" + ("H" if kind == 3 else "I") * len(values), *values)
+        if len(value) > 4:
+            value, tail = struct.pack("<I", tail_at + len(tail)), tail + value
+        ifd += struct.pack("<HHI", tag, kind, len(values)) + value + bytes(4 - len(value))
+    return b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + tail + b"".join(rows)
+grey = tiff(1, 1)
+open(sys.argv[1] + "/grey-strips.tif", "wb").write(grey)
+open(sys.argv[1] + "/planes-strips.tif", "wb").write(tiff(3, 3))
+open(sys.argv[1] + "/grey-strips-cut.tif", "wb").write(grey[:-2 * w])
+)";
+
+// A TIFF picture of several uncompressed strips whose last strip records a full strip's rows, the picture ending in
+// fewer, was refused as damaged where the outside program draws it, as libtiff reads each strip by its rows.
+TEST(PictureReading, ATiffPictureWhoseLastStripClaimsAFullStripIsDrawnByItsRows) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram({"python3", "-c", kLastStripClaimingMore, folder.Path("")}).status, 0);
+    const std::string frame = folder.Path("frame.png");
+    for (const char* picture : {"grey-strips.tif", "planes-strips.tif"}) {
+        SCOPED_TRACE(picture);
+        const ProgramResult drawn = DrawPicture(folder.Path(picture), frame, "64x60");
+        ASSERT_EQ(drawn.status, 0) << drawn.output;
+        EXPECT_EQ(LargestDifferenceOverGrey(frame, folder.Path(picture)), "0");
+    }
+    const ProgramResult cut = DrawPicture(folder.Path("grey-strips-cut.tif"), frame, "64x60");
+    EXPECT_NE(cut.status, 0);
+    EXPECT_THAT(cut.output, HasSubstr("It is damaged"));
+}
+
 /// Writes TIFF files of one strip compressed with deflate, of grey and alpha and of red, green and blue:
 /// "grey-alpha.tif" and "colours.tif" claim 10000 x 10000 pixels and hold two rows of them; "grey-alpha-flat.tif" and
 /// "colours-flat.tif" hold all of their 4096 x 4096 pixels, of one colour; "small.tif" all of its 8 x 8 grey and alpha.

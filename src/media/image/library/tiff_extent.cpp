@@ -24,6 +24,7 @@ enum Tag : uint16_t {
     kPhotometric = 262,
     kStripOffsets = 273,
     kSamplesPerPixel = 277,
+    kRowsPerStrip = 278,
     kStripByteCounts = 279,
     kPlanarConfig = 284,
     kColorMap = 320,
@@ -112,19 +113,20 @@ std::optional<uint64_t> FirstValue(TiffFile& file, const Entry* entry) {
     return file.Number(entry->valueOffset, int(TypeBytes(entry->type)));
 }
 
-/// `oneStripRows`: the bytes of the rows of a picture of one uncompressed strip. Some writers record a length for
-/// such a strip that goes past the file's end, and libtiff reads the strip by its rows instead: it is cut only when
-/// they do not fit.
-bool PartsBeyondFile(TiffFile& file, const Entry* offsets, const Entry* counts,
-                     std::optional<uint64_t> oneStripRows = std::nullopt) {
+using StripRows = std::function<std::optional<uint64_t>(size_t strip, size_t strips)>;
+
+/// `stripRows`: for an uncompressed picture, the bytes of the rows each strip holds. Some writers record a longer
+/// length for a strip, for the last one that of a full strip's rows where the picture ends in fewer, or for a picture
+/// of one strip one that goes past the file's end; libtiff reads each strip by its rows instead, so it is cut only
+/// when they do not fit.
+bool PartsBeyondFile(TiffFile& file, const Entry* offsets, const Entry* counts, const StripRows& stripRows = {}) {
     if (!offsets || !counts)
         return false;
     const std::vector<uint64_t> starts = Values(file, *offsets);
     std::vector<uint64_t> lengths = Values(file, *counts);
-    if (oneStripRows && starts.size() == 1 && lengths.size() == 1)
-        lengths[0] = std::min(lengths[0], *oneStripRows);
     for (size_t i = 0; i < std::min(starts.size(), lengths.size()); ++i) {
-        if (!file.Contains(starts[i], lengths[i]))
+        const std::optional<uint64_t> rows = stripRows ? stripRows(i, starts.size()) : std::nullopt;
+        if (!file.Contains(starts[i], rows ? std::min(lengths[i], *rows) : lengths[i]))
             return true;
     }
     return false;
@@ -152,25 +154,41 @@ SampleBlock SampleBlockOf(TiffFile& file, const std::function<const Entry*(uint1
     return valid(stated[0]) && valid(stated[1]) ? SampleBlock{stated[0], stated[1]} : SampleBlock{};
 }
 
-/// The bytes of all the rows of an uncompressed picture; nothing for a compressed one, or one that says too little.
-std::optional<uint64_t> UncompressedRowsBytes(TiffFile& file, const std::function<const Entry*(uint16_t)>& find) {
+/// The bytes of the rows each strip of an uncompressed picture holds, given its number and how many strips there are;
+/// nothing for a compressed picture, or one that says too little.
+StripRows UncompressedStripRows(TiffFile& file, const std::function<const Entry*(uint16_t)>& find) {
     if (FirstValue(file, find(kCompression)).value_or(kUncompressed) != kUncompressed)
-        return std::nullopt;
+        return {};
     const std::optional<uint64_t> width = FirstValue(file, find(kImageWidth));
     const std::optional<uint64_t> length = FirstValue(file, find(kImageLength));
     const uint64_t bits = FirstValue(file, find(kBitsPerSample)).value_or(1);
     const uint64_t samples = FirstValue(file, find(kSamplesPerPixel)).value_or(1);
     constexpr uint64_t kMost = UINT32_MAX;  // Each is a short or a long, so no product below overflows.
-    if (!width || !length || bits > 64 || samples > 0xffff || *width > kMost || *length > kMost)
-        return std::nullopt;
+    const uint64_t rowsPerStrip = std::min(FirstValue(file, find(kRowsPerStrip)).value_or(kMost), kMost);
+    if (!width || !length || bits > 64 || samples > 0xffff || *width > kMost || *length > kMost || rowsPerStrip == 0)
+        return {};
+    // Each strip of a picture stored plane by plane holds one sample of its pixels.
+    const bool byPlanes = FirstValue(file, find(kPlanarConfig)).value_or(kContiguous) != kContiguous;
+    const uint64_t planes = byPlanes ? samples : 1;
     const SampleBlock block = SampleBlockOf(file, find, samples);
-    const uint64_t blockSamples = block.across * block.down == 1 ? samples : block.across * block.down + 2;
+    const uint64_t blockSamples = byPlanes                         ? 1
+                                  : block.across * block.down == 1 ? samples
+                                                                   : block.across * block.down + 2;
     const uint64_t blocksAcross = (*width + block.across - 1) / block.across;
     const uint64_t blockRows = (*length + block.down - 1) / block.down;
     const uint64_t rowBytes = (blocksAcross * bits * blockSamples + 7) / 8;
     if (blockRows != 0 && rowBytes > UINT64_MAX / blockRows)
-        return std::nullopt;
-    return rowBytes * blockRows;
+        return {};
+    const uint64_t stripBlockRows = (std::min(rowsPerStrip, *length) + block.down - 1) / block.down;
+    const uint64_t stripsEach = stripBlockRows == 0 ? 0 : (blockRows + stripBlockRows - 1) / stripBlockRows;
+    return [=](size_t strip, size_t strips) -> std::optional<uint64_t> {
+        if (strips == 1)
+            return rowBytes * blockRows;
+        if (stripsEach == 0 || strips != stripsEach * planes)
+            return std::nullopt;  // Strips that are not those of its rows: each is read by its recorded length.
+        const uint64_t first = (strip % stripsEach) * stripBlockRows;
+        return rowBytes * std::min(stripBlockRows, blockRows - first);
+    };
 }
 
 /// The first directory of a file, as far as the file holds it.
@@ -236,7 +254,7 @@ bool TiffEndsBeforeItsPicture(const char* path) {
     if (!directory.tiff || directory.cut)
         return directory.cut;
     const auto find = Finder(directory.entries);
-    return PartsBeyondFile(file, find(kStripOffsets), find(kStripByteCounts), UncompressedRowsBytes(file, find)) ||
+    return PartsBeyondFile(file, find(kStripOffsets), find(kStripByteCounts), UncompressedStripRows(file, find)) ||
            PartsBeyondFile(file, find(kTileOffsets), find(kTileByteCounts));
 }
 
