@@ -168,6 +168,7 @@ const SeedRegistration kSeeds[] = {
     {"targa_extent", Targa},
     {"png", [](const SeedFolder& seeds) { Variants("png", seeds); }},
     {"jpeg", [](const SeedFolder& seeds) { Variants("jpeg", seeds); }},
+    {"jpeg_extent", [](const SeedFolder& seeds) { Variants("jpeg", seeds); }},
     {"psd", Psd},
     {"psd_composite", PsdComposite},
     {"tiff", Tiff},

@@ -833,27 +833,50 @@ TEST(PictureReading, ATiffPictureClaimingFarMoreThanItsFileHoldsIsRefusedWithout
     }
 }
 
-/// Makes "claims.jpg" of "whole.jpg": the same, with a frame header that claims 4000 x 4000 pixels.
+/// Makes, of "whole.jpg" and of "whole-progressive.jpg", "claims-N.jpg" and "claims-progressive-N.jpg" for each side N
+/// given: the same, with a frame header that claims N x N pixels.
 constexpr const char* kJpegClaimingMore = R"(
 import sys
-data = bytearray(open(sys.argv[1] + "/whole.jpg", "rb").read())
-frame = data.index(b"\xff\xc0")
-data[frame + 5:frame + 9] = (4000).to_bytes(2, "big") * 2  # The height, then the width.
-open(sys.argv[1] + "/claims.jpg", "wb").write(data)
+for kind, marker in (("", b"\xff\xc0"), ("-progressive", b"\xff\xc2")):
+    for side in sys.argv[2:]:
+        data = bytearray(open(sys.argv[1] + "/whole%s.jpg" % kind, "rb").read())
+        frame = data.index(marker)
+        data[frame + 5:frame + 9] = int(side).to_bytes(2, "big") * 2  # The height, then the width.
+        open(sys.argv[1] + "/claims%s-%s.jpg" % (kind, side), "wb").write(data)
 )";
 
 // A JPEG picture whose data ends at its last marker before the rows its header claims, which our reader refuses, was
-// drawn through FreeImage with the missing rows made up, as the outside program draws it with a warning.
+// drawn through FreeImage with the missing rows made up, as the outside program draws it with a warning. One of a few
+// bytes that claimed 20000 x 20000 pixels, far more than its file could hold, had the decoder take 400 MB, or 800 MB
+// for a progressive one, before it was refused.
 TEST(PictureReading, AJpegPictureWhoseDataEndsBeforeItsRowsIsRefusedAsDamaged) {
     const TempDir folder;
     ASSERT_EQ(RunProgram({"convert", "-size", "16x16", "xc:gray", folder.Path("whole.jpg")}).status, 0);
-    ASSERT_EQ(RunProgram({"python3", "-c", kJpegClaimingMore, folder.Path("")}).status, 0);
+    ASSERT_EQ(
+        RunProgram({"convert", "-size", "16x16", "xc:gray", "-interlace", "JPEG", folder.Path("whole-progressive.jpg")})
+            .status,
+        0);
+    ASSERT_EQ(RunProgram({"python3", "-c", kJpegClaimingMore, folder.Path(""), "64", "20000"}).status, 0);
     const std::string frame = folder.Path("frame.png");
-    const ProgramResult whole = DrawPicture(folder.Path("whole.jpg"), frame, "16x16");
-    EXPECT_EQ(whole.status, 0) << whole.output;
-    const ProgramResult claims = DrawPicture(folder.Path("claims.jpg"), frame, "16x16");
-    EXPECT_NE(claims.status, 0);
-    EXPECT_THAT(claims.output, HasSubstr("It is damaged"));
+    const auto peak = [&](const std::string& picture) {
+        return std::stol(RunProgram({"python3", "-c", kPeakMemory, BuildPath("tools/render_document"),
+                                     folder.Path(picture), frame, "--size", "16x16"})
+                             .output);
+    };
+    for (const std::string kind : {"", "-progressive"}) {
+        SCOPED_TRACE(kind);
+        const ProgramResult whole = DrawPicture(folder.Path("whole" + kind + ".jpg"), frame, "16x16");
+        EXPECT_EQ(whole.status, 0) << whole.output;
+        const long plain = peak("whole" + kind + ".jpg");
+        for (const std::string side : {"64", "20000"}) {
+            SCOPED_TRACE(side);
+            const std::string claims = "claims" + kind + "-" + side + ".jpg";
+            const ProgramResult drawn = DrawPicture(folder.Path(claims), frame, "16x16");
+            EXPECT_NE(drawn.status, 0);
+            EXPECT_THAT(drawn.output, HasSubstr("It is damaged"));
+            EXPECT_LT(peak(claims), plain + 100 * 1024);
+        }
+    }
 }
 
 /// Writes GIF files of one picture whose data is an end code alone: "claims.gif" claims 8000 x 8000 pixels,

@@ -15,6 +15,7 @@
 
 #include "media/image/image_limits.h"
 #include "media/image/library/gif_extent.h"
+#include "media/image/library/jpeg_extent.h"
 #include "media/image/library/psd_composite_loading.h"
 #include "media/image/library/targa_extent.h"
 #include "media/image/library/tiff_extent.h"
@@ -695,7 +696,8 @@ FreeImageBitmap LoadFreeImageBitmap(FREE_IMAGE_FORMAT format, const char* path, 
                 return LoadWithLibtiff(path);
         }
         if ((format == FIF_TARGA && TargaEndsBeforeItsPicture(path)) ||
-            (format == FIF_GIF && GifClaimsMoreThanItHolds(path)))
+            (format == FIF_GIF && GifClaimsMoreThanItHolds(path)) ||
+            (format == FIF_JPEG && JpegClaimsMoreThanItHolds(path)))
             return nullptr;
         if (format == FIF_PSD) {
             if (std::optional<FreeImageBitmap> composite = LoadPsdComposite(path, inks))
