@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,18 @@ std::string LargestDifferenceOverGrey(const std::string& one, const std::string&
                        "-format",    "%[fx:round(255*maxima)]",
                        "info:"})
         .output;
+}
+
+/// Draws each picture of `folder` at `size` and expects it as the outside program reads it.
+void ExpectDrawnAsTheOutsideProgramReads(const TempDir& folder, std::initializer_list<const char*> pictures,
+                                         const std::string& size) {
+    const std::string frame = folder.Path("frame.png");
+    for (const char* picture : pictures) {
+        SCOPED_TRACE(picture);
+        const ProgramResult drawn = DrawPicture(folder.Path(picture), frame, size);
+        ASSERT_EQ(drawn.status, 0) << drawn.output;
+        EXPECT_EQ(LargestDifferenceOverGrey(frame, folder.Path(picture)), "0");
+    }
 }
 
 /// Writes flat 8 x 8 pictures: PNG files of grey (type 0) or red, green and blue (type 2) that state a gamma, perhaps
@@ -432,13 +445,7 @@ TEST(PictureReading, APhotoshopPictureOfGreyInFloatingPointIsDrawnAsTheOutsidePr
                   .status,
               0);
     ASSERT_EQ(RunProgram({"python3", "-c", kFloatingPointGrey, folder.Path("")}).status, 0);
-    const std::string frame = folder.Path("frame.png");
-    for (const char* picture : {"grey32.psd", "grey32-packed.psd"}) {
-        SCOPED_TRACE(picture);
-        const ProgramResult drawn = DrawPicture(folder.Path(picture), frame, "48x24");
-        ASSERT_EQ(drawn.status, 0) << drawn.output;
-        EXPECT_EQ(LargestDifferenceOverGrey(frame, folder.Path(picture)), "0");
-    }
+    ExpectDrawnAsTheOutsideProgramReads(folder, {"grey32.psd", "grey32-packed.psd"}, "48x24");
 }
 
 /// Writes "grey.psd", a Photoshop file of 8 x 8 greys, and "claims.psd", the same with a colour profile that claims
@@ -773,13 +780,8 @@ open(sys.argv[1] + "/grey-strips-cut.tif", "wb").write(grey[:-2 * w])
 TEST(PictureReading, ATiffPictureWhoseLastStripClaimsAFullStripIsDrawnByItsRows) {
     const TempDir folder;
     ASSERT_EQ(RunProgram({"python3", "-c", kLastStripClaimingMore, folder.Path("")}).status, 0);
+    ExpectDrawnAsTheOutsideProgramReads(folder, {"grey-strips.tif", "planes-strips.tif"}, "64x60");
     const std::string frame = folder.Path("frame.png");
-    for (const char* picture : {"grey-strips.tif", "planes-strips.tif"}) {
-        SCOPED_TRACE(picture);
-        const ProgramResult drawn = DrawPicture(folder.Path(picture), frame, "64x60");
-        ASSERT_EQ(drawn.status, 0) << drawn.output;
-        EXPECT_EQ(LargestDifferenceOverGrey(frame, folder.Path(picture)), "0");
-    }
     const ProgramResult cut = DrawPicture(folder.Path("grey-strips-cut.tif"), frame, "64x60");
     EXPECT_NE(cut.status, 0);
     EXPECT_THAT(cut.output, HasSubstr("It is damaged"));
