@@ -7,12 +7,14 @@
 
 namespace {
 
-InterpSetting TransitionOf(const VexoLayer& page) {
+/// A transition longer than its page takes the whole page: it would otherwise begin before the page does, so that the
+/// page never showed alone and its first frame jumped into the middle of the transition.
+InterpSetting TransitionOf(const VexoLayer& page, int duration) {
     InterpSetting interp;
     const int transition = page.Metadata()->GetOr(kTransitionKey, kPageTransitionCut);
     if (transition != kPageTransitionCut) {
         interp.interpMode = transition;
-        interp.hold = page.Metadata()->GetOr(kTransitionDurationKey, kDefaultTransitionDuration);
+        interp.hold = std::min(page.Metadata()->GetOr(kTransitionDurationKey, kDefaultTransitionDuration), duration);
     }
     return interp;
 }
@@ -64,7 +66,7 @@ void PlixUtils::BeginPlaybackTiming(VexoDoc* doc) {
             continue;
         const int duration = std::clamp(PageDuration(page.get()), 0, INT_MAX - start);
         pages->SetValue(start, page->Name());
-        pages->SwitchValues()->SetKeyInterp(pages->DocToLayerFrame(start), TransitionOf(*page));
+        pages->SwitchValues()->SetKeyInterp(pages->DocToLayerFrame(start), TransitionOf(*page, duration));
         page->SetTimingOffset(-start);
         if (const GroupLayer* group = AsGroup(page.get())) {
             PlaceMoves(group->fCameraTrack, start, duration, doc->fCameraTrack);

@@ -332,4 +332,38 @@ TEST(StorySeeThroughMovie, TheCrossfadeKeepsTheBackgroundClear) {
         EXPECT_EQ(uint8_t(bytes[size_t(frame) * kWidth * kHeight * 4 + 3]), 0) << frame;
 }
 
+/// A transition longer than the page it ends takes the whole page and no more: the story's first frames showed the
+/// first page well into its crossfade, and the first page never alone.
+TEST(StoryPictureFormats, ATransitionLongerThanItsPageBeginsWithThePage) {
+    constexpr int kPixels = kTwoPagesWidth * kTwoPagesHeight;
+    MediaFiles files;
+    {
+        const std::unique_ptr<VexoDoc> doc = NewStory(2);
+        doc->SetShape(kTwoPagesWidth, kTwoPagesHeight);
+        int index = 0;
+        for (const rgb_color color : {kRed, kGreen}) {
+            VexoLayer* page = PlixUtils::GetPage(doc.get(), index++);
+            PlixUtils::SetPageDuration(page, 20);
+            VexoLayer* panel = PlixUtils::GetPanel(page, 0);
+            PlixUtils::PanelMesh(panel)->GetShape(0)->fMyStyle.fFillCol.SetValue(0, color);
+            panel->fScale.SetValue(0, {3, 3, 1});
+        }
+        VexoLayer* first = PlixUtils::GetPage(doc.get(), 0);
+        first->Metadata()->Set(kTransitionKey, kTransitionCrossfade);
+        first->Metadata()->Set(kTransitionDurationKey, 1000);  // the longest the duration dialog takes
+        doc->SetPath(files.Path("story.plix").c_str());
+        ASSERT_EQ(doc->Save("Story"), 0);
+    }
+    ASSERT_EQ(
+        RunProgram({BuildPath("tools/render_document"), files.Path("story.plix"), files.Path("story.png")}).status, 0);
+    const std::vector<rgb_color> pixels = FramePixels(files.Path("story_%05d.png"));
+    ASSERT_EQ(std::ssize(pixels), kTwoPagesFrames * kPixels);
+    const auto middle = [&](int frame) {
+        return pixels[size_t(frame - 1) * kPixels + kPixels / 2 + kTwoPagesWidth / 2];
+    };
+    EXPECT_THAT(middle(1), IsNearColor(kRed, 2));
+    EXPECT_THAT(middle(11), IsNearColor(rgb_color{128, 128, 0, 255}, 8));
+    EXPECT_THAT(middle(21), IsNearColor(kGreen, 2));
+}
+
 }  // namespace
