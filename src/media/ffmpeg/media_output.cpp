@@ -56,8 +56,23 @@ AVStream* MediaOutput::AddCopyOf(const AVStream* source) {
     return track;
 }
 
+/// A QuickTime or MPEG-4 movie gives the spans of its tracks that are heard and seen in a unit of its own, a
+/// millisecond unless told: the encoder's lead-in that a sound track skips, rounded to it, took up to a millisecond off
+/// the end of the sound. In the sound's own samples the sound ends on its last one. Other containers lack the option.
+void MediaOutput::TimeMovieBySound() {
+    for (unsigned index = 0; index < fFormat->nb_streams; ++index) {
+        const AVCodecParameters& track = *fFormat->streams[index]->codecpar;
+        if (track.codec_type == AVMEDIA_TYPE_AUDIO && track.sample_rate > 0) {
+            av_opt_set_int(fFormat.get(), "movie_timescale", track.sample_rate, AV_OPT_SEARCH_CHILDREN);
+            return;
+        }
+    }
+}
+
 bool MediaOutput::Begin() {
     const std::scoped_lock lock(fLock);
+    if (fFormat)
+        TimeMovieBySound();
     fWriting = fFormat && fFormat->pb && avformat_write_header(fFormat.get(), nullptr) >= 0;
     // A container that goes back over its file refuses a target that cannot seek, such as a pipe, before it writes
     // anything; a write that failed says why.

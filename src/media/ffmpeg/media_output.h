@@ -45,6 +45,7 @@ public:
 private:
     bool IsWriting();
     bool Fail();
+    void TimeMovieBySound();
     /// True for a failed result of FFmpeg's, whose reason it remembers.
     bool NoteFailure(int result);
 

@@ -563,6 +563,37 @@ TEST_F(ExportRoads, AMovieOfASoundHoldsTheWholeSound) {
     }
 }
 
+// A movie's sound lasts as long as its frames, to the sample, in the containers whose encoders lead in with samples
+// that the movie skips: up to a millisecond of the end was taken off with the lead-in, 15 to 29 samples of a movie at
+// 24 or 30 frames a second.
+TEST_F(ExportRoads, AMoviesSoundLastsAsLongAsItsFrames) {
+    const std::string sound = fFiles.Sound("tone.wav", "0.5*sin(6283*t)", 3);
+    const struct {
+        const char* fps;
+        int frames;
+    } kRates[] = {{"24", 49}, {"30", 43}, {"29.97", 37}};
+    for (const auto& [fps, frames] : kRates) {
+        std::unique_ptr<VexoDoc> story = NewStory();
+        story->SetShape(64, 48);
+        story->SetFps(std::stof(fps));
+        auto* layer = static_cast<AudioLayer*>(NewLayer(*story, LT_AUDIO, "Tone", PlixUtils::CurrentPage(story.get())));
+        ASSERT_EQ(layer->SetAudioFile(sound.c_str()), kResultOk);
+        const std::string document = fFolder.Write("tone.plix", DocumentText(*story));
+        for (const char* preset : {"MP4 (H.264-AAC)", "Apple M4V (H.264-AAC)", "QuickTime (JPEG-AAC)"}) {
+            SCOPED_TRACE(std::string(fps) + " frames a second, " + preset);
+            const std::string movie = fFolder.Path("tone.mov");
+            RenderDocument(document, movie, {"--frames", "1", std::to_string(frames), "--preset", preset});
+            const ProgramResult probed = RunProgram({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                                                     "stream=duration_ts,time_base", "-of", "csv=p=0", movie});
+            ASSERT_EQ(probed.status, 0);
+            // The frames last this many samples, and half of one where they end between two.
+            const double samples = frames * 44100 / std::stod(fps);
+            EXPECT_EQ(probed.output, "1/44100," + std::to_string(int64_t(samples)) + "\n");
+            std::filesystem::remove(movie);
+        }
+    }
+}
+
 TEST_F(ExportRoads, TheSoundtrackStartsOnItsFrame) {
     // A tone in the story's first page. Its layer's frame 1, the page's second, plays the start of the sound; a
     // frame lasts 1837.5 samples.
