@@ -13,6 +13,7 @@
 #include "gfx/image/qk_base_image.h"
 #include "gfx/image/yuv420_image.h"
 #include "media/image/qk_image_io.h"
+#include "media/movie/movie_errors.h"
 #include "media/movie/qk_movie_writer.h"
 
 namespace {
@@ -93,7 +94,13 @@ QK_String EncodeFrameFileOverBlack(int format, QK_BaseImage& image, const char* 
 
 QK_String MovieFailureText(const VexoRenderOptions& options) {
     const QK_Error* error = options.fMovieWriter->GetError();
-    const QK_String text = WriteFailureText(options.fOutputPath) + (error ? ": " + error->fReason : QK_String());
+    // A movie that is there, but without its sound, must not be told of as not written.
+    const QK_String head =
+        error && error->fCode == kErrorQTSoundtrackLeftOut.code
+            ? QK_String(AppString("/Render/MadeWithoutSound=This movie was made without its sound:")) + " " +
+                  options.fOutputPath
+            : WriteFailureText(options.fOutputPath);
+    const QK_String text = head + (error ? ": " + error->fReason : QK_String());
     const QK_String why = MovieSystemReason(error, options.fOutputPath);
     return why.IsEmpty() ? text : text + ": " + why;
 }

@@ -32,6 +32,8 @@ inline constexpr MovieError kErrorQTSubthread{6302, "QTWriter::Open called from 
 inline constexpr MovieError kErrorQTNoMovie{6303, "invalid QTMovie object", kQTKitErrorDomain};
 inline constexpr MovieError kErrorQTWriteFailed{6304, "unable to write movie", kQTKitErrorDomain};
 inline constexpr MovieError kErrorQTSoundtrack{6305, "unable to add soundtrack", kQTKitErrorDomain};
+/// As above, where no file was before: the movie is there without its sound.
+inline constexpr MovieError kErrorQTSoundtrackLeftOut{6306, "unable to add soundtrack", kQTKitErrorDomain};
 inline constexpr MovieError kErrorQTCompression{6902, "unable to use the chosen compression", kQTKitErrorDomain};
 
 inline constexpr MovieError kErrorNoPlugins{6401, "media plugins are unavailable"};

@@ -100,11 +100,10 @@ bool QTWriter::AddSoundtrack(const char* path) {
         return true;
     }
     fState = State::Failed;
-    // Where there was no movie, the frames stay, silent, rather than go with the sound; an earlier movie is never
-    // replaced by a silent one. The export has failed either way.
-    if (!fReplacesFile)
-        static_cast<void>(fOutput.Commit());
-    return kErrorQTSoundtrack.RaiseOn(this, errorNumber);
+    // Where there was no movie, the frames stay, silent, rather than go with the sound, and the error says so; an
+    // earlier movie is never replaced by a silent one. The export has failed either way.
+    const bool keptSilent = !fReplacesFile && fOutput.Commit();
+    return (keptSilent ? kErrorQTSoundtrackLeftOut : kErrorQTSoundtrack).RaiseOn(this, errorNumber);
 }
 
 bool QTWriter::Close() {

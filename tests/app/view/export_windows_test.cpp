@@ -32,6 +32,7 @@
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
 #include "tests/support/pipe_reader.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -494,6 +495,17 @@ TEST_F(ExportWindowsTest, AQuickTimeMovieWhoseSoundCannotBeAddedLeavesTheEarlier
     std::string after;
     ASSERT_TRUE(ReadFileContents(movie, &after));
     EXPECT_TRUE(after == good) << "the earlier movie was replaced by one of " << after.size() << " bytes";
+
+    // Where no movie was before, its frames stay, and the user is told that the movie is there without its sound; it
+    // was told of as a file that could not be written.
+    std::filesystem::remove(movie.Std());
+    EXPECT_EQ(exportMovie(100000).size(), 1u);
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains("This movie was made without its sound: " + movie.Std() +
+                                                        ": unable to add soundtrack: " + std::strerror(EFBIG)));
+    EXPECT_EQ(RunProgram({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                          "stream=codec_type,nb_read_frames", "-of", "csv=p=0", movie.Std()})
+                  .output,
+              "video,31\n");  // frames 0 to 30
 }
 
 // A movie that fills the disk part way through its frames says why, in the system's words, and the movie exported
