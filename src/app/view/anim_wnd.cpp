@@ -1,6 +1,8 @@
 #include "app/view/anim_wnd.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include "app/app_host.h"
 #include "app/messages.h"
@@ -16,6 +18,7 @@
 #include "engine/document/soundtrack.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
+#include "engine/layer/audio/audio_layer.h"
 #include "engine/render/render_job.h"
 #include "engine/render/vexo_threaded_render_mgr.h"
 #include "engine/story/plix_utils.h"
@@ -113,6 +116,22 @@ void ReportOpenFailure(const QK_Error* error, const char* format, const QK_BaseI
         if (!refusal.IsEmpty())
             told = (told.IsEmpty() ? path.Name() : told) + ": " + refusal;
         Warn(AppString(kUnableToCreateMovie), told.IsEmpty() ? nullptr : told.Buffer());
+    }
+}
+
+/// A sound that cannot be read is left out of the movie, which is made all the same, as the render tool makes it; the
+/// user is told, once for each file, as when the story was opened. One that is hidden or silenced is not heard anyway,
+/// and a movie's sound goes with its picture, whose failure the picture shows.
+void WarnOfSoundsLeftOut(const std::vector<VexoLayer*>& sounds) {
+    std::set<std::string> told;
+    for (VexoLayer* layer : sounds) {
+        const auto& sound = static_cast<const AudioLayer&>(*layer);
+        const QK_Path file(sound.AudioFile());
+        if (layer->LayerType() != LT_AUDIO || file.IsEmpty() || !sound.IsFullyVisible() || sound.IsSilent() ||
+            sound.AudioData() || !told.insert(file.Std()).second)
+            continue;
+        Warn(AppString("/Windows/Animation/SoundLeftOut=The movie is made without a sound that could not be read."),
+             (file.Name() + ": " + PlixUtils::UnreadableSoundReason(file)).Buffer());
     }
 }
 
@@ -247,6 +266,7 @@ bool AnimWnd::OpenMovie(VexoDoc& doc) {
              why != 0 ? FileFailureText(QK_TempFolder(), why) : WriteFailureText(QK_TempFolder()));
         return false;
     }
+    WarnOfSoundsLeftOut(sounds);
     if (fSoundtrack)
         fWriter->SetSoundtrack(fSoundtrack->OpenablePath().c_str());
     fOptions->fMovieWriter = fWriter.get();

@@ -18,6 +18,7 @@
 #include "app/view/render_wnd.h"
 #include "base/io/file_replacement.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/layer/audio/audio_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_progress_bar.h"
@@ -461,6 +462,31 @@ TEST_F(ExportWindowsTest, AMovieWhoseSoundCannotBeMixedIsNotMadeSilent) {
     EXPECT_FALSE(QK_Path(PathOf("silent.mp4")).FileExists());
     EXPECT_TRUE(exportMovie("sound.mp4").empty());
     EXPECT_GT(QK_Path(PathOf("sound.mp4")).FileSize(), 1000);
+}
+
+// A story whose sound file has gone is exported without it, as the render tool exports it, and the user is told, as
+// when the story was opened; the movie was made silent without a word. A hidden sound is not heard anyway.
+TEST_F(ExportWindowsTest, AMovieMadeWithoutASoundThatCannotBeReadSaysSo) {
+    const MediaFiles files;
+    Send(Msg::ImportSound, files.Sound("tone.wav", "0.5*sin(2*PI*440*t)", 1));
+    auto& sound = static_cast<AudioLayer&>(*Doc()->SelLayer());
+    for (const bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "hidden" : "heard");
+        ASSERT_EQ(sound.SetAudioFile(PathOf("gone.wav")), kResultNotOpened);
+        sound.SetVisible(!hidden);
+        VexoGlobals::PreviousExportedMovie = QK_String();
+        const WeakPtr<AnimWnd> window = ExportWindow("Preset|MP4 (H.264-AAC)", "story.mp4", 30);
+        ASSERT_TRUE(WaitFor([&] { return VexoGlobals::PreviousExportedMovie == PathOf("story.mp4"); }));
+        delete window.Get();
+        const std::vector<std::string> alerts = fAlerts->Take();
+        if (hidden) {
+            EXPECT_TRUE(alerts.empty());
+            continue;
+        }
+        EXPECT_THAT(alerts, testing::ElementsAre("The movie is made without a sound that could not be read."));
+        EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::StartsWith("gone.wav: ")));
+        EXPECT_GT(QK_Path(PathOf("story.mp4")).FileSize(), 1000);
+    }
 }
 
 // A QuickTime movie gets its sound in a second pass over its frames. A disk that fills up in between leaves the
