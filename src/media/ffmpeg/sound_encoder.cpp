@@ -11,9 +11,11 @@ namespace {
 constexpr int kStereo = 2;
 constexpr int kUncompressedBlockLength = 1024;
 
-/// Windows Media sound decodes to one block fewer than was encoded, the last one lost: without a block of silence after
-/// it, up to a block of the end of the sound would go, and all of a sound shorter than a block.
-bool LosesLastBlock(const AVCodecContext& codec) {
+/// Windows Media sound decodes to one block fewer than was encoded, the first one lost, and says nothing of it: without
+/// a block of silence before it, the sound would be heard a block (46 ms at 44100 Hz) before its pictures, without its
+/// start, and a sound shorter than a block not at all. Its last block is finished only by the one after it, so a block
+/// of silence follows too, or a noise would end the sound.
+bool NeedsSilentBlocks(const AVCodecContext& codec) {
     return codec.codec_id == AV_CODEC_ID_WMAV1 || codec.codec_id == AV_CODEC_ID_WMAV2;
 }
 
@@ -43,7 +45,7 @@ bool SoundEncoder::Open(MediaOutput* output, const SoundEncoding& encoding, cons
                                fCodec->ch_layout, fCodec->sample_fmt, fCodec->sample_rate);
     if (fResampler)
         fQueue.reset(av_audio_fifo_alloc(fCodec->sample_fmt, fCodec->ch_layout.nb_channels, fBlockLength));
-    return fQueue != nullptr;
+    return fQueue && (!NeedsSilentBlocks(*fCodec) || QueueSilentBlock());
 }
 
 bool SoundEncoder::AddTrack(const SoundEncoding& encoding, const SoundFormat& format) {
@@ -119,7 +121,7 @@ bool SoundEncoder::AddSamples(std::span<const float> samples) {
 }
 
 bool SoundEncoder::Finish() {
-    return fQueue && Queue(nullptr, 0) && (!LosesLastBlock(*fCodec) || QueueSilentBlock()) &&
+    return fQueue && Queue(nullptr, 0) && (!NeedsSilentBlocks(*fCodec) || QueueSilentBlock()) &&
            EncodeQueued(fBlockLength) && EncodeQueued(av_audio_fifo_size(fQueue.get())) &&
            fOutput->Encode(fCodec.get(), nullptr, fTrack);
 }

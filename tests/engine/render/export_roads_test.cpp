@@ -606,9 +606,16 @@ TEST_F(ExportRoads, TheSoundtrackStartsOnItsFrame) {
     // The encoder's own delay is taken off when the movie is decoded, but its filter smears the start a little.
     constexpr int kSmear = 64;
     const auto onItsFrame = testing::AllOf(testing::Ge(1837), testing::Le(1838 + kSmear));
-    const std::string movie = fFolder.Path("tone.mp4");
-    RenderDocument(document, movie, {});
-    EXPECT_THAT(FirstLoudSample(movie), onItsFrame);
+    // Windows Media sound is decoded without its first block, which its file does not tell of: the sound was heard a
+    // block early, without its start. It ends where it ends in the MP4 movie, without a noise after it.
+    std::vector<std::pair<int, int>> spans;
+    for (const char* name : {"tone.mp4", "tone.wmv"}) {
+        const std::string movie = fFolder.Path(name);
+        RenderDocument(document, movie, {});
+        spans.push_back(LoudSpan(movie));
+        EXPECT_THAT(spans.back().first, onItsFrame) << name;
+    }
+    EXPECT_NEAR(spans.back().second, spans.front().second, kSmear);
 
     const auto exportSite = [&](const std::string& site) {
         const std::unique_ptr<VexoDoc> exported = OpenDocument(document.c_str());

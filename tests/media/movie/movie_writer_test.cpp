@@ -102,7 +102,9 @@ TEST_P(EveryMovieFormat, KeepsFramesOfOddSizeAndTheirSound) {
 
     EXPECT_EQ(Probe(path, "v", "codec_name,nb_read_frames").Std(), std::string(format.video) + ",48");
     EXPECT_STREQ(Probe(path, "a", "codec_name"), format.sound);
-    EXPECT_NEAR(Probe(path, "v", "duration").AsFloat(), 2, extension == "wmv" ? 0.1 : 0.002);
+    // A Windows Media file gives the length of the whole file, whose sound ends on a block of silence (46 ms) that
+    // finishes the last one.
+    EXPECT_NEAR(Probe(path, "v", "duration").AsFloat(), 2, extension == "wmv" ? 0.15 : 0.002);
     const QK_AudioExtractor sound(path.c_str());
     EXPECT_NEAR(sound.Duration(), 2, 0.1);
     EXPECT_NEAR(sound.GetMaxAmplitude(1.5f, 0.3f), 0.125, 0.015);
