@@ -42,7 +42,8 @@ bool QK_IoStream::ReadPath(QK_String* path, bool) {
             found = folder + found;
         found.GoNative();
         found = found.OriginalFile();
-        if (IsDiskFile() && !found.ItemExists()) {
+        // A layer of a layered picture is there when its picture is.
+        if (IsDiskFile() && !found.ItemExists() && !QK_Path(WithoutLayerMark(found.View())).ItemExists()) {
             // Also a path of the machine the document was made on, where the file travelled with it.
             const QK_Path beside = folder + found.Name();
             if (beside.FileExists())

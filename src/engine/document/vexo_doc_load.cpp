@@ -2,6 +2,7 @@
 #include <bitset>
 #include <string_view>
 
+#include "base/io/travelled_path.h"
 #include "base/text/app_strings.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/marker_carrier.h"
@@ -83,6 +84,8 @@ VexoLayer* InitialSelection(LayerSpan layers, int wanted) {
 
 void VexoDoc::Load(QK_IoStream* stream) {
     const ScopedDocumentContext context(*stream, this);
+    // Files that travelled with a document are looked for in its folders, which stay as they are while it is read.
+    const TravelledSearchScope search;
     int selectedLayer = -1;
     fCorrupt = !ReadHeader(stream) || !ReadAllKeywords(stream, &selectedLayer);
     if (!fCorrupt)

@@ -149,13 +149,20 @@ TEST(FileStream, LeavesTheOldFileWholeUnlessACommitSucceeds) {
     EXPECT_EQ(ReadWholeFile(path), "new");
 }
 
-// A path of the machine the document was made on finds the file where it travelled with the document, beside it or
-// in its folders under its own name.
+// A path of the machine the document was made on, or of the place where its folders lay before they moved, finds the
+// file where it travelled with the document, beside it, in its folders or in a folder beside the document's, under its
+// own name or one that differs from it only in case, as such a machine takes them for one. A layer of a layered
+// picture is found as its picture is.
 TEST(FileStream, StoresPathsRelativeToItsFolderAndFindsMovedFiles) {
     const TempDir folder;
     const std::string document = folder.Write("work/doc.plix", "");
     const std::string beside = folder.Write("work/moved.png", "");
     const std::string below = folder.Write("work/images/b.png", "");
+    const std::string sibling = folder.Write("art/c.png", "");
+    const std::string layered = folder.Write("work/moved.psd", "");
+    const std::string elsewhere = folder.Write("workshop/moved.psd", "");
+    folder.Write("work/Two.png", "");
+    folder.Write("work/two.png", "");
     const struct {
         std::string given, stored, found;
     } cases[] = {
@@ -168,6 +175,12 @@ TEST(FileStream, StoresPathsRelativeToItsFolderAndFindsMovedFiles) {
         {"images\\b.png", "images\\\\b.png", below},
         {"/Users/ann/images/b.png", "/Users/ann/images/b.png", below},
         {"C:\\art\\gone.png", "C:\\\\art\\\\gone.png", "C:\\art\\gone.png"},
+        {"/home/ann/art/c.png", "/home/ann/art/c.png", sibling},
+        {"C:\\Users\\ann\\art\\c.png", "C:\\\\Users\\\\ann\\\\art\\\\c.png", sibling},
+        {"C:\\ann\\work\\IMAGES\\B.PNG", "C:\\\\ann\\\\work\\\\IMAGES\\\\B.PNG", below},
+        {"C:\\art\\TWO.png", "C:\\\\art\\\\TWO.png", "C:\\art\\TWO.png"},
+        {"C:\\art\\moved.psd*2*", "C:\\\\art\\\\moved.psd*2*", layered + "*2*"},
+        {elsewhere + "*1*", elsewhere + "*1*", elsewhere + "*1*"},
         {"", "", ""},
     };
     for (const auto& [given, stored, found] : cases) {

@@ -1,0 +1,85 @@
+// A story whose pictures are named by paths of another machine, or of the place it lay before its folders moved, is
+// drawn by the command-line renderer with the pictures that travelled with it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "media/image/qk_image_io.h"
+#include "tests/gfx/support/test_images.h"
+#include "tests/support/project_paths.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr const char* kRed = "xc:#ff0000";
+constexpr const char* kBlue = "xc:#0000ff";
+
+/// The colour in the middle of a picture, as 0xRRGGBB.
+uint32_t MiddleColour(const std::string& picture) {
+    QK_BaseImage image;
+    EXPECT_EQ(QK_ImageIo::LoadImage(picture.c_str(), &image), 0) << picture;
+    if (!image.IsValid())
+        return 0;
+    const rgb_color colour = ColorAt(image.Image(), image.Width() / 2, image.Height() / 2);
+    return uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b;
+}
+
+void MakePicture(const std::string& path, std::vector<std::string> colours) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::vector<std::string> arguments = {"convert"};
+    for (const std::string& colour : colours)
+        arguments.insert(arguments.end(), {"-size", "8x8", colour});
+    arguments.insert(arguments.end(), {"-depth", "8", "-type", "TrueColorAlpha", path});
+    ASSERT_EQ(RunProgram(arguments).status, 0) << path;
+}
+
+TEST(MovedMedia, PicturesThatTravelledWithTheStoryAreDrawnWhereverItsPathsPointed) {
+    QK_ImageIo::InitImageLoader();
+    const TempDir folder;
+    // The whole tree moved here: the story beside its art, as it lay at /home/ann before.
+    MakePicture(folder.Path("b/art/red.png"), {kRed});
+    MakePicture(folder.Path("b/story/textures/skin.png"), {kBlue});
+    // A Photoshop picture whose one layer is blue over a red whole.
+    MakePicture(folder.Path("b/story/cast.psd"), {kRed, kBlue});
+    MakePicture(folder.Path("b/story/Two.png"), {kRed});
+    MakePicture(folder.Path("b/story/two.png"), {kBlue});
+    const std::string made = folder.Path("b/story/made.plix");
+    ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), folder.Path("b/art/red.png"), made}).status, 0);
+    const std::string text = ReadWholeFile(made);
+    const std::string stored = "\"" + folder.Path("b/art/red.png") + "\"";
+    ASSERT_NE(text.find(stored), text.npos);
+
+    const struct {
+        const char* written;
+        uint32_t colour;  // 0: none is drawn
+    } kCases[] = {
+        {"/home/ann/art/red.png", 0xFF0000},
+        {R"(C:\\Users\\ann\\art\\red.png)", 0xFF0000},
+        {R"(C:\\Users\\ann\\story\\Textures\\Skin.PNG)", 0x0000FF},
+        {"TEXTURES/skin.png", 0x0000FF},
+        {R"(C:\\Users\\ann\\story\\cast.psd*0*)", 0x0000FF},
+        // Which of two the other machine took for one is not guessed.
+        {R"(C:\\Users\\ann\\story\\TWO.png)", 0},
+    };
+    for (const auto& [written, colour] : kCases) {
+        SCOPED_TRACE(written);
+        std::string moved = text;
+        moved.replace(moved.find(stored), stored.size(), std::string("\"") + written + "\"");
+        const std::string story = folder.Write("b/story/story.plix", moved);
+        const std::string picture = folder.Path("frame.png");
+        std::filesystem::remove(picture);
+        const int status = RunProgram({BuildPath("tools/render_document"), story, picture, "--size", "8x8"}).status;
+        if (colour == 0) {
+            EXPECT_NE(status, 0);
+            continue;
+        }
+        EXPECT_EQ(status, 0);
+        if (status == 0) {
+            EXPECT_EQ(MiddleColour(picture), colour);
+        }
+    }
+}
+
+}  // namespace
