@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <tuple>
 
 #include "archive/fs/filesystem_exception.h"
@@ -216,17 +218,50 @@ bool file::copy(const std::string& to) const {
     }
 }
 
+namespace {
+
+/// The file that replacing `path` writes: the end of its links, as writing through them reaches it.
+std::string ReplacedFile(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : path;
+}
+
+}  // namespace
+
 bool copy_contents(const std::string& from, const std::string& to, int kind) {
     file source(from, file::kRead);
-    file target;
-    // Replacing truncates the destination only once the source is known to be readable.
-    if (target._open(to, kind) == -1)
+    // A new file is written under its name and removed when the copy fails; a file that is there already is replaced
+    // by a sibling only once the copy is whole, so that a failed copy leaves either the old file or none.
+    struct stat existing;
+    const bool replacing = kind == file::kReplace && ::stat(to.c_str(), &existing) == 0;
+    if (replacing && S_ISDIR(existing.st_mode))
         return false;
-    char buffer[65536];
-    while (size_t n = source.read(buffer, sizeof buffer))
-        target.write(buffer, n);
-    // A close may be the first to report that the bytes did not reach the disk.
-    target.close_written(false);
+    const std::string destination = replacing ? ReplacedFile(to) : to;
+    file target;
+    if (replacing)
+        target.create_temp(folder_part(destination).empty() ? "." : folder_part(destination), to);
+    else if (target._open(to, kind) == -1)
+        return false;
+    else
+        target.set_path(to);
+    try {
+        char buffer[65536];
+        while (size_t n = source.read(buffer, sizeof buffer))
+            target.write(buffer, n);
+        if (replacing)
+            std::ignore = ::fchmod(target.descriptor(), existing.st_mode & 07777);
+        // A close may be the first to report that the bytes did not reach the disk; a file about to replace another
+        // goes to the disk first, so that a crash leaves the one or the other whole.
+        target.close_written(replacing);
+        if (replacing && ::rename(target.path().c_str(), destination.c_str()) != 0)
+            throw filesystem_exception("cannot write", to);
+    } catch (...) {
+        target.close();
+        ::unlink(target.path().c_str());
+        throw;
+    }
+    if (replacing)
+        flush_folder(folder_part(destination));
     return true;
 }
 

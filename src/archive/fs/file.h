@@ -48,7 +48,8 @@ public:
     /// full disk or a network mount may first report there. The file is closed either way.
     void close_written(bool to_disk);
     bool move(const std::string& to) const;
-    /// Copies the file to a new file `to`; false when that exists or anything fails, its close included.
+    /// Copies the file to a new file `to`; false when that exists or anything fails, its close included, and then no
+    /// file is left at `to`.
     bool copy(const std::string& to) const;
     /// Deletes the file, then its sidecar; throws "cannot delete" when the file stays and `raise` is set.
     void unlink(bool raise);
@@ -94,7 +95,9 @@ private:
 };
 
 /// Copies every byte of the file at `from` into the file `to` opened by `kind`, and closes it written; false when `to`
-/// cannot be opened by a quiet kind; throws when reading, writing or closing fails.
+/// cannot be opened by a quiet kind; throws when reading, writing or closing fails. A file that was at `to` is replaced
+/// only by a whole copy, keeping its permissions and the links that lead to it; a failed copy leaves it as it was, or
+/// no file where there was none.
 bool copy_contents(const std::string& from, const std::string& to, int kind);
 
 /// Flushes a folder to the disk, so that a name just given in it survives a crash; a file system without such a flush,

@@ -38,18 +38,24 @@ extern "C" int close(int descriptor) {
 
 namespace {
 
-// A copy whose close fails may not be on the disk: it is a failed copy, where it was reported as done.
+// A copy whose close fails may not be on the disk: it is a failed copy, where it was reported as done, and it leaves
+// no file that looks whole, nor any change to the file that it was to replace.
 TEST(ArchiveFiles, ACopyWhoseCloseFailsIsNotDone) {
     TempDir temp;
     const std::string source = temp.Write("a.txt", "contents");
+    const std::string old = temp.Write("old.txt", "precious");
     MakeTree(temp.Path("tree"), {"b.txt=b"});
     MakeTree(temp.Path("tree copy"), {});
     {
         FailingCloses failing;
         EXPECT_FALSE(fs::file(source, fs::file::kNone).copy(temp.Path("copy.txt")));
         EXPECT_THROW(fs::copy(source, temp.Path("other.txt"), true, false, true), fs::filesystem_exception);
+        EXPECT_THROW(fs::copy(source, old, true, false, true), fs::filesystem_exception);
         EXPECT_FALSE(fs::directory(temp.Path("tree")).copy(temp.Path("tree copy")));
     }
+    for (const char* name : {"copy.txt", "other.txt", "tree copy/b.txt"})
+        EXPECT_NE(::access(temp.Path(name).c_str(), F_OK), 0) << name;
+    EXPECT_EQ(ReadWholeFile(old), "precious");
     EXPECT_TRUE(fs::file(source, fs::file::kNone).copy(temp.Path("again.txt")));
     EXPECT_EQ(ReadWholeFile(temp.Path("again.txt")), "contents");
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 #include "archive/fs/attributes.h"
@@ -66,6 +68,61 @@ TEST(ArchiveFiles, CopyOfAnEmptyFileToNowhereFails) {
     temp.Write("blocked", "x");
     EXPECT_FALSE(fs::file(empty, fs::file::kNone).copy(temp.Path("blocked/empty")));
     EXPECT_THROW(fs::copy(empty, temp.Path("blocked/empty"), false, false, true), fs::filesystem_exception);
+}
+
+/// While it lives, a file may not grow past `bytes`, as on a disk that has no more room; writing past it fails.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &fBefore);
+        fSignal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {bytes, fBefore.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &fBefore);
+        std::signal(SIGXFSZ, fSignal);
+    }
+
+private:
+    rlimit fBefore = {};
+    void (*fSignal)(int) = nullptr;
+};
+
+// A copy that fails as the disk fills or the source cannot be read leaves no file that looks whole: no new file, and
+// the one that was there before as it was. A whole copy replaces it through its link, keeping its permissions.
+TEST(ArchiveFiles, AFailedCopyLeavesNothingBehindAndTheOldFileAsItWas) {
+    TempDir temp;
+    const std::string source = temp.Write("big.bin", std::string(200000, 'b'));
+    const std::string old = temp.Write("old/kept.bin", "precious");
+    const std::string unreadable = temp.Path("old");
+    {
+        FullDisk full(65536);
+        EXPECT_FALSE(fs::file(source, fs::file::kNone).copy(temp.Path("new/a.bin")));
+        EXPECT_THROW(fs::copy(source, temp.Path("new/b.bin"), false, false, true), fs::filesystem_exception);
+        EXPECT_THROW(fs::copy(source, old, true, false, true), fs::filesystem_exception);
+        EXPECT_THROW(fs::copy_contents(source, old, fs::file::kReplace), fs::filesystem_exception);
+    }
+    // A folder opens as a file that cannot be read.
+    EXPECT_FALSE(fs::file(unreadable, fs::file::kNone).copy(temp.Path("new/c.bin")));
+    EXPECT_THROW(fs::copy_contents(unreadable, old, fs::file::kReplace), fs::filesystem_exception);
+    EXPECT_TRUE(fs::directory(temp.Path("new")).begin() == fs::directory(temp.Path("new")).end());
+    EXPECT_EQ(ReadWholeFile(old), "precious");
+    fs::directory folder(temp.Path("old"));
+    auto entry = folder.begin();
+    ASSERT_TRUE(entry != folder.end());
+    EXPECT_EQ(*entry, old);
+    EXPECT_TRUE(++entry == folder.end());
+
+    ASSERT_EQ(::chmod(old.c_str(), 0640), 0);
+    ASSERT_EQ(::symlink(old.c_str(), temp.Path("link.bin").c_str()), 0);
+    fs::copy(source, temp.Path("link.bin"), true, false, true);
+    EXPECT_EQ(ReadWholeFile(old), ReadWholeFile(source));
+    struct stat status;
+    ASSERT_EQ(::lstat(temp.Path("link.bin").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    ASSERT_EQ(::stat(old.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
 TEST(ArchiveFiles, FolderCreationFailsUnlessAFolderStandsThere) {
