@@ -27,7 +27,7 @@ int EngineHost::Alert(EngineAlert& alert) {
     return button;
 }
 
-QK_String EngineHost::ChooseFile(const char*, const char*, const char*) {
+QK_String EngineHost::ChooseFile(const char*, const char*, const char*, const char*) {
     return {};
 }
 

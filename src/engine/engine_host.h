@@ -43,8 +43,10 @@ public:
     /// Shows the alert and returns the index of the button pressed. By default the last one, which declines.
     virtual int Alert(EngineAlert& alert);
 
-    /// Lets the user pick an existing file that matches `filter` ("*.png"). Empty when none was picked.
-    virtual QK_String ChooseFile(const char* title, const char* description, const char* filter);
+    /// Lets the user pick an existing file that matches `filter` ("*.png"), starting in `startFolder` when it names
+    /// one. Empty when none was picked.
+    virtual QK_String ChooseFile(const char* title, const char* description, const char* filter,
+                                 const char* startFolder);
 
     /// A folder among the support files that come with the program; empty when there are none.
     virtual QK_String SupportFolder(const char* subfolder);

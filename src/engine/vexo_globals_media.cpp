@@ -78,8 +78,10 @@ void RememberFolder(const QK_Path& folder) {
     G::SearchPaths[G::AdditionalSearchPaths++] = folder;
 }
 
-/// Asks until the user picks an existing file or declines.
-QK_Path AskUserFor(const QK_Path& file) {
+/// Asks until the user picks an existing file or declines. The question starts where the user would look first: in the
+/// story's folder.
+QK_Path AskUserFor(const QK_Path& file, const QK_Path& document) {
+    const QK_Path startFolder = !G::DocumentSearchPath.IsEmpty() ? G::DocumentSearchPath : document.Parent();
     const QK_String name = FileNameOf(file);
     const QK_String extension = file.Extension();
     EngineHost& host = EngineHost::Current();
@@ -99,7 +101,7 @@ QK_Path AskUserFor(const QK_Path& file) {
         if (answer != kYesButton)
             break;
         chosen = host.ChooseFile(QK_String(AppString("/Vexo/Globals/Find=Find")) + " " + name,
-                                 extension + AppString("/Vexo/Globals/Files=Files"), "*." + extension);
+                                 extension + AppString("/Vexo/Globals/Files=Files"), "*." + extension, startFolder);
     }
     if (dontAskAgain)
         G::AllowMissingMediaAlerts = false;
@@ -120,7 +122,7 @@ void VexoGlobals::LocateMissingMedia(QK_Path& path, const char* documentPath) {
 
     QK_Path found = SearchFolders(file, documentPath);
     if (found.IsEmpty() && AllowMissingMediaAlerts)
-        found = AskUserFor(file);
+        found = AskUserFor(file, documentPath);
     if (!found.IsEmpty())
         path = QK_Path(found + path.Right(path.Length() - file.Length()));
 }

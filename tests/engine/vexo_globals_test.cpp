@@ -25,7 +25,7 @@ protected:
         alert.fChecked = fTicksBox;
         return fChoices.empty() ? 1 : 0;
     }
-    QK_String ChooseFile(const char*, const char*, const char*) override {
+    QK_String ChooseFile(const char*, const char*, const char*, const char*) override {
         QK_String choice = fChoices.front();
         fChoices.pop_front();
         return choice;

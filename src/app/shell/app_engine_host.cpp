@@ -71,9 +71,11 @@ int AppEngineHost::Alert(EngineAlert& alert) {
     return button;
 }
 
-QK_String AppEngineHost::ChooseFile(const char* title, const char* description, const char* filter) {
+QK_String AppEngineHost::ChooseFile(const char* title, const char* description, const char* filter,
+                                    const char* startFolder) {
     PathReceiver receiver;
-    RunOnMainThread([&] { QK_App::OpenFileDialog(QK_App::ActiveWindow(), title, &receiver, 0, description, filter); });
+    RunOnMainThread(
+        [&] { QK_App::OpenFileDialog(QK_App::ActiveWindow(), title, &receiver, 0, description, filter, startFolder); });
     return receiver.fPath;
 }
 

@@ -10,7 +10,8 @@
 class AppEngineHost : public EngineHost {
 public:
     int Alert(EngineAlert& alert) override;
-    QK_String ChooseFile(const char* title, const char* description, const char* filter) override;
+    QK_String ChooseFile(const char* title, const char* description, const char* filter,
+                         const char* startFolder) override;
     QK_String SupportFolder(const char* subfolder) override;
     QK_BaseImage* ResourceImage(const char* name) override;
     QK_Font* BoldLargeFont() override;

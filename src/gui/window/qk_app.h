@@ -150,10 +150,11 @@ public:
     // Each is modal and, before it returns, sends `what` with "path" to `handler`. Cancel sends nothing and gives
     // false.
 
-    /// `patterns` is like "*.wav;*.aif". With `multiple`, "path" is a sub-message whose keys are the paths.
+    /// `patterns` is like "*.wav;*.aif". With `multiple`, "path" is a sub-message whose keys are the paths. The dialog
+    /// starts in `startFolder` when that names an existing folder.
     static bool OpenFileDialog(QK_Wnd* parent, const char* title, QK_Handler* handler, int what,
                                const char* typeDescription = nullptr, const char* patterns = nullptr,
-                               const char* reserved = nullptr, bool multiple = false);
+                               const char* startFolder = nullptr, bool multiple = false);
     /// The extension of `defaultName`, if it has one, is the only one allowed.
     static bool SaveFileDialog(QK_Wnd* parent, const char* title, QK_Handler* handler, int what,
                                const char* defaultName = nullptr, const char* startFolder = nullptr);

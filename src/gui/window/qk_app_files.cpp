@@ -90,8 +90,8 @@ QK_Path QK_App::FontDir() const {
 }
 
 bool QK_App::OpenFileDialog(QK_Wnd*, const char* title, QK_Handler* handler, int what, const char*,
-                            const char* patterns, const char*, bool multiple) {
-    FileDialog dialog = MakeDialog(multiple ? FileDialog::kOpenFiles : FileDialog::kOpenFile, title);
+                            const char* patterns, const char* startFolder, bool multiple) {
+    FileDialog dialog = MakeDialog(multiple ? FileDialog::kOpenFiles : FileDialog::kOpenFile, title, startFolder);
     dialog.extensions = ExtensionsIn(patterns);
     return AskAndSend(dialog, handler, what);
 }

@@ -499,7 +499,8 @@ TEST_F(MainWindow, AModelsPictureThatDoesNotReadIsToldAsTheStoryOpens) {
 }
 
 // A story made on another machine names its picture and its sound by that machine's paths; where they travelled with
-// it, beside it or in its folders, they are found as it opens, and nobody is asked to find them.
+// it, beside it or in its folders, under those names or names that differ only in case, they are found as it opens,
+// and nobody is asked to find them. One that is nowhere is asked for, from the story's folder.
 TEST_F(MainWindow, MediaNamedByAnotherMachinesPathsIsFoundWhereItTravelledWithTheStory) {
     Start();
     const std::string picture = fHome.Path("Moved/wood.png");
@@ -514,6 +515,7 @@ TEST_F(MainWindow, MediaNamedByAnotherMachinesPathsIsFoundWhereItTravelledWithTh
         {R"(C:\\Users\\ann\\Story\\wood.png)", R"(C:\\Users\\ann\\Story\\Sounds\\tone.wav)"},
         {R"(D:\\art\\wood.png)", R"(Sounds\\tone.wav)"},
         {"/Users/ann/Desktop/wood.png", "/Users/ann/Story/Sounds/tone.wav"},
+        {R"(C:\\USERS\\ann\\Story\\Wood.PNG)", R"(C:\\Story\\SOUNDS\\Tone.WAV)"},
     };
     for (const auto& [writtenPicture, writtenSound] : kCases) {
         SCOPED_TRACE(writtenPicture);
@@ -536,9 +538,14 @@ TEST_F(MainWindow, MediaNamedByAnotherMachinesPathsIsFoundWhereItTravelledWithTh
     // An older story's own sound is looked for as every other file is, and one that is nowhere is asked about.
     std::string old = DocumentText(*NewStory(1));
     old.insert(old.find("dimensions"), "soundtrack \"/Users/ann/Story/Lost/gone.wav\"\n");
+    fAlerts->WillPress(kYes);
+    fFileDialogs.WillChoose({sound});
     Send(Msg::Open, fHome.Write("Moved/Old.plix", old));
     ASSERT_NE(Doc(), nullptr);
     EXPECT_THAT(fAlerts->Take(), ElementsAre("The following file could not be located:"));
+    ASSERT_EQ(fFileDialogs.Asked().size(), 1u);
+    EXPECT_EQ(fFileDialogs.Asked()[0].title, "Find gone.wav");
+    EXPECT_EQ(fFileDialogs.Asked()[0].startFolder, fHome.Path("Moved"));
 }
 
 TEST_F(MainWindow, BadFilesAreReportedAndLeaveTheOpenStoryAsItWas) {
