@@ -18,6 +18,7 @@
 #include "engine/mesh/m_shape.h"
 #include "engine/render/render_to_image.h"
 #include "engine/render/vexo_render_mgr.h"
+#include "engine/story/panel_shape.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/window/framework_messages.h"
@@ -803,9 +804,35 @@ TEST_F(EditViewTest, APanelAtPartOpacityShowsItsBorderAsTheExportDoes) {
     }
 }
 
+namespace {
+
+/// Adds to the mesh a rectangle about the origin, with a filled and outlined shape of its own, filled in `fill`.
+void AddRectangleShape(M_Mesh& mesh, float width, float height, rgb_color fill) {
+    const int curve = mesh.GetNumCurves();
+    const int first = mesh.GetNumPoints();
+    mesh.AddLonePoint({-width / 2, height / 2}, 0);
+    for (const QK_Vector2 corner : {QK_Vector2(width / 2, height / 2),
+                                    {width / 2, -height / 2},
+                                    {-width / 2, -height / 2},
+                                    {-width / 2, height / 2}})
+        mesh.AppendPoint(corner, 0);
+    mesh.WeldPoints(mesh.GetNumPoints() - 1, first, 0);
+    std::vector<ShapeEdge> edges;
+    for (int segment = 0; segment < mesh.GetCurve(curve)->GetNumSegments(); ++segment)
+        edges.push_back({curve, segment});
+    std::unique_ptr<M_Shape> shape = NewPanelShape();
+    shape->fMesh = &mesh;
+    shape->fMyStyle.fFillCol.SetValue(0, fill);
+    mesh.SelectAll();
+    shape->AddEdges(edges);
+    mesh.AddShape(std::move(shape));
+}
+
+}  // namespace
+
 /// Art in a panel at part opacity, its own or the panel's, shows in the camera view of either renderer as in the
-/// export: a picture, a model or a group of two pictures, the one hiding the other, over the panel's fill; with
-/// nothing of the fill or of the hidden picture showing through.
+/// export: a picture, a model, a group of two pictures, the one hiding the other, or a vector layer of two shapes, the
+/// one over the other, over the panel's fill; with nothing of the fill or of what is hidden showing through.
 TEST_F(EditViewTest, ArtAtPartOpacityInAPanelShowsAsInTheExport) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
@@ -829,6 +856,9 @@ TEST_F(EditViewTest, ArtAtPartOpacityInAPanelShowsAsInTheExport) {
     ASSERT_TRUE(model);
     model->SetSourceMesh(square.c_str(), false);
     auto* modelLayer = dynamic_cast<VexoLayer*>(model);
+    VexoLayer* shapes = NewLayer(*fDoc, LT_VECTOR, "Shapes", fPanel);
+    AddRectangleShape(*shapes->VectorMesh(), 0.6f, 0.6f, {0, 0, 200, 255});
+    AddRectangleShape(*shapes->VectorMesh(), 0.4f, 0.4f, {200, 0, 0, 255});
     const struct {
         const char* fName;
         VexoLayer* fLayer;
@@ -838,16 +868,17 @@ TEST_F(EditViewTest, ArtAtPartOpacityInAPanelShowsAsInTheExport) {
         {"picture", image, 0.5f, 1},    {"picture_in_faint_panel", image, 1, 0.5f},
         {"group", group, 0.5f, 1},      {"group_in_faint_panel", group, 1, 0.5f},
         {"model", modelLayer, 0.5f, 1}, {"model_in_faint_panel", modelLayer, 1, 0.5f},
+        {"shapes", shapes, 0.5f, 1},    {"shapes_in_faint_panel", shapes, 1, 0.5f},
     };
     for (const auto& test : cases) {
-        for (VexoLayer* layer : {box, image, group, modelLayer})
+        for (VexoLayer* layer : {box, image, group, modelLayer, shapes})
             layer->SetVisible(layer == test.fLayer);
         test.fLayer->fAlpha.SetValue(0, test.fOwn);
         fPanel->fAlpha.SetValue(0, test.fPanel);
         fDoc->Refresh();
         for (const bool openGL : {false, true}) {
             // Vector art switches the view to software.
-            if (openGL && test.fLayer == box)
+            if (openGL && (test.fLayer == box || test.fLayer == shapes))
                 continue;
             const std::string name = std::string("edit_view_faint_") + test.fName + (openGL ? "_gl" : "_software");
             QK_BaseImage seen;

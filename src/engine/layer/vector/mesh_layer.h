@@ -74,6 +74,9 @@ public:
                 VexoDrawStatus* status, VexoRenderOptions* options) override;
     // The parts of DrawMe, in the layer's space.
     void DrawShapes(const DrawContext& context);
+    /// Draws the shapes as one picture laid down at the layer's opacity; false, having drawn nothing, where it does
+    /// not.
+    bool DrawShapesApart(const DrawContext& context);
     /// `highlight` draws the translucent overlay of a selected shape.
     void DrawShape(int index, const DrawContext& context, bool highlight);
     void DrawCurves(const DrawContext& context);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "engine/draw/x_graphics.h"
+#include "engine/layer/base/view_picture.h"
 #include "engine/layer/vector/current_tool.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/layer/vector/rest_pose_preview.h"
@@ -22,6 +23,18 @@ void FrameShape(XGraphics& g, const M_Shape& shape) {
     g.DrawLine(max.x, min.y, max.x, max.y);
     g.DrawLine(max.x, max.y, min.x, max.y);
     g.DrawLine(min.x, max.y, min.x, min.y);
+}
+
+/// Whether the shapes' parts cover one another: more than one shape, or one with both a fill and a stroke.
+bool PartsOverlap(const M_Mesh& mesh) {
+    int parts = 0;
+    for (const auto& shape : mesh.Shapes()) {
+        if (!shape->fHidden)
+            parts += int(shape->fHasFill) + int(shape->fHasOutline);
+        if (parts > 1)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -76,11 +89,41 @@ void MeshLayer::DrawShapes(const DrawContext& context) {
     // A patch draws the layer's fills and strokes apart, each by the masking mode that it has given the layer.
     fShapeDrawMode = fFillAndStrokeDisplay == kShowFillsAndStrokes ? SetMaskDrawMode(g, context.fOptions)
                                                                    : SetDrawModeForMasking(g, fMaskingMode);
+    if (DrawShapesApart(context))
+        return;
     for (int index = 0; index < fMesh.GetNumShapes(); ++index) {
         if (!f3DLayer || fMesh.GetShape(index)->fSelected)
             DrawShape(index, context, false);
     }
     g->SetDrawMode(kDrawNormal);
+}
+
+bool MeshLayer::DrawShapesApart(const DrawContext& context) {
+    // As the output draws a layer at part opacity into an image of its own and lays that down faint, the shapes of
+    // such a layer do not show through one another. Where they write into the mask, or are few enough not to cover
+    // one another, they are drawn straight.
+    XGraphics& view = *context.fGraphics;
+    constexpr float kMostOpaque = 254.5f;  // Of 255: the output gives a layer above this no image of its own.
+    if (f3DLayer || context.fOwnOpacityTaken || context.fMode.IsOnionSkin() || context.fMode.fType == kDrawForPicking ||
+        view.PixelBits() != 32 || !(fAlpha.value * 255 < kMostOpaque) ||
+        (fShapeDrawMode & (kDrawAddToMask | kDrawClearFromMask)) ||
+        !(EffectiveQualityFlags(context.fOptions) & LDQ_TRANSPARENCY) || !PartsOverlap(fMesh))
+        return false;
+    ViewPicture picture(view);
+    if (!picture.IsValid())
+        return false;
+    const unsigned drawMode = fShapeDrawMode;
+    DrawContext apart = context;
+    apart.fGraphics = &picture.Graphics();
+    apart.fOwnOpacityTaken = true;
+    fShapeDrawMode = kDrawNormal;
+    for (int index = 0; index < fMesh.GetNumShapes(); ++index)
+        DrawShape(index, apart, false);
+    fShapeDrawMode = drawMode;
+    view.SetDrawMode(drawMode);
+    picture.LayOn(std::max(fAlpha.value, 0.0f));
+    view.SetDrawMode(kDrawNormal);
+    return true;
 }
 
 void MeshLayer::DrawShape(int index, const DrawContext& context, bool highlight) {

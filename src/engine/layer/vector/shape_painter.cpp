@@ -145,7 +145,7 @@ void ShapePainter::SetPaint(rgb_color color, const Overlay& overlay, unsigned dr
         color.a = 255;
     else if (overlay.ReplacesColor())
         color.a = 1;  // Just enough to mark the pixels for the overlay.
-    else
+    else if (!fContext.fOwnOpacityTaken)
         color.a = MulAlpha(color.a, RoundToByte(fOwner.fAlpha.value * 255));
 
     if (fTracer.fShape.fSelected && fContext.fMode.fType == kDrawCurrent) {

@@ -19,6 +19,8 @@ struct DrawContext {
     VexoLayerDrawMode fMode;
     const VexoDrawStatus* fStatus;
     const VexoRenderOptions* fOptions;
+    /// Whether the layer's own opacity is left to a picture of its shapes that is laid down faint as a whole.
+    bool fOwnOpacityTaken = false;
 };
 
 /// Draws one shape of a vector layer in the edit view, straight onto the view's target.
