@@ -927,3 +927,36 @@ TEST_F(EditViewTest, TextInAFaintPanelShowsInThePanelViewAsInAnOpaqueOne) {
         EXPECT_LT(DifferingShare(pictures[0], pictures[1]), 0.001) << openGL;
     }
 }
+
+/// Outlined text at part opacity shows in either renderer as in the export, its fill not showing through its outline.
+TEST_F(EditViewTest, OutlinedTextAtPartOpacityShowsAsInTheExport) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    auto* text = static_cast<TextLayer*>(NewLayer(*fDoc, LT_TEXT, "Words", fPanel));
+    InsertTextParams params = text->TextParams();
+    params.fText = "HH";
+    params.fFontName = "DejaVu Sans Bold";
+    params.fFillCol = {0, 200, 0, 255};
+    params.fStroke = true;
+    params.fLineWidth = 0.03f;
+    params.fLineCol = {200, 0, 0, 255};
+    text->SetTextParams(&params);
+    text->fScale.SetValue(0, {3, 3, 1});
+    text->fAlpha.SetValue(0, 0.5f);
+    fDoc->Refresh();
+    for (const bool openGL : {false, true}) {
+        const std::string name = std::string("edit_view_faint_outlined_text") + (openGL ? "_gl" : "_software");
+        QK_BaseImage seen;
+        QK_BaseImage exported;
+        ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
+        int differing = 0;
+        for (int y = 0; y < std::min(seen.Height(), exported.Height()); ++y) {
+            for (int x = 0; x < std::min(seen.Width(), exported.Width()); ++x) {
+                const Pixel32 inView = seen.Row32(y)[x];
+                const Pixel32 inExport = exported.Row32(y)[x];
+                differing += std::abs(inView.r - inExport.r) > 30 || std::abs(inView.g - inExport.g) > 30;
+            }
+        }
+        // The glyphs' edges differ by a row; the fill showing through the outline, by a tenth of the picture.
+        EXPECT_LT(differing, seen.Width() * seen.Height() / 20) << name;
+    }
+}

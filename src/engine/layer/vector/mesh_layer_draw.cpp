@@ -103,9 +103,11 @@ bool MeshLayer::DrawShapesApart(const DrawContext& context) {
     // such a layer do not show through one another. Where they write into the mask, or are few enough not to cover
     // one another, they are drawn straight.
     XGraphics& view = *context.fGraphics;
+    // The host of generated art, as text, holds the opacity that the user gave it.
+    const float opacity = (fHostLayer ? *fHostLayer : *this).fAlpha.value;
     constexpr float kMostOpaque = 254.5f;  // Of 255: the output gives a layer above this no image of its own.
     if (f3DLayer || context.fOwnOpacityTaken || context.fMode.IsOnionSkin() || context.fMode.fType == kDrawForPicking ||
-        view.PixelBits() != 32 || !(fAlpha.value * 255 < kMostOpaque) ||
+        view.PixelBits() != 32 || !(opacity * 255 < kMostOpaque) ||
         (fShapeDrawMode & (kDrawAddToMask | kDrawClearFromMask)) ||
         !(EffectiveQualityFlags(context.fOptions) & LDQ_TRANSPARENCY) || !PartsOverlap(fMesh))
         return false;
@@ -121,7 +123,7 @@ bool MeshLayer::DrawShapesApart(const DrawContext& context) {
         DrawShape(index, apart, false);
     fShapeDrawMode = drawMode;
     view.SetDrawMode(drawMode);
-    picture.LayOn(std::max(fAlpha.value, 0.0f));
+    picture.LayOn(std::max(opacity, 0.0f));
     view.SetDrawMode(kDrawNormal);
     return true;
 }
