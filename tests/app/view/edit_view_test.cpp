@@ -828,6 +828,21 @@ void AddRectangleShape(M_Mesh& mesh, float width, float height, rgb_color fill) 
     mesh.AddShape(std::move(shape));
 }
 
+/// Large green words in the panel; `outlined` in red.
+TextLayer* NewGreenWords(VexoDoc& doc, VexoLayer* panel, bool outlined) {
+    auto* text = static_cast<TextLayer*>(NewLayer(doc, LT_TEXT, "Words", panel));
+    InsertTextParams params = text->TextParams();
+    params.fText = "HH";
+    params.fFontName = "DejaVu Sans Bold";
+    params.fFillCol = {0, 200, 0, 255};
+    params.fStroke = outlined;
+    params.fLineWidth = 0.03f;
+    params.fLineCol = {200, 0, 0, 255};
+    text->SetTextParams(&params);
+    text->fScale.SetValue(0, {3, 3, 1});
+    return text;
+}
+
 }  // namespace
 
 /// Art in a panel at part opacity, its own or the panel's, shows in the camera view of either renderer as in the
@@ -898,13 +913,7 @@ TEST_F(EditViewTest, ArtAtPartOpacityInAPanelShowsAsInTheExport) {
 /// panel, in either renderer: the OpenGL view draws text from a picture of it, which took the panel's opacity.
 TEST_F(EditViewTest, TextInAFaintPanelShowsInThePanelViewAsInAnOpaqueOne) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
-    auto* text = static_cast<TextLayer*>(NewLayer(*fDoc, LT_TEXT, "Words", fPanel));
-    InsertTextParams params = text->TextParams();
-    params.fText = "HH";
-    params.fFontName = "DejaVu Sans Bold";
-    params.fFillCol = {0, 200, 0, 255};
-    text->SetTextParams(&params);
-    text->fScale.SetValue(0, {3, 3, 1});
+    NewGreenWords(*fDoc, fPanel, false);
     for (const bool openGL : {false, true}) {
         QK_BaseImage pictures[2];
         for (const int faint : {0, 1}) {
@@ -931,16 +940,7 @@ TEST_F(EditViewTest, TextInAFaintPanelShowsInThePanelViewAsInAnOpaqueOne) {
 /// Outlined text at part opacity shows in either renderer as in the export, its fill not showing through its outline.
 TEST_F(EditViewTest, OutlinedTextAtPartOpacityShowsAsInTheExport) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
-    auto* text = static_cast<TextLayer*>(NewLayer(*fDoc, LT_TEXT, "Words", fPanel));
-    InsertTextParams params = text->TextParams();
-    params.fText = "HH";
-    params.fFontName = "DejaVu Sans Bold";
-    params.fFillCol = {0, 200, 0, 255};
-    params.fStroke = true;
-    params.fLineWidth = 0.03f;
-    params.fLineCol = {200, 0, 0, 255};
-    text->SetTextParams(&params);
-    text->fScale.SetValue(0, {3, 3, 1});
+    TextLayer* text = NewGreenWords(*fDoc, fPanel, true);
     text->fAlpha.SetValue(0, 0.5f);
     fDoc->Refresh();
     for (const bool openGL : {false, true}) {
