@@ -1,9 +1,12 @@
+#include <vector>
+
 #include "app/commands/main_layer_handlers.h"
 #include "app/commands/undoable_edit.h"
 #include "app/shell/plix.h"
 #include "app/tools/menu_script.h"
 #include "app/tools/script_interface.h"
 #include "app/tools/script_manager.h"
+#include "app/tools/script_prefs.h"
 #include "app/tools/tool_script.h"
 #include "app/view/current_tool.h"
 #include "app/view/listed_tools.h"
@@ -12,6 +15,8 @@
 #include "app/view/viewports.h"
 #include "base/message/qk_message.h"
 #include "engine/vexo_globals.h"
+#include "gui/window/qk_app.h"
+#include "gui/window/qk_wnd.h"
 #include "gui/window/toolkit_hooks.h"
 
 // A script may close the document or open another, so each of these asks for the document again after running one.
@@ -22,6 +27,21 @@ void RunOneClickTool(CommandContext& context) {
     ScriptInterface scriptInterface(context.Doc(), context.fHost.CurEditView());
     ToolForCode(context.Code())->Run(&scriptInterface);
     RefreshAfterEdit(context.Doc(), kAfterValueChange);
+}
+
+/// The options of the drawing tools live in the settings, and a script's tool keeps its own there: they are written
+/// at once, as a crash leaves no moment to write them at the end. A slider being dragged writes them at its release.
+void KeepToolOptions(CommandContext& context, const std::vector<ToolScript*>& tools) {
+    QK_App* app = QK_App::gApp;
+    if (!app)
+        return;
+    if (const QK_Wnd* window = MainLayerOf(context).Window(); window && window->IsMouseDragging())
+        return;
+    ScriptPrefs prefs(app->Prefs());
+    for (ToolScript* tool : tools)
+        tool->SavePrefs(&prefs);
+    VexoGlobals::SaveGlobals(app->Prefs());
+    app->SavePrefs();
 }
 
 }  // namespace
@@ -56,16 +76,21 @@ void PassToolOption(CommandContext& context) {
         return;
     ScriptInterface scriptInterface(context.Doc(), view);
     tool->HandleMessage(&scriptInterface, view, context.Code());
+    KeepToolOptions(context, {tool});
     context.fHost.Send(Msg::RedrawViews);
 }
 
 void ResetToolPrefs(CommandContext& context) {
     CurrentTool& current = MainLayerOf(context).Tool();
+    std::vector<ToolScript*> reset;
     for (const auto& [code, tool] : ListedTools()) {
-        if (context.Code() == Msg::ResetAllToolPrefs || tool == current.Get())
+        if (context.Code() == Msg::ResetAllToolPrefs || tool == current.Get()) {
             tool->ResetPrefs();
+            reset.push_back(tool);
+        }
     }
     current.UpdateWidgets();
+    KeepToolOptions(context, reset);
 }
 
 void CycleToolPanel(CommandContext& context) {

@@ -260,6 +260,22 @@ TEST_F(Illustrator, TheToolsColoursAreTheirOwnAndNewPanelsKeepThePreferences) {
     EXPECT_EQ(Options<QK_ColorSwatch>().at(1)->Value(), kRed);
 }
 
+// A crash gives the program no moment to save its settings at the end: an option of a drawing tool is in the settings
+// file as soon as it is changed, as the next start reads it.
+TEST_F(Illustrator, AToolOptionChangedIsInTheSettingsFileAtOnce) {
+    ClickToolButton("QK_Freehand");
+    SetSwatch(0, kGreen);
+    Options<QK_TextControl>().at(0)->SetValue(20);
+    Send(Msg::FirstToolOption + 2);
+    Settle();
+
+    const QK_String file = fApp->Prefs()->GetOr<QK_String>("prefs_path", "");
+    QK_Message onDisk;
+    ASSERT_EQ(onDisk.Load(file.Buffer()), QK_Message::FileLoad::kRead) << file.Buffer();
+    EXPECT_EQ(onDisk.GetOr<rgb_color>("ToolColFill", {}), kGreen);
+    EXPECT_NEAR(onDisk.GetOr<float>("ToolLineWidth", 0) * float(Doc()->Height()), 20.0f, 0.01f);
+}
+
 // A settings file from before the tools had colours of their own holds what they left in the panels' keys.
 TEST_F(Illustrator, ASettingsFileThatHoldsALeakedFillGivesGreyPanelsAgain) {
     VexoGlobals::SaveGlobals(fApp->Prefs());
