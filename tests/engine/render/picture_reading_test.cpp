@@ -908,6 +908,41 @@ TEST(PictureReading, AGifPictureClaimingMoreThanItsFileHoldsIsRefusedWithoutTheM
     EXPECT_LT(peak("claims.gif"), peak("small.gif") + 100 * 1024);
 }
 
+/// Makes of "whole.jpg", in the folder given: "claims.jpg", which claims 64 x 64 pixels and has bytes of no code before
+/// its end marker, so that the decoder warns of a bad code before it warns of the data ending; and pictures of all
+/// their rows with bytes that belong nowhere after their end, between two markers and before their end marker.
+constexpr const char* kJpegsWithExtraBytes = R"(
+import sys
+folder = sys.argv[1]
+whole = open(folder + "/whole.jpg", "rb").read()
+end = whole.rindex(b"\xff\xd9")
+scan = whole.index(b"\xff\xda")
+claims = bytearray(whole[:end] + bytes(range(1, 40)) + whole[end:])
+frame = claims.index(b"\xff\xc0")
+claims[frame + 5:frame + 9] = (64).to_bytes(2, "big") * 2  # The height, then the width.
+open(folder + "/claims.jpg", "wb").write(claims)
+open(folder + "/after.jpg", "wb").write(whole + b"bytes after the end" * 4)
+open(folder + "/between.jpg", "wb").write(whole[:scan] + b"\x00\x11\x22" + whole[scan:])
+open(folder + "/before_end.jpg", "wb").write(whole[:end] + bytes(range(1, 30)) + whole[end:])
+)";
+
+// FreeImage tells only of libjpeg's first warning: a JPEG picture whose data ended before its rows, after a warning of
+// a bad code, was drawn with the rows made up. Pictures that hold their rows with bytes to spare are drawn.
+TEST(PictureReading, AJpegPictureWhoseDataEndsBeforeItsRowsAfterAnotherWarningIsRefused) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram({"convert", "-size", "16x16", "gradient:red-blue", folder.Path("whole.jpg")}).status, 0);
+    ASSERT_EQ(RunProgram({"python3", "-c", kJpegsWithExtraBytes, folder.Path("")}).status, 0);
+    const std::string frame = folder.Path("frame.png");
+    const ProgramResult claims = DrawPicture(folder.Path("claims.jpg"), frame, "16x16");
+    EXPECT_NE(claims.status, 0);
+    EXPECT_THAT(claims.output, HasSubstr("It is damaged"));
+    for (const char* picture : {"after.jpg", "between.jpg", "before_end.jpg"}) {
+        const ProgramResult drawn = DrawPicture(folder.Path(picture), frame, "16x16");
+        EXPECT_EQ(drawn.status, 0) << picture << drawn.output;
+        EXPECT_EQ(LargestDifferenceOverGrey(frame, folder.Path("whole.jpg")), "0") << picture;
+    }
+}
+
 // The profile of a TIFF or Photoshop picture of inks was not applied: its inks were turned by the plain formula, as a
 // JPEG picture's are only without one.
 TEST(PictureReading, ATiffOrPhotoshopPictureOfInksIsDrawnThroughItsProfile) {

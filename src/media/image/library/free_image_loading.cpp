@@ -697,7 +697,7 @@ FreeImageBitmap LoadFreeImageBitmap(FREE_IMAGE_FORMAT format, const char* path, 
         }
         if ((format == FIF_TARGA && TargaEndsBeforeItsPicture(path)) ||
             (format == FIF_GIF && GifClaimsMoreThanItHolds(path)) ||
-            (format == FIF_JPEG && JpegClaimsMoreThanItHolds(path)))
+            (format == FIF_JPEG && (JpegClaimsMoreThanItHolds(path) || JpegEndsBeforeItsRows(path))))
             return nullptr;
         if (format == FIF_PSD) {
             if (std::optional<FreeImageBitmap> composite = LoadPsdComposite(path, inks))

@@ -1,8 +1,13 @@
 #include "media/image/library/jpeg_extent.h"
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+
+#include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include "media/input_file.h"
 
@@ -36,7 +41,55 @@ uint64_t Share(uint64_t count, uint64_t of, uint64_t most) {
     return (count * of + most - 1) / most;
 }
 
+/// Decodes a file's rows at an eighth of their size, for no more than their data, and tells whether libjpeg warned of
+/// the data ending before them. Its errors come back by longjmp, so nothing with a destructor is made between the
+/// setjmp and the calls into it.
+struct EndWatch : jpeg_error_mgr {
+    EndWatch() {
+        jpeg_std_error(this);
+        error_exit = [](j_common_ptr codec) { std::longjmp(static_cast<EndWatch*>(codec->err)->recovery, 1); };
+        emit_message = [](j_common_ptr codec, int level) {
+            auto* watch = static_cast<EndWatch*>(codec->err);
+            if (level < 0 && (watch->msg_code == JWRN_JPEG_EOF || watch->msg_code == JWRN_HIT_MARKER)) {
+                watch->endedEarly = true;
+                std::longjmp(watch->recovery, 1);
+            }
+        };
+    }
+
+    std::jmp_buf recovery;
+    bool endedEarly = false;
+};
+
+bool DecodeToTheEnd(std::FILE* file, EndWatch& watch, jpeg_decompress_struct& codec) {
+    codec.err = &watch;
+    if (setjmp(watch.recovery))
+        return false;
+    jpeg_create_decompress(&codec);
+    jpeg_stdio_src(&codec, file);
+    jpeg_read_header(&codec, TRUE);
+    codec.scale_num = 1;
+    codec.scale_denom = 8;
+    jpeg_start_decompress(&codec);
+    const JSAMPARRAY row = codec.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&codec), JPOOL_IMAGE,
+                                                   codec.output_width * codec.output_components, 1);
+    while (codec.output_scanline < codec.output_height)
+        jpeg_read_scanlines(&codec, row, 1);
+    return true;
+}
+
 }  // namespace
+
+bool JpegEndsBeforeItsRows(const char* path) {
+    const InputFile file = OpenInputFile(path);
+    if (!file)
+        return false;
+    EndWatch watch;
+    jpeg_decompress_struct codec{};
+    DecodeToTheEnd(file.get(), watch, codec);
+    jpeg_destroy_decompress(&codec);
+    return watch.endedEarly;
+}
 
 bool JpegClaimsMoreThanItHolds(const char* path) {
     const InputFile file = OpenInputFile(path);
