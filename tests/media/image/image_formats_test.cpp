@@ -312,21 +312,32 @@ TEST_F(ImageFormats, BmpWithTheFourthHeaderOrRowsFromTheTopLoad) {
 }
 
 // Our own reader does not make up the rows of a file that ends early: half a file that claims 4000 x 4000 pixels
-// would otherwise be decoded whole.
+// would otherwise be decoded whole. One that could not hold the blocks it claims is refused before its rows are set
+// aside; one cut short of its own rows when they are read.
 TEST_F(ImageFormats, OurJpegReaderRefusesAFileThatEndsEarly) {
     const std::string whole =
         ReadWholeFile(WriteWithMagick(MakeTestPicture(64, 48, false), "-colorspace CMYK -quality 90", "cmyk.jpg"));
-    std::string claims = whole.substr(0, whole.size() / 2);
+    const std::string half = whole.substr(0, whole.size() / 2);
+    std::string claims = half;
     const size_t frame = claims.find("\xFF\xC0");
     ASSERT_NE(frame, std::string::npos);
     // The frame header: length, precision, then the height and the width.
     claims.replace(frame + 5, 4, "\x0F\xA0\x0F\xA0");
-    for (const std::string& text : {whole, claims, claims + "\xFF\xD9"}) {
-        const std::string path = fDir.Write("read.jpg", text);
+    struct Case {
+        std::string text;
+        bool starts;
+        bool reads;
+    };
+    for (const Case& each : {Case{whole, true, true}, Case{half, true, false}, Case{half + "\xFF\xD9", true, false},
+                             Case{claims, false, false}, Case{claims + "\xFF\xD9", false, false}}) {
+        const std::string path = fDir.Write("read.jpg", each.text);
         const std::unique_ptr<ImgRead> reader = NewJPEGRead();
-        ASSERT_TRUE(reader && reader->Start(path.c_str(), 0));
+        ASSERT_TRUE(reader);
+        ASSERT_EQ(reader->Start(path.c_str(), 0), each.starts) << each.text.size();
+        if (!each.starts)
+            continue;
         const QK_BaseImage image(reader->Width(), reader->Height());
-        EXPECT_EQ(reader->Finish(*image.Image()), text == whole) << reader->Width();
+        EXPECT_EQ(reader->Finish(*image.Image()), each.reads) << reader->Width();
     }
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "base/math/numeric.h"
 #include "media/image/codecs/codecs.h"
 #include "media/image/codecs/colour_profile.h"
@@ -79,6 +81,19 @@ unsigned ReductionFor(int64_t longerSide, int64_t maxSide) {
     return reduction;
 }
 
+/// Whether the file is too short for the blocks its header claims. With Huffman coding every block of every component
+/// takes at least a bit, so a file of a few bytes cannot hold 20000 x 20000 pixels; its rows would otherwise be set
+/// aside, whatever they come to, before its data ran out. Arithmetic coding can take less than a bit for a block.
+bool ClaimsMoreThanItHolds(const jpeg_decompress_struct& codec, std::FILE* file) {
+    struct stat status {};
+    if (codec.arith_code || fstat(fileno(file), &status) != 0 || status.st_size <= 0)
+        return false;
+    uint64_t blocks = 0;
+    for (int i = 0; i < codec.num_components; ++i)
+        blocks += uint64_t(codec.comp_info[i].width_in_blocks) * codec.comp_info[i].height_in_blocks;
+    return blocks > uint64_t(status.st_size) * 8;
+}
+
 class JPEGRead : public ImgRead {
 public:
     ~JPEGRead() override { jpeg_destroy_decompress(&fCodec); }
@@ -94,6 +109,8 @@ public:
         jpeg_stdio_src(&fCodec, fFile.get());
         jpeg_save_markers(&fCodec, kIccMarker, kLongestMarker);
         jpeg_read_header(&fCodec, TRUE);
+        if (ClaimsMoreThanItHolds(fCodec, fFile.get()))
+            return false;
         fCodec.scale_num = 1;
         fCodec.scale_denom = ReductionFor(std::max(fCodec.image_width, fCodec.image_height), maxSide);
         jpeg_calc_output_dimensions(&fCodec);
