@@ -90,6 +90,30 @@ void QK_Message::Remove(const char* key) {
     }
 }
 
+bool QK_Message::SamePair(const Pair& a, const Pair& b) {
+    if (a.fText != b.fText || !a.fMessage != !b.fMessage)
+        return false;
+    return !a.fMessage || std::ranges::equal(a.fMessage->fPairs, b.fMessage->fPairs, [](const Pair& x, const Pair& y) {
+        return x.fKey == y.fKey && SamePair(x, y);
+    });
+}
+
+bool QK_Message::SameValue(const char* key, const QK_Message& other) const {
+    const Pair* ours = FindPair(key);
+    const Pair* theirs = other.FindPair(key);
+    return !ours || !theirs ? !ours && !theirs : SamePair(*ours, *theirs);
+}
+
+void QK_Message::CopyValue(const char* key, const QK_Message& from) {
+    const Pair* source = from.FindPair(key);
+    if (!source)
+        Remove(key);
+    else if (source->fMessage)
+        Set(key, std::make_unique<QK_Message>(*source->fMessage));
+    else
+        SetText(key, source->fText);
+}
+
 void QK_Message::Set(const char* key, const char* text) {
     SetText(key, text);
 }

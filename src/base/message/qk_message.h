@@ -40,6 +40,10 @@ public:
     bool ValueIsQK_Message(const char* key) const { return ValueIsQK_Message(GetKeyId(key)); }
     void Remove(const char* key);
     void ClearKeys();
+    /// Whether `other` holds the same value at `key`, text or sub-message alike to its last key, or neither holds one.
+    bool SameValue(const char* key, const QK_Message& other) const;
+    /// Gives `key` the value that `from` holds there, a copy of it, or takes the key away where `from` holds none.
+    void CopyValue(const char* key, const QK_Message& from);
 
     void Set(const char* key, const char* text);
     void Set(const char* key, bool value);
@@ -132,6 +136,7 @@ private:
     };
 
     const Pair* FindPair(const char* key) const;
+    static bool SamePair(const Pair& a, const Pair& b);
     Pair& SetText(const char* key, QK_String text);
     void ForgetIndex() const;
 

@@ -238,7 +238,7 @@ private:
     QK_StringList FilesOnCommandLine() const;
     QK_Path SettingsFolderBelow(const QK_Path& root) const;
     QK_Path SettingsFile(const QK_Path& folder, const char* suffix) const;
-    bool SaveSettings(const QK_Message& settings, const QK_Path& file);
+    bool SaveSettings(const QK_Message& settings, QK_Message& asLastWritten, const QK_Path& file);
 
     QK_String fName;
     QK_String fTitle;
@@ -255,6 +255,10 @@ private:
     QK_MutexHandle fSingleInstanceMutex = nullptr;
     QK_Message fPrefs;
     QK_Message fAppPrefs;
+    /// The settings as this copy held them when it last read or wrote their file: what it has changed since, and what
+    /// another copy running beside it has changed in the file, are told from them.
+    QK_Message fPrefsAsLastWritten;
+    QK_Message fAppPrefsAsLastWritten;
     QK_StringList fDamagedSettings;  ///< Settings files read only in part, not yet shown to the user.
     QK_StringList fDamagedCopies;    ///< Where the text of each of those was kept; empty where it could not be.
     std::set<std::string> fUnsavableSettings;  ///< Settings files whose last save failed, and was reported.

@@ -6,6 +6,7 @@
 #include "base/io/file_replacement.h"
 #include "base/io/kept_aside.h"
 #include "base/io/qk_file_stream.h"
+#include "base/message/settings_merge.h"
 #include "base/result_codes.h"
 #include "base/text/app_strings.h"
 #include "gfx/image/qk_color_ops.h"
@@ -82,6 +83,7 @@ void QK_App::LoadPrefs() {
     const QK_Path file = SettingsFile(PrefsDir(), kUserSettings);
     if (fPrefs.Load(file) == QK_Message::FileLoad::kDamaged)
         NoteDamagedSettings(file);
+    fPrefsAsLastWritten = fPrefs;
     fPrefs.Set("prefs_path", file.Buffer());
 }
 
@@ -89,6 +91,7 @@ void QK_App::LoadAppPrefs() {
     const QK_Path file = SettingsFile(AppPrefsDir(), kAppSettings);
     if (fAppPrefs.Load(file) == QK_Message::FileLoad::kDamaged)
         NoteDamagedSettings(file);
+    fAppPrefsAsLastWritten = fAppPrefs;
 }
 
 void QK_App::NoteDamagedSettings(const QK_Path& file) {
@@ -118,22 +121,27 @@ void QK_App::WarnOfDamagedSettings() {
 }
 
 // Settings are saved at start, whenever some are changed and at the end, so a folder that takes no file would
-// otherwise be reported again and again for the one fault.
-bool QK_App::SaveSettings(const QK_Message& settings, const QK_Path& file) {
-    const bool saved = WriteSettings(settings, file);
-    if (saved)
+// otherwise be reported again and again for the one fault. Other copies of the program may run beside this one and
+// save theirs meanwhile: what they changed, and this one did not, stays.
+bool QK_App::SaveSettings(const QK_Message& settings, QK_Message& asLastWritten, const QK_Path& file) {
+    QK_Message onDisk;
+    const bool readable = onDisk.Load(file) == QK_Message::FileLoad::kRead;
+    const bool saved = WriteSettings(readable ? MergeSettings(settings, asLastWritten, onDisk) : settings, file);
+    if (saved) {
+        asLastWritten = settings;
         fUnsavableSettings.erase(file.Std());
-    else if (fUnsavableSettings.insert(file.Std()).second)
+    } else if (fUnsavableSettings.insert(file.Std()).second) {
         ReportWriteError(file);
+    }
     return saved;
 }
 
 bool QK_App::SavePrefs() {
-    return SaveSettings(fPrefs, SettingsFile(PrefsDir(), kUserSettings));
+    return SaveSettings(fPrefs, fPrefsAsLastWritten, SettingsFile(PrefsDir(), kUserSettings));
 }
 
 bool QK_App::SaveAppPrefs() {
-    return SaveSettings(fAppPrefs, SettingsFile(AppPrefsDir(), kAppSettings));
+    return SaveSettings(fAppPrefs, fAppPrefsAsLastWritten, SettingsFile(AppPrefsDir(), kAppSettings));
 }
 
 void QK_App::LoadColor(const char* key, rgb_color& color) const {

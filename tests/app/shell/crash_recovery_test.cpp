@@ -620,12 +620,13 @@ TEST(CrashRecovery, WorkUnsavedWhenTheDisplayGoesComesBackAtTheNextStart) {
     }
 }
 
-/// The script of a run that saves its new story at `path` and goes on.
-std::string ScriptThatSavesAs(const TempDir& home, const std::string& path) {
-    return home.Write("save.lua", R"(
+/// The script of a run that saves its new story at `path` and goes on, written as `name` in `home`.
+std::string ScriptThatSavesAs(const TempDir& home, const std::string& path, const std::string& name = "save.lua") {
+    return home.Write(name, R"(
         function VexoScript(context)
-            context:FileSaveAs([[)" + path +
-                                      R"(]])
+            context:FileSaveAs([[)" +
+                                path +
+                                R"(]])
         end)");
 }
 
@@ -672,6 +673,36 @@ TEST(CrashRecovery, AStorySavedBeforeACrashIsTheLastSavedAtTheNextStart) {
     RunningProgram program(home, {});
     EXPECT_TRUE(Eventually([&] { return !WindowsTitled(program, saved).empty() || !program.IsRunning(); }));
     EXPECT_TRUE(program.IsRunning());
+}
+
+// Two copies of the program run side by side, and each writes its settings as they change and at its end: neither
+// takes back what the other wrote. The story saved in the copy that crashed stays among the recent files when the
+// copy that went on ends, and the other's story with it.
+TEST(CrashRecovery, ACopyRunningBesideDoesNotTakeBackTheRecentFilesOfOneThatCrashed) {
+    const TempDir home;
+    WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"FALSE\"\n");
+    const std::string other = home.Path("other.plix");
+    RunningProgram beside(home, {ScriptThatSavesAs(home, other, "save_other.lua")});
+    const std::string otherSaved = std::string("other.plix - ") + kApplicationName;
+    ASSERT_TRUE(Eventually([&] { return !WindowsTitled(beside, otherSaved).empty() || !beside.IsRunning(); }));
+    ASSERT_TRUE(beside.IsRunning());
+
+    const std::string story = home.Path("kept.plix");
+    {
+        RunningProgram program(home, {ScriptThatSavesAs(home, story)});
+        const std::string saved = std::string("kept.plix - ") + kApplicationName;
+        ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, saved).empty() || !program.IsRunning(); }));
+        ASSERT_TRUE(program.IsRunning());
+        program.Kill();
+    }
+    const std::string file = home.Path("config/Norvale/Panelvia/1/Panelvia1.user.settings");
+    ASSERT_NE(ReadWholeFile(file).find("\"RecentFile1\"\t\"" + story + "\""), std::string::npos) << ReadWholeFile(file);
+
+    kill(beside.Pid(), SIGTERM);
+    ASSERT_TRUE(Eventually([&] { return !beside.IsRunning(); }));
+    const std::string settings = ReadWholeFile(file);
+    EXPECT_NE(settings.find("\"RecentFile1\"\t\"" + story + "\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\"RecentFile2\"\t\"" + other + "\""), std::string::npos) << settings;
 }
 
 // The end comes while the question whether to save is open: the run ends once it is answered, with the work kept for
