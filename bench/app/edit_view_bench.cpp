@@ -11,9 +11,9 @@
 
 namespace {
 
-/// A page of 20 panels with 10 drawings each, all of it in a view of 1280 x 720.
+/// A page of 20 panels with 10 drawings each, all of it in a view of 1280 x 720; the panels at `opacity`.
 struct Scene {
-    Scene() : fDoc(NewStory()), fPixels(1280, 720), fPainter(fDoc.get(), fGraphics) {
+    explicit Scene(float opacity = 1) : fDoc(NewStory()), fPixels(1280, 720), fPainter(fDoc.get(), fGraphics) {
         fDoc->SetShape(fPixels.Width(), fPixels.Height());
         fDoc->fCameraTrack = VexoDoc().fCameraTrack;
         fDoc->fCameraZoom = VexoDoc().fCameraZoom;
@@ -22,6 +22,7 @@ struct Scene {
         for (int index = 0; index < 20; ++index) {
             VexoLayer* panel = PlixUtils::AddPanel(page, 0.6f, 0.42f, true);
             panel->fTranslation.SetValue(0, {(index % 5 - 2) * 0.68f, (index / 5 - 1.5f) * 0.48f, 0});
+            panel->fAlpha.SetValue(0, opacity);
             for (int drawing = 0; drawing < 10; ++drawing)
                 NewBoxLayer(*fDoc, "Drawing", 0.5f - drawing * 0.04f, 0.3f, panel);
         }
@@ -55,6 +56,17 @@ void EditViewFrameOverRender(benchmark::State& state) {
         state, [&] { scene.Paint(); }, [&] { scene.Render(); });
 }
 BENCHMARK(EditViewFrameOverRender);
+
+/// The same page with its panels at half opacity, each drawn apart and laid on the view faint, over the page with its
+/// panels opaque, as the user sees it while drawing in such a panel. At most 2.
+void PartOpacityPanelsOverOpaque(benchmark::State& state) {
+    Scene faint(0.5f);
+    Scene opaque;
+    ReportRatioInRounds(
+        state, [&] { return ThreadSecondsOf([&] { faint.Paint(); }); },
+        [&] { return ThreadSecondsOf([&] { opaque.Paint(); }); });
+}
+BENCHMARK(PartOpacityPanelsOverOpaque);
 
 /// At most 1. The point misses, so that every layer is tried.
 void PickOverEditViewFrame(benchmark::State& state) {

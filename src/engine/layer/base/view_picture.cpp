@@ -1,6 +1,8 @@
 #include "engine/layer/base/view_picture.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "base/math/numeric.h"
 #include "engine/draw/x_graphics.h"
@@ -20,13 +22,43 @@ QK_image BeginViewPicture(QK_BaseImage& pixels, const XGraphics& view) {
     return target;
 }
 
-ViewPicture::ViewPicture(XGraphics& view) : fView(view) {
-    const QK_image target = BeginViewPicture(fPixels, view);
-    if (!fPixels.IsValid())
+struct ViewPicture::Kept {
+    /// One row taller than the view, and that row left empty: see LayViewPicture. Transparent while not in use.
+    QK_BaseImage fPixels;
+    std::unique_ptr<XGraphics> fGraphics;
+    bool fInUse = false;
+};
+
+namespace {
+
+/// The thread's pictures, one for each depth of pictures drawn inside each other.
+thread_local std::vector<std::unique_ptr<ViewPicture::Kept>> tKeptPictures;
+
+/// A kept picture not in use, of the view's size, transparent; null when memory was short.
+ViewPicture::Kept* TakeKeptPicture(const XGraphics& view) {
+    const auto free = std::ranges::find_if(tKeptPictures, [](const auto& kept) { return !kept->fInUse; });
+    ViewPicture::Kept& kept =
+        free != tKeptPictures.end() ? **free : *tKeptPictures.emplace_back(std::make_unique<ViewPicture::Kept>());
+    if (kept.fPixels.Width() != view.Width() || kept.fPixels.Height() != view.Height() + 1 || !kept.fGraphics) {
+        kept.fGraphics.reset();
+        const QK_image target = BeginViewPicture(kept.fPixels, view);
+        if (!kept.fPixels.IsValid())
+            return nullptr;
+        kept.fGraphics = std::make_unique<XGraphics>();
+        kept.fGraphics->AttachToImage(&target);
+    }
+    kept.fInUse = true;
+    return &kept;
+}
+
+}  // namespace
+
+ViewPicture::ViewPicture(XGraphics& view) : fView(view), fKept(TakeKeptPicture(view)) {
+    if (!fKept)
         return;
-    fGraphics = std::make_unique<XGraphics>();
-    XGraphics& g = *fGraphics;
-    g.AttachToImage(&target);
+    XGraphics& g = *fKept->fGraphics;
+    g.ResetState();
+    g.ResetTouchedRect();
     g.SetViewMode(view.ViewMode());
     g.SetViewPixelScaling(view.ViewPixelScaling());
     g.SetViewRotation(view.ViewRotation());
@@ -42,30 +74,46 @@ ViewPicture::ViewPicture(XGraphics& view) : fView(view) {
     g.EnableGapFilling(view.GapFilling());
 }
 
-ViewPicture::~ViewPicture() = default;
+ViewPicture::~ViewPicture() {
+    if (!fKept)
+        return;
+    // Transparent again for the next picture, at the cost of what was drawn.
+    fKept->fGraphics->ClearTouchedRect({0, 0, 0, 0});
+    fKept->fInUse = false;
+}
+
+bool ViewPicture::IsValid() const {
+    return fKept != nullptr;
+}
+
+XGraphics& ViewPicture::Graphics() {
+    return *fKept->fGraphics;
+}
 
 void ViewPicture::LayOn(float opacity) {
     if (!IsValid())
         return;
-    fGraphics->EndDraw();
-    std::optional<QK_Rect> drawn = fGraphics->TouchedRect();
+    XGraphics& g = *fKept->fGraphics;
+    const QK_image* pixels = fKept->fPixels.Image();
+    g.EndDraw();
+    std::optional<QK_Rect> drawn = g.TouchedRect();
     if (!drawn)
         return;
-    *drawn = drawn->Intersection(fGraphics->Image()->Bounds());
+    *drawn = drawn->Intersection(g.Image()->Bounds());
     QK_image view;
-    if (drawn->Width() <= 0 || drawn->Height() <= 0 || QK_ImageOps::FillImage(fPixels.Image(), *drawn, &view) != 0)
+    if (drawn->Width() <= 0 || drawn->Height() <= 0 || QK_ImageOps::FillImage(pixels, *drawn, &view) != 0)
         return;
     // The context leaves colours premultiplied by their alphas, as the output's layer images hold them.
     QK_ImageOps::PrepForBlackAlpha(&view);
     const int alpha = RoundToByte(opacity * 255);
     if (!fView.OpenGLMode()) {
-        LayViewPicture(fView, fPixels.Image(), *drawn, alpha);
+        LayViewPicture(fView, pixels, *drawn, alpha);
         return;
     }
     QK_TextureRef texture;
-    if (QK_TextureObject* object = texture.Load(fPixels.Image(), false, false)) {
+    if (QK_TextureObject* object = texture.Load(pixels, false, false)) {
         BeginGLTexture(object, float(alpha) / 255, false);
-        LayViewPicture(fView, fPixels.Image(), *drawn, alpha);
+        LayViewPicture(fView, pixels, *drawn, alpha);
         EndGLTexture();
     }
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include "base/math/qk_rect.h"
 #include "gfx/image/qk_base_image.h"
 
@@ -10,7 +8,8 @@ class XGraphics;
 /// A picture of the view's size into which part of the view is drawn apart, through a software context of its own
 /// that places things as the view's does, and which is then laid on the view at an opacity. What is drawn there shows
 /// as one picture, as the output composites the image of a layer at part opacity: nothing drawn early shows through
-/// what is drawn over it.
+/// what is drawn over it. The pictures, with their contexts, are kept for the next ones of the thread, transparent:
+/// each is cleared where it was drawn on, so that a frame pays for what it draws, not for the view's size.
 class ViewPicture {
 public:
     /// Places as `view` does at the moment, with its current transform; but with no mask open.
@@ -20,16 +19,17 @@ public:
     ViewPicture& operator=(const ViewPicture&) = delete;
 
     /// False when memory was short.
-    bool IsValid() const { return fPixels.IsValid(); }
-    XGraphics& Graphics() { return *fGraphics; }
+    bool IsValid() const;
+    XGraphics& Graphics();
     /// Lays what was drawn on the view, through the view's draw mode, its colours' alphas scaled by `opacity`.
     void LayOn(float opacity);
 
+    /// One of the thread's kept pictures; in use while a ViewPicture holds it.
+    struct Kept;
+
 private:
     XGraphics& fView;
-    /// One row taller than the view, and that row left empty: see LayViewPicture.
-    QK_BaseImage fPixels;
-    std::unique_ptr<XGraphics> fGraphics;
+    Kept* fKept = nullptr;
 };
 
 /// Makes `pixels` a transparent picture for the view's target, one row taller (see LayViewPicture), and returns the
