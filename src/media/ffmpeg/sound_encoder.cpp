@@ -45,7 +45,12 @@ bool SoundEncoder::Open(MediaOutput* output, const SoundEncoding& encoding, cons
                                fCodec->ch_layout, fCodec->sample_fmt, fCodec->sample_rate);
     if (fResampler)
         fQueue.reset(av_audio_fifo_alloc(fCodec->sample_fmt, fCodec->ch_layout.nb_channels, fBlockLength));
-    return fQueue && (!NeedsSilentBlocks(*fCodec) || QueueSilentBlock());
+    if (!fQueue || !NeedsSilentBlocks(*fCodec))
+        return fQueue != nullptr;
+    // The block of silence comes before the sound's start, which keeps its time: a player that keeps to the times
+    // of the file hears the sound with its pictures, as the decoder takes the block off.
+    fFramesEncoded = -fBlockLength;
+    return QueueSilentBlock();
 }
 
 bool SoundEncoder::AddTrack(const SoundEncoding& encoding, const SoundFormat& format) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -432,6 +433,21 @@ int FirstLoudSample(const std::string& path) {
     return LoudSpan(path).first;
 }
 
+/// The first loud sample of a movie's sound as a player that keeps to the file's times places it, counted from the
+/// movie's first picture: at 44100 Hz.
+int FirstLoudSampleAfterTheFirstPicture(const std::string& path) {
+    const ProgramResult picture = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v", "-read_intervals",
+                                              "%+#1", "-show_entries", "frame=pts_time", "-of", "csv=p=0", path});
+    const std::string bytes = RunProgram({"ffmpeg", "-v", "error", "-i", path, "-af", "aresample=async=1:first_pts=0",
+                                          "-ac", "1", "-ar", "44100", "-f", "s16le", "-"})
+                                  .output;
+    for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
+        if (std::abs(int16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8)) > 3277)
+            return int(at / 2) - int(std::lround(std::stod(picture.output) * 44100));
+    }
+    return -1;
+}
+
 /// The loudest sample of each side, as a share of full scale, of a file's sound decoded as stereo.
 std::pair<double, double> PeaksOfSides(const std::string& path) {
     const std::string bytes = RunProgram({"ffmpeg", "-v", "error", "-i", path, "-ac", "2", "-f", "s16le", "-"}).output;
@@ -607,13 +623,15 @@ TEST_F(ExportRoads, TheSoundtrackStartsOnItsFrame) {
     constexpr int kSmear = 64;
     const auto onItsFrame = testing::AllOf(testing::Ge(1837), testing::Le(1838 + kSmear));
     // Windows Media sound is decoded without its first block, which its file does not tell of: the sound was heard a
-    // block early, without its start. It ends where it ends in the MP4 movie, without a noise after it.
+    // block early, without its start. It ends where it ends in the MP4 movie, without a noise after it. A player that
+    // keeps to the file's times hears it with its frame too, where it heard it a block late.
     std::vector<std::pair<int, int>> spans;
     for (const char* name : {"tone.mp4", "tone.wmv"}) {
         const std::string movie = fFolder.Path(name);
         RenderDocument(document, movie, {});
         spans.push_back(LoudSpan(movie));
         EXPECT_THAT(spans.back().first, onItsFrame) << name;
+        EXPECT_THAT(FirstLoudSampleAfterTheFirstPicture(movie), onItsFrame) << name;
     }
     EXPECT_NEAR(spans.back().second, spans.front().second, kSmear);
 
