@@ -83,6 +83,20 @@ protected:
         ASSERT_EQ(RenderSingleFrameToImage(fDoc.get(), 0, &exported, std::max(seen.Width(), seen.Height()), false), 0);
     }
 
+    /// What a view of either renderer shows in `mode`, zoomed in `zoomIns` times, kept as a screenshot named after
+    /// `name` and the renderer.
+    void PanelSeen(bool openGL, int mode, int zoomIns, const std::string& name, QK_BaseImage& seen) {
+        fDoc->Refresh();
+        Show(openGL);
+        SwitchTo(mode);
+        for (int zoom = 0; zoom < zoomIns; ++zoom)
+            fView->ZoomIn();
+        SaveScreenshot(fView->Window(), name + (openGL ? "_gl" : "_software"));
+        ASSERT_EQ(fView->IsGLViewValid(), openGL);
+        fView->CapturePixels(seen, false);
+        fView->Window()->CloseWindow();
+    }
+
     /// A selected box in the panel, in a software view through the camera.
     VexoLayer* ShowSelectedBoxThroughTheCamera() {
         VexoLayer* art = NewBoxLayer(*fDoc, "Art", 0.8f, 0.8f, fPanel);
@@ -918,14 +932,9 @@ TEST_F(EditViewTest, TextInAFaintPanelShowsInThePanelViewAsInAnOpaqueOne) {
         QK_BaseImage pictures[2];
         for (const int faint : {0, 1}) {
             fPanel->fAlpha.SetValue(0, faint ? 0.5f : 1);
-            fDoc->Refresh();
-            Show(openGL);
-            SwitchTo(PLIX_VIEW_PANEL);
-            SaveScreenshot(fView->Window(), std::string("edit_view_text_in_panel_") + (faint ? "faint" : "opaque") +
-                                                (openGL ? "_gl" : "_software"));
-            ASSERT_EQ(fView->IsGLViewValid(), openGL);
-            fView->CapturePixels(pictures[faint], false);
-            fView->Window()->CloseWindow();
+            ASSERT_NO_FATAL_FAILURE(PanelSeen(openGL, PLIX_VIEW_PANEL, 0,
+                                              std::string("edit_view_text_in_panel_") + (faint ? "faint" : "opaque"),
+                                              pictures[faint]));
         }
         int green = 0;
         for (int y = 0; y < pictures[0].Height(); ++y) {
@@ -958,5 +967,44 @@ TEST_F(EditViewTest, OutlinedTextAtPartOpacityShowsAsInTheExport) {
         }
         // The glyphs' edges differ by a row; the fill showing through the outline, by a tenth of the picture.
         EXPECT_LT(differing, seen.Width() * seen.Height() / 20) << name;
+    }
+}
+
+/// A panel at part opacity is drawn apart, in either renderer, into a picture of the view's own pixels, which is laid
+/// on the view texel for pixel: zoomed in, its art is as sharp as the software view draws it in an opaque panel, not
+/// blurred by the picture laid on the view. A hair under full opacity, the panel is drawn apart but looks opaque.
+TEST_F(EditViewTest, APanelDrawnApartIsAsSharpAsAnOpaqueOne) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    QK_BaseImage stripes(64, 64);
+    for (int y = 0; y < stripes.Height(); ++y) {
+        for (int x = 0; x < stripes.Width(); ++x)
+            stripes.Row32(y)[x] =
+                Pixel32::FromColor(x / 2 % 2 ? rgb_color{0, 200, 0, 255} : rgb_color{200, 0, 200, 255});
+    }
+    auto* layer = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "Stripes", fPanel));
+    layer->SetSourceImage(files.Picture("stripes.png", stripes).c_str());
+    layer->fScale.SetValue(0, {4, 4, 1});
+    QK_BaseImage straight;
+    ASSERT_NO_FATAL_FAILURE(PanelSeen(false, PLIX_VIEW_CAMERA, 1, "edit_view_sharp_straight", straight));
+    int edges = 0;
+    for (int y = 0; y < straight.Height(); ++y) {
+        for (int x = 1; x < straight.Width(); ++x)
+            edges += std::abs(straight.Row32(y)[x].g - straight.Row32(y)[x - 1].g) > 60;
+    }
+    EXPECT_GT(edges, 5000);
+    fPanel->fAlpha.SetValue(0, 0.998f);
+    for (const bool openGL : {false, true}) {
+        QK_BaseImage apart;
+        ASSERT_NO_FATAL_FAILURE(PanelSeen(openGL, PLIX_VIEW_CAMERA, 1, "edit_view_sharp_apart", apart));
+        int differing = 0;
+        for (int y = 0; y < straight.Height(); ++y) {
+            for (int x = 0; x < straight.Width(); ++x) {
+                const Pixel32 a = straight.Row32(y)[x];
+                const Pixel32 b = apart.Row32(y)[x];
+                differing += std::abs(a.r - b.r) > 12 || std::abs(a.g - b.g) > 12 || std::abs(a.b - b.b) > 12;
+            }
+        }
+        EXPECT_LT(differing, edges / 20) << openGL << ": " << differing << " of " << edges;
     }
 }
