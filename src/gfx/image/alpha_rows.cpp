@@ -1,5 +1,9 @@
 #include "gfx/image/alpha_rows.h"
 
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -93,10 +97,19 @@ using Bytes8 = uint8_t __attribute__((vector_size(8)));
 #endif
 }
 
+#if defined(__x86_64__) && !defined(__clang__)
+/// One test of all 256 bits. Not forced inline, so that the instruction goes only into the functions compiled for
+/// AVX2 that inline the loops; clang refuses the wide vector passed into it from a loop compiled without AVX2.
+PANELVIA_AVX2 inline bool AnyBits(Words8 lanes) {
+    const auto bits = reinterpret_cast<__m256i>(lanes);
+    return _mm256_testz_si256(bits, bits) == 0;
+}
+#else
 [[gnu::always_inline]] inline bool AnyBits(Words8 lanes) {
     return AnyBits(__builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) |
                    __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7));
 }
+#endif
 
 /// The alpha byte of each pixel.
 [[gnu::always_inline]] inline Bytes4 AlphaBytes(PixelQuad pixels) {
@@ -163,10 +176,9 @@ struct AlphaLanes {
     /// DivAlpha in floats: (255 × value + alpha / 2 + 0.5) / alpha truncated is the integer quotient of the table,
     /// since its fraction lies at least 0.5 / alpha from a whole number, while multiplying by the rounded reciprocal
     /// errs by less than numerator / alpha × 2^-23, far less for a numerator below 65,153.
-    /// Whether dividing by these alphas changes anything: those of 0 and 255 leave the colours as they are.
-    [[gnu::always_inline]] static bool Divides(Words alphas) {
-        return AnyBits(reinterpret_cast<Words>(alphas - 1 < 254));
-    }
+    /// Whether dividing by these alphas changes anything: those of 0 and 255 leave the colours as they are, and they
+    /// are the alphas that one more leaves with none of the bits of 0xFE, which a sum and one test find.
+    [[gnu::always_inline]] static bool Divides(Words alphas) { return AnyBits((alphas + 1) & 0xFE); }
 
     /// One step of Divide, on pixels of which Divides holds.
     [[gnu::always_inline]] static Words Divided(Words words) {
