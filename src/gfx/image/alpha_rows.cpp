@@ -128,8 +128,7 @@ PANELVIA_AVX2 inline bool AnyBits(Words8 lanes) {
 }
 
 [[gnu::always_inline]] inline Shorts16 Mul(Shorts16 alpha, Shorts16 value) {
-    const Shorts16 product = alpha * value + 128;
-    return (product + (product >> 8)) >> 8;
+    return MulAlphaLanes(alpha, value);
 }
 
 /// The loops, written once over the width of their vectors; each returns how many pixels it did. Bytes holds a

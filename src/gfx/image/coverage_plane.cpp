@@ -74,8 +74,8 @@ struct BlitLanes {
         const auto under = Load<PixelShorts>(pixels);
         const auto over = reinterpret_cast<PixelShorts>(paint);
         const PixelShorts rest = both ^ 0xFF;
-        const PixelShorts even = Mul<PixelShorts>(both, over & 0xFF) + Mul<PixelShorts>(rest, under & 0xFF);
-        const PixelShorts odd = Mul<PixelShorts>(both, over >> 8) + Mul<PixelShorts>(rest, under >> 8);
+        const PixelShorts even = MulAlphaLanes(both, over & 0xFF) + MulAlphaLanes(rest, under & 0xFF);
+        const PixelShorts odd = MulAlphaLanes(both, over >> 8) + MulAlphaLanes(rest, under >> 8);
         Store(pixels, even | odd << 8);
     }
 
