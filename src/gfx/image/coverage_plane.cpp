@@ -93,8 +93,15 @@ struct BlitLanes {
 
     [[gnu::always_inline]] static int Run(Pixel32* pixels, int count, uint8_t cover, rgb_color color) {
         const Words paint = (PackPixel32(color) | kAlphaBits) - Words{};
-        const Words weight = unsigned{MulAlpha(cover, color.a)} - Words{};
+        const unsigned alpha = MulAlpha(cover, color.a);
+        const Words weight = alpha - Words{};
         int done = 0;
+        if (alpha == 255) {
+            // The inside of an opaque fill, most runs: the mix gives the paint itself, whatever lies under it.
+            for (; done + kPixels <= count; done += kPixels)
+                Store(pixels + done, paint);
+            return done;
+        }
         for (; done + kPixels <= count; done += kPixels)
             Mix(weight, pixels + done, paint);
         return done;
