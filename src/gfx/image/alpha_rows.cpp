@@ -117,10 +117,27 @@ PANELVIA_AVX2 inline bool AnyBits(Words8 lanes) {
     return __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12);
 }
 
+#if defined(__x86_64__) && !defined(__clang__)
+/// Gathered within each half, then the two halves' words side by side: two instructions, where the compiler takes four.
+PANELVIA_AVX2 inline Bytes8 AlphaBytes(Words8 pixels) {
+    constexpr char kNone = -1;  // a lane that the shuffle clears
+    const __m256i inHalves =
+        _mm256_shuffle_epi8(reinterpret_cast<__m256i>(pixels),
+                            _mm256_setr_epi8(0, 4, 8, 12, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+                                             kNone, kNone, kNone, 0, 4, 8, 12, kNone, kNone, kNone, kNone, kNone, kNone,
+                                             kNone, kNone, kNone, kNone, kNone, kNone));
+    const __m256i together = _mm256_permutevar8x32_epi32(inHalves, _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1));
+    const uint64_t bytes = uint64_t(_mm_cvtsi128_si64(_mm256_castsi256_si128(together)));
+    Bytes8 alphas;
+    std::memcpy(&alphas, &bytes, sizeof alphas);
+    return alphas;
+}
+#else
 [[gnu::always_inline]] inline Bytes8 AlphaBytes(Words8 pixels) {
     const auto bytes = reinterpret_cast<Bytes32>(pixels);
     return __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12, 16, 20, 24, 28);
 }
+#endif
 
 /// MulAlpha, lane by lane; both below 256.
 [[gnu::always_inline]] inline ShortLanes Mul(ShortLanes alpha, ShortLanes value) {
