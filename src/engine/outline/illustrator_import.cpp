@@ -266,11 +266,8 @@ bool MustStop(std::string_view token, bool hasTooManyPoints) {
              "/File/ImportIllustrator/TooNew3=Please save the file in Illustrator 8 (or earlier) format.");
         return true;
     }
-    if (hasTooManyPoints) {
-        Warn("/File/ImportIllustrator/TooBig1=There are too many curves and points in this file.",
-             "/File/ImportIllustrator/TooBig2=Only part of the file has been imported.",
-             "/File/ImportIllustrator/TooBig3=Consider converting this file to a PNG image and import that instead.");
-    }
+    if (hasTooManyPoints)
+        WarnOfTooManyPoints();
     return hasTooManyPoints;
 }
 
@@ -298,7 +295,7 @@ void TextObj::ImportIllustrator(QK_IoStream& stream, int docHeight, bool limitSu
         if (progress && size > 0)
             progress(false, static_cast<float>(stream.FilePos()) / size);
         const std::string_view token = TrimAsciiSpace(raw);
-        if (MustStop(token, !noPointLimit && fMesh->GetNumPoints() > kMostPoints))
+        if (MustStop(token, noPointLimit ? IsImportFull() : fMesh->GetNumPoints() > kMostPoints))
             break;
         reader.ReadToken(token);
     }

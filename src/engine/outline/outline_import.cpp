@@ -5,7 +5,9 @@
 #include "base/io/qk_file_stream.h"
 #include "base/math/qk_bbox.h"
 #include "base/result_codes.h"
+#include "base/text/app_strings.h"
 #include "engine/document/document_stream.h"
+#include "engine/engine_host.h"
 #include "engine/mesh/m_mesh.h"
 
 namespace {
@@ -90,4 +92,14 @@ std::string ShownFault(std::string fault) {
     std::ranges::replace_if(
         fault, [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
     return fault;
+}
+
+void WarnOfTooManyPoints() {
+    EngineAlert alert;
+    alert.fLines[0] = AppString("/File/ImportIllustrator/TooBig1=There are too many curves and points in this file.");
+    alert.fLines[1] = AppString("/File/ImportIllustrator/TooBig2=Only part of the file has been imported.");
+    alert.fLines[2] = AppString(
+        "/File/ImportIllustrator/TooBig3=Consider converting this file to a PNG image and import that instead.");
+    alert.fButtons[0] = AppString("/Strings/OK=OK");
+    EngineHost::Current().Alert(alert);
 }

@@ -30,5 +30,8 @@ OutlineImportResult ImportOutlineFile(M_Mesh& mesh, OutlineFormat format, const 
 /// characters, such as a zero byte that would end the message there; each shows as "?".
 std::string ShownFault(std::string fault);
 
+/// Tells the user that an import stopped at its most points and kept what it had read.
+void WarnOfTooManyPoints();
+
 /// Cyan, magenta, yellow and black to red, green and blue, all from 0 to 1.
 void AICmykToRgb(const float* cmyk, float* rgb);

@@ -312,7 +312,7 @@ void TextObj::ImportSVG(QK_IoStream& stream, int docHeight, bool, const OutlineP
     SVGParser parser(*this, structure.unitsPerPixel);
     float reported = 0;
     std::string_view text = contents;
-    for (std::string_view tag; TakeSvgTag(text, tag);) {
+    for (std::string_view tag; !IsImportFull() && TakeSvgTag(text, tag);) {
         parser.ReadTag(tag);
         const float fraction = 1 - static_cast<float>(text.size()) / contents.size();
         if (progress && fraction > reported + kProgressStep) {
@@ -321,4 +321,6 @@ void TextObj::ImportSVG(QK_IoStream& stream, int docHeight, bool, const OutlineP
         }
     }
     parser.AddShapes();
+    if (IsImportFull())
+        WarnOfTooManyPoints();
 }

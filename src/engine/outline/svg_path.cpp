@@ -46,7 +46,7 @@ public:
 
     void Read(std::string_view data) {
         SvgScanner scanner(data);
-        while (!scanner.AtEnd()) {
+        while (!scanner.AtEnd() && !fPen.IsImportFull()) {
             const bool wantsFlag = fCommand == 'A' && (fCount == 3 || fCount == 4);
             if (const std::optional<float> number = wantsFlag ? scanner.Flag() : scanner.Number())
                 AddArgument(*number);
@@ -173,7 +173,7 @@ void DrawSvgPath(TextObj& pen, std::string_view data, bool filled) {
 
 void DrawSvgPoints(TextObj& pen, std::string_view points, bool closed, bool filled) {
     SvgScanner scanner(points);
-    while (true) {
+    while (!pen.IsImportFull()) {
         const std::optional<float> x = scanner.Number();
         const std::optional<float> y = scanner.Number();
         if (!x || !y)

@@ -87,6 +87,11 @@ TextObj::TextObj(M_Mesh* mesh, int frame, float scale)
       fScale(scale > kEpsilon ? scale : kDefaultScale),
       fSimplifyAngle(kDefaultSimplifyAngle) {}
 
+bool TextObj::IsImportFull() {
+    fImportFull = fImportFull || fMesh->GetNumPoints() > kMostImportedPoints;
+    return fImportFull;
+}
+
 float TextObj::Tame(float value) {
     return std::isnan(value) ? 0 : std::clamp(value, -kLargestCoordinate, kLargestCoordinate);
 }

@@ -110,6 +110,15 @@ public:
     /// simplifying a curve looks through every shape of the mesh.
     void PaintShape(M_Shape& shape, int firstCurve, int lastCurve, const OutlinePaint& paint) const;
 
+    /// An import stops once its mesh holds more points than this, keeps what it has read and says so, whatever its
+    /// caller asks: a cubic of a file may take up to 32 points, each fitted in some microseconds, and each point with
+    /// its curve and its shape costs some hundreds of bytes, so that a few megabytes of hostile cubics took half a
+    /// minute and gigabytes. Traced art of a point every fraction of a unit is simplified only once a curve is read,
+    /// and needs its room until then.
+    static constexpr int kMostImportedPoints = 500000;
+    /// Whether the mesh has held more than that; simplifying a curve once it is read takes no room back.
+    bool IsImportFull();
+
     /// Keeps a coordinate from a file so small that squares and sums of it stay finite.
     static float Tame(float value);
 
@@ -150,6 +159,7 @@ private:
     Segment fFirstSegment = Segment::Other;  ///< Of the open curve.
     Segment fLastSegment = Segment::Other;
     QK_BBox fDrawingFrame;
+    bool fImportFull = false;
     /// The points of the open curve that follow cubics, which simplifying it must keep.
     std::unordered_set<const M_Point*> fFitted;
 };

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "engine/engine_host.h"
 #include "engine/outline/outline_import.h"
@@ -195,6 +196,40 @@ TEST_F(OutlineImport, IllustratorStopsAtPdfAndAtTooManyPoints) {
     EXPECT_NEAR(fMesh.GetNumPoints(), 10000, 3);
     EXPECT_THAT(fAlerts,
                 ElementsAre("This file can't be imported.", "There are too many curves and points in this file."));
+}
+
+// Each cubic of these wanders across the drawing and takes many points. Both readers stop at the most points that an
+// import takes, whatever the caller allows, where a file of a few megabytes took half a minute and gigabytes.
+TEST_F(OutlineImport, HostileCubicsStopAtTheMostPointsOfAnImport) {
+    constexpr int kCubics = 60000;
+    std::ostringstream svg;
+    std::ostringstream illustrator;
+    svg << "<svg width='500' height='500'><path d='M0 0";
+    illustrator << kIllustratorHeader << "0 0 m\n";
+    for (int i = 0; i < kCubics; ++i) {
+        const int numbers[] = {i % 500, i * 7 % 500, i * 13 % 500, i * 3 % 500, i * 11 % 500, i * 17 % 500};
+        svg << " C";
+        for (const int number : numbers) {
+            svg << ' ' << number;
+            illustrator << number << ' ';
+        }
+        illustrator << "c\n";
+    }
+    svg << "'/></svg>";
+    illustrator << "f\n";
+    fOptions.noPointLimit = true;
+    for (const auto& [format, text] :
+         {std::pair(OutlineFormat::SVG, svg.str()), std::pair(OutlineFormat::Illustrator, illustrator.str())}) {
+        fAlerts.clear();
+        fMesh.Empty();
+        // Not Import(), whose checks of the mesh would take minutes over so many points.
+        const std::string path = fFolder.Write("hostile", text);
+        EXPECT_EQ(ImportOutlineFile(fMesh, format, path.c_str(), kDocHeight, fOptions), OutlineImportResult::Imported);
+        // The whole file would take about 900,000; a curve cut short is simplified once read.
+        EXPECT_GT(fMesh.GetNumPoints(), TextObj::kMostImportedPoints * 9 / 10);
+        EXPECT_LT(fMesh.GetNumPoints(), TextObj::kMostImportedPoints + 100);
+        EXPECT_THAT(fAlerts, ElementsAre("There are too many curves and points in this file."));
+    }
 }
 
 TEST_F(OutlineImport, DamagedFilesGiveSoundMeshes) {
