@@ -13,11 +13,15 @@
 namespace {
 
 /// Centres the points and scales them to 2 units; the drawing's frame, when there is one, follows them. Returns the
-/// larger side that they had.
-float Normalize(M_Mesh& mesh, QK_BBox& frame) {
+/// larger side that they had. With `byFrame` and a frame, the frame is what becomes 2 units, so that a point of the
+/// file far beyond it does not squeeze what it shows below a float's precision: with a path reaching 1e9 the drawing
+/// came out empty, and with a corner at 1e6 it was skewed across a fifth of its height.
+float Normalize(M_Mesh& mesh, QK_BBox& frame, bool byFrame) {
     QK_BBox box;
     for (const auto& point : mesh.Points())
         box.AccumulatePoint(point->fPos);
+    if (byFrame && !frame.IsUnset())
+        box = frame;
     const float extent = box.MaxDimension2D();
     const float scale = extent > kEpsilon ? 2 / extent : 1;
     for (const auto& point : mesh.Points()) {
@@ -79,7 +83,7 @@ OutlineImportResult ImportOutlineFile(M_Mesh& mesh, OutlineFormat format, const 
     if (options.normalize) {
         // A width is a fraction of the frame's height, which is 2 units: it shrinks with the points, by 2 / extent,
         // from the file's units, which the reader divided by the document's height.
-        const float extent = Normalize(mesh, frame);
+        const float extent = Normalize(mesh, frame, options.drawingFrame != nullptr);
         if (isSvg && extent > kEpsilon)
             ScaleOutlines(mesh, static_cast<float>(docHeight) / extent);
     }

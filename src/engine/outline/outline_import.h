@@ -9,8 +9,10 @@ enum class OutlineFormat { Illustrator, SVG };
 
 struct OutlineImportOptions {
     const rgb_color* fillColor = nullptr;  ///< When given, it replaces the file's fill colours.
-    bool normalize = true;                 ///< Centres the whole mesh and makes it 2 units in its larger direction.
-    bool limitSubdivision = false;         ///< These two concern Illustrator files only.
+    /// Centres the whole mesh and makes it 2 units in its larger direction; for a caller that takes the drawing's
+    /// frame, the frame that the file gives, when it gives one, is what becomes 2 units.
+    bool normalize = true;
+    bool limitSubdivision = false;  ///< These two concern Illustrator files only.
     bool noPointLimit = false;
     OutlineProgress progress;
     /// When given, they receive why the file could not be read, and the drawing's own frame in the units of the

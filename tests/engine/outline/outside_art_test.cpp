@@ -151,10 +151,11 @@ TEST_F(OutsideArt, StrokesAreAsWideAsTheirTransformMakesThem) {
 
 // Reading a document works out from its curves which edges lead nowhere, and a fill leaves those out. Imported art
 // must come out of its first save and reopening as it went in: drawn the same, and saved the same again. The
-// coordinates are whole multiples of a sixteenth of the frame, which the document's text keeps exactly.
+// coordinates are whole multiples of a sixteenth of the frame, which the document's text keeps exactly; the view
+// box makes the frame that side.
 TEST_F(OutsideArt, ImportedArtIsTheSameOnceSavedAndReopened) {
     const std::pair<const char*, const char*> kArt[] = {
-        {"open.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">
+        {"open.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200" viewBox="20 20 160 160">
 <path d="M 20 20 L 180 40 L 100 180" fill="none" stroke="#0000ff" stroke-width="10"/>
 <line x1="20" y1="180" x2="180" y2="100" stroke="#ff0000" stroke-width="10"/>
 <rect x="60" y="60" width="80" height="60" fill="#00ff00" stroke="#000000" stroke-width="5"/>
@@ -284,6 +285,19 @@ TEST_F(OutsideArt, APathOfManyPointsIsReadAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     ASSERT_TRUE(ours.IsValid());
     EXPECT_GT(Psnr(ours, Theirs(file, 200, 200)), 35);
+}
+
+// A mark left far off, beyond the drawing's frame, once took the scale of the whole import, so that what the frame
+// shows was squeezed below a float's precision and drawn as nothing.
+TEST_F(OutsideArt, AMarkFarBeyondTheFrameLeavesWhatTheFrameShows) {
+    for (const char* far : {"1e6", "1e9", "-1e9"}) {
+        const std::string file = fFolder.Write(
+            "far.svg", std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">)") +
+                           R"(<rect width="200" height="200" fill="white"/><circle cx="50" cy="50" r="20" fill="red"/>)"
+                           R"(<rect x="120" y="120" width="3" height="3" fill="blue"/><rect x=")" +
+                           far + R"(" y="10" width="5" height="5"/></svg>)");
+        EXPECT_GT(Psnr(Ours(file, "200x200"), Theirs(file, 200, 200)), 35) << far;
+    }
 }
 
 // Some programs write every element with the prefix that the root binds to the namespace of SVG; others mix
