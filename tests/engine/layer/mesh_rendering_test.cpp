@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/util/scope_guard.h"
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/bone/bone_layer.h"
@@ -260,6 +262,30 @@ TEST_F(VectorArt, EditModesShowTheirOwnParts) {
     shape.fHidden = shape.fSelected = true;
     Draw(fLayer, kDrawCurrent);
     EXPECT_EQ(CountInked(), 0);
+}
+
+// OpenGL fills a concave shape by cutting it into triangles, at a cost that grows with the crossings of its edges, as
+// their square for a scribble: one of half a million points held the view for minutes at its first redraw. A shape of
+// many edges is left to software, which fills it in one pass.
+TEST_F(VectorArt, AConcaveShapeOfManyEdgesIsLeftToSoftware) {
+    std::vector<QK_Vector2> star;
+    for (int corner = 0; corner < 1200; ++corner) {
+        const float radius = corner % 2 ? 0.4f : 0.8f;
+        const float angle = 2 * kPiF * corner / 1200;
+        star.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+    }
+    M_Shape& shape = AddShapeOver(fLayer.fMesh, AddCurveThrough(fLayer.fMesh, star, true));
+    shape.fMyStyle.fFillCol.SetValue(0, kRed);
+    const GLContext context(200, 200);
+    XGraphics g;
+    g.SetOpenGLMode(true);
+    VexoGlobals::OpenGLDrawingFailed = false;
+    Draw(g, fLayer, kDrawShapesOnly);
+    EXPECT_TRUE(std::exchange(VexoGlobals::OpenGLDrawingFailed, false));
+    context.ReadPixels(fPicture);
+    EXPECT_EQ(At(0, 0), kWhite);
+    Draw(fLayer, kDrawShapesOnly);
+    EXPECT_EQ(At(0, 0), kRed);
 }
 
 TEST_F(VectorArt, OnlyAPanelShapeStaysWithOpenGL) {

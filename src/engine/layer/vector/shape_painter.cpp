@@ -22,6 +22,10 @@ constexpr const char* kConcaveMaskKey = "concave_panel_mask";
 constexpr uint8_t kHighlightAlpha = 64;
 /// Effects look this far beyond their rectangle.
 constexpr int kClearedPixelsAround = 32;
+/// Cutting an outline into triangles for OpenGL costs by the crossings of its edges, which can grow as the square of
+/// their number: a scribble of half a million points, as a hostile file may import, held the view for minutes at each
+/// redraw. Beyond this many edges, such a shape makes the view draw in software, which fills it in one pass.
+constexpr int kMostTriangulatedEdges = 1000;
 
 rgb_color Greyed(rgb_color color) {
     const uint8_t grey = RoundToByte((color.r + color.g + color.b) / 3.0);
@@ -202,11 +206,15 @@ void ShapePainter::ApplyOverlay(const Overlay& overlay, const QK_Rect& area, boo
 
 void ShapePainter::PaintFill(const Overlay& overlay) {
     const M_Shape& shape = fTracer.fShape;
-    if (fLayer.IsPanelMask() && HasNegativeCurvature(shape))
+    const bool needsTriangles = !shape.IsWellFormed() || shape.IsConcave();
+    const bool isTooTangled = needsTriangles && shape.GetNumEdges() > kMostTriangulatedEdges;
+    if ((fLayer.IsPanelMask() && HasNegativeCurvature(shape)) || isTooTangled)
         RequireSoftwareDrawing(fContext.fOptions);
+    if (isTooTangled && fGraphics.OpenGLMode())
+        return;
     SetPaint(fTracer.fLook.fFill, overlay, fDrawMode, true);
     if (fGraphics.OpenGLMode())
-        fGraphics.EnableOpenGLTesselation(!shape.IsWellFormed() || shape.IsConcave());
+        fGraphics.EnableOpenGLTesselation(needsTriangles);
     fGraphics.EnableEdgeGathering(fGraphics.OpenGLMode() && !shape.IsWellFormed());
 
     if (overlay.Exists())
