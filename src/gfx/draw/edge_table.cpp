@@ -1,6 +1,7 @@
 #include "gfx/draw/edge_table.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -16,6 +17,7 @@ void EdgeTable::Clear() {
         fRows[y].clear();
     fFirstRow = kMaxPixelCoordinate;
     fLastRow = -1;
+    fSorted = false;
 }
 
 void EdgeTable::AddEdge(QK_Vector2 from, QK_Vector2 to, const QK_Rect& clip, bool smooth) {
@@ -48,8 +50,22 @@ void EdgeTable::AddEdge(QK_Vector2 from, QK_Vector2 to, const QK_Rect& clip, boo
 
 void EdgeTable::Insert(int y, const Crossing& crossing) {
     std::vector<Crossing>& row = fRows[y];
+    if (!fSorted) {
+        row.push_back(crossing);
+        return;
+    }
     const auto isLeftOf = [](const Crossing& a, const Crossing& b) { return a.center < b.center; };
     row.insert(std::lower_bound(row.begin(), row.end(), crossing, isLeftOf), crossing);
+}
+
+void EdgeTable::SortRows() const {
+    if (std::exchange(fSorted, true))
+        return;
+    for (int y = fFirstRow; y <= fLastRow; ++y) {
+        std::vector<Crossing>& row = fRows[y];
+        std::ranges::reverse(row);
+        std::ranges::stable_sort(row, {}, &Crossing::center);
+    }
 }
 
 bool EdgeTable::HasOddRow(int lastRow) const {

@@ -36,8 +36,15 @@ private:
     };
 
     void Insert(int y, const Crossing& crossing);
+    /// Orders each row by centre, a later crossing before an earlier one of the same centre. Sorting a row once, rather
+    /// than inserting each crossing in its place, keeps a scribble that crosses a row thousands of times from costing
+    /// the square of that.
+    void SortRows() const;
 
-    std::vector<std::vector<Crossing>> fRows;  ///< each sorted by centre
+    /// Until SortRows, each row holds its crossings in the order they came; after it, one that comes is put in its
+    /// place.
+    mutable std::vector<std::vector<Crossing>> fRows;
+    mutable bool fSorted = false;
     int fFirstRow = kMaxPixelCoordinate;
     int fLastRow = -1;
 };
@@ -46,6 +53,7 @@ template <class Span>
 void EdgeTable::ForEachSpan(const QK_Rect& clip, Extent extent, Span&& span) const {
     const auto open = extent == Extent::kReach ? &Crossing::open : &Crossing::center;
     const auto close = extent == Extent::kReach ? &Crossing::close : &Crossing::center;
+    SortRows();
     for (int y = std::max(fFirstRow, clip.top); y <= std::min(fLastRow, clip.bottom); ++y) {
         const std::vector<Crossing>& row = fRows[y];
         int position = clip.left;  // never moves back, so that overlapping runs blend a pixel only once
