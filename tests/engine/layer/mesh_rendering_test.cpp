@@ -34,6 +34,14 @@ protected:
     VectorArt() { QK_ImageIo::InitImageLoader(); }
     ~VectorArt() override { VexoGlobals::BrushList.clear(); }
 
+    /// Draws the layer through OpenGL, and says whether it asked for the view to draw in software instead.
+    bool AsksForSoftware(XGraphics& g) {
+        g.SetOpenGLMode(true);
+        VexoGlobals::OpenGLDrawingFailed = false;
+        Draw(g, fLayer, kDrawShapesOnly);
+        return std::exchange(VexoGlobals::OpenGLDrawingFailed, false);
+    }
+
     std::string WritePicture(const char* name, const QK_BaseImage& image) {
         EXPECT_EQ(QK_ImageIo::SaveImage(QK_Path(fFolder.Path(name)), &image, QK_ImageIo::Format_PNG, 100), kResultOk);
         return fFolder.Path(name);
@@ -278,10 +286,7 @@ TEST_F(VectorArt, AConcaveShapeOfManyEdgesIsLeftToSoftware) {
     shape.fMyStyle.fFillCol.SetValue(0, kRed);
     const GLContext context(200, 200);
     XGraphics g;
-    g.SetOpenGLMode(true);
-    VexoGlobals::OpenGLDrawingFailed = false;
-    Draw(g, fLayer, kDrawShapesOnly);
-    EXPECT_TRUE(std::exchange(VexoGlobals::OpenGLDrawingFailed, false));
+    EXPECT_TRUE(AsksForSoftware(g));
     context.ReadPixels(fPicture);
     EXPECT_EQ(At(0, 0), kWhite);
     Draw(fLayer, kDrawShapesOnly);
@@ -292,10 +297,7 @@ TEST_F(VectorArt, OnlyAPanelShapeStaysWithOpenGL) {
     InstallBrush("Grain.png", kBlack, kWhite);
     const GLContext context(200, 200);
     XGraphics g;
-    g.SetOpenGLMode(true);
-    VexoGlobals::OpenGLDrawingFailed = false;
-    Draw(g, fLayer, kDrawShapesOnly);
-    EXPECT_TRUE(std::exchange(VexoGlobals::OpenGLDrawingFailed, false));
+    EXPECT_TRUE(AsksForSoftware(g));
 
     const std::unique_ptr<VexoLayer> plain = fDoc.RemoveLayer(&fLayer);
     fDoc.AddLayer(VexoLayer::CreateLayer(LT_SWITCH));
