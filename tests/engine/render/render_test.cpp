@@ -1709,6 +1709,8 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     ASSERT_GT(photo.size(), 8192u);
     folder.Write("half.jpg", photo.substr(0, photo.size() / 2));
     folder.Write("block.jpg", photo.substr(0, 4096));
+    // One that lacks only its end marker holds every row, and was refused as damaged all the same.
+    folder.Write("unended.jpg", photo.substr(0, photo.size() - 2));
     ASSERT_EQ(
         RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=duration=1", folder.Path("sound.mp4")}).status,
         0);
@@ -1729,6 +1731,7 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
         {"whole.jpg", nullptr},
         {"half.jpg", "It is damaged, or it is in no picture format"},
         {"block.jpg", "It is damaged, or it is in no picture format"},
+        {"unended.jpg", nullptr},
         {"sound.mp4", "It holds sound but no picture."},
         {"folder.psd", kNotAFile},
         {"folder.png", kNotAFile},

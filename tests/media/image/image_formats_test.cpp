@@ -341,6 +341,39 @@ TEST_F(ImageFormats, OurJpegReaderRefusesAFileThatEndsEarly) {
     }
 }
 
+// A file that lacks only its end marker, as some writers and cut downloads leave it, holds every row: our reader and
+// the image library's drew none of it, as damaged. One cut a byte into its last block of data still is.
+TEST_F(ImageFormats, AJpegFileWithoutItsEndMarkerIsReadWhole) {
+    for (const char* options :
+         {"-quality 90", "-interlace JPEG", "-define jpeg:restart-interval=1", "-colorspace CMYK"}) {
+        SCOPED_TRACE(options);
+        const std::string path = WriteWithMagick(MakeTestPicture(64, 48, false), options, "whole.jpg");
+        QK_BaseImage expected;
+        QK_BaseImage expectedFromLibrary;
+        ASSERT_EQ(QK_ImageIo::LoadImage(path.c_str(), &expected), kResultOk);
+        ASSERT_EQ(QK_ImageIo::LoadImageWithZelkoSDK(path.c_str(), &expectedFromLibrary), kResultOk);
+        const std::string whole = ReadWholeFile(path);
+        ASSERT_EQ(whole.substr(whole.size() - 2), "\xFF\xD9");
+        for (const size_t cut : {1, 2, 3}) {
+            SCOPED_TRACE(cut);
+            const std::string cutPath = fDir.Write("cut.jpg", whole.substr(0, whole.size() - cut));
+            QK_BaseImage ours;
+            QK_BaseImage fromLibrary;
+            const int oursRead = QK_ImageIo::LoadImage(cutPath.c_str(), &ours);
+            const int libraryRead = QK_ImageIo::LoadImageWithZelkoSDK(cutPath.c_str(), &fromLibrary);
+            if (cut == 3) {
+                EXPECT_NE(oursRead, kResultOk);
+                EXPECT_NE(libraryRead, kResultOk);
+                continue;
+            }
+            ASSERT_EQ(oursRead, kResultOk);
+            ASSERT_EQ(libraryRead, kResultOk);
+            EXPECT_EQ(LargestPixelDifference(ours, expected), 0);
+            EXPECT_EQ(LargestPixelDifference(fromLibrary, expectedFromLibrary), 0);
+        }
+    }
+}
+
 TEST_F(ImageFormats, UnusedFourthByteOfABmpIsNotAlpha) {
     QK_BaseImage picture(4, 4);
     picture.Clear({10, 20, 30, 0});

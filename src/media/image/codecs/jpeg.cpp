@@ -13,6 +13,7 @@
 #include "media/image/codecs/codecs.h"
 #include "media/image/codecs/colour_profile.h"
 #include "media/image/codecs/ink_conversion.h"
+#include "media/image/codecs/jpeg_data_end.h"
 #include "media/image/codecs/jpeg_library.h"
 #include "media/image/codecs/opaque_pixel.h"
 #include "media/image/qk_image_io.h"
@@ -30,19 +31,21 @@ struct RecoveringErrors : jpeg_error_mgr {
                 codec->err->output_message(codec);
             std::longjmp(errors->recovery, 1);
         };
-        // The library makes up the rows of a file whose picture data ends early, with the file or at a marker,
-        // however many it claims: such a file is damaged, which the program says in its own words.
+        // The library makes up the rows of a file whose picture data ends early, however many it claims: such a
+        // file is damaged, which the program says in its own words. One that lacks only its end marker is whole.
         defaultEmit = emit_message;
         emit_message = [](j_common_ptr codec, int level) {
             auto* errors = static_cast<RecoveringErrors*>(codec->err);
-            if (level < 0 && (errors->msg_code == JWRN_JPEG_EOF || errors->msg_code == JWRN_HIT_MARKER))
+            if (level < 0 && errors->dataEnd.EndsBeforeRows(errors->msg_code))
                 std::longjmp(errors->recovery, 1);
-            errors->defaultEmit(codec, level);
+            if (level >= 0 || errors->msg_code != JWRN_JPEG_EOF)
+                errors->defaultEmit(codec, level);
         };
     }
 
     std::jmp_buf recovery;
     void (*defaultEmit)(j_common_ptr codec, int level) = nullptr;
+    JpegDataEnd dataEnd;
     bool quiet;
 };
 

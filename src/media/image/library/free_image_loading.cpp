@@ -23,18 +23,16 @@
 
 namespace {
 
-/// A file that counts how often it was asked for more than it had, and for more when it had nothing left.
+/// A file that counts how often it was asked for more than it had.
 struct WatchedFile {
     InputFile file;
     int shortReads = 0;
-    int emptyReads = 0;
 
     static WatchedFile& From(fi_handle handle) { return *static_cast<WatchedFile*>(handle); }
 
     static unsigned Read(void* buffer, unsigned size, unsigned count, fi_handle handle) {
         const auto got = static_cast<unsigned>(std::fread(buffer, size, count, From(handle).file.get()));
         From(handle).shortReads += size > 0 && got < count;
-        From(handle).emptyReads += size > 0 && count > 0 && got == 0;
         return got;
     }
     static int Seek(fi_handle handle, long offset, int origin) {
@@ -73,11 +71,11 @@ void NoteLibraryMessage(FREE_IMAGE_FORMAT format, const char* message) {
         gJpegDataEndedAtMarker = true;
 }
 
-/// The JPEG decoder reads in blocks, so a sound file ends in a short read too; but it asks for more after the last
-/// only when the file ends before its picture does, and then makes up the rest, and reports success. It does so too
-/// for a picture whose data ends at a marker.
-bool EndsBeforeItsPicture(FREE_IMAGE_FORMAT format, const WatchedFile& input) {
-    return format == FIF_JPEG && (input.emptyReads > 0 || gJpegDataEndedAtMarker);
+/// The JPEG decoder makes up the rest of a picture whose data ends early, and reports success. It reads in blocks, so a
+/// sound file ends in a short read too, and one that lacks only its end marker in a read of nothing: whether the data
+/// ended before the rows was checked before, and is told by its warning here.
+bool EndsBeforeItsPicture(FREE_IMAGE_FORMAT format) {
+    return format == FIF_JPEG && gJpegDataEndedAtMarker;
 }
 
 FreeImageBitmap Load(FREE_IMAGE_FORMAT format, const char* path, int flags) {
@@ -89,7 +87,7 @@ FreeImageBitmap Load(FREE_IMAGE_FORMAT format, const char* path, int flags) {
     FreeImage_SetOutputMessage(NoteLibraryMessage);
     FreeImageBitmap bitmap(FreeImage_LoadFromHandle(format, &io, &input, flags));
     if (!bitmap || !IsLoadableSize(FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get())) ||
-        input.shortReads > ShortReadsInWholeFile(format) || EndsBeforeItsPicture(format, input))
+        input.shortReads > ShortReadsInWholeFile(format) || EndsBeforeItsPicture(format))
         return nullptr;
     return bitmap;
 }

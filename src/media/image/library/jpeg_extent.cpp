@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include <jpeglib.h>
-// After jpeglib.h, which it needs.
-#include <jerror.h>
-
+#include "media/image/codecs/jpeg_data_end.h"
 #include "media/input_file.h"
 
 namespace {
@@ -50,7 +47,7 @@ struct EndWatch : jpeg_error_mgr {
         error_exit = [](j_common_ptr codec) { std::longjmp(static_cast<EndWatch*>(codec->err)->recovery, 1); };
         emit_message = [](j_common_ptr codec, int level) {
             auto* watch = static_cast<EndWatch*>(codec->err);
-            if (level < 0 && (watch->msg_code == JWRN_JPEG_EOF || watch->msg_code == JWRN_HIT_MARKER)) {
+            if (level < 0 && watch->dataEnd.EndsBeforeRows(watch->msg_code)) {
                 watch->endedEarly = true;
                 std::longjmp(watch->recovery, 1);
             }
@@ -58,6 +55,7 @@ struct EndWatch : jpeg_error_mgr {
     }
 
     std::jmp_buf recovery;
+    JpegDataEnd dataEnd;
     bool endedEarly = false;
 };
 
