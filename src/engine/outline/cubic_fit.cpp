@@ -34,19 +34,26 @@ float DistanceToSegment(QK_Vector2 point, QK_Vector2 a, QK_Vector2 b) {
     return (point - (a + along * t)).Mag();
 }
 
-/// The farthest that either sampled line comes from the other.
-float Separation(const std::vector<QK_Vector2>& a, const std::vector<QK_Vector2>& b) {
-    const auto farthest = [](const std::vector<QK_Vector2>& from, const std::vector<QK_Vector2>& to) {
-        float worst = 0;
-        for (const QK_Vector2& point : from) {
+/// The farthest that either sampled line comes from the other, or `atLeast` where that is farther. Both lines have
+/// their samples at the same steps, so a point's nearest segments are most often those beside its own step, and the
+/// lines part most in their middle, where the measure begins. Once a segment comes within the farthest so far, the
+/// point cannot make it farther, and its other segments need not be measured.
+float Separation(const std::vector<QK_Vector2>& a, const std::vector<QK_Vector2>& b, float atLeast = 0) {
+    const auto farthest = [](const std::vector<QK_Vector2>& from, const std::vector<QK_Vector2>& to, float worst) {
+        const size_t segments = to.size() - 1;
+        for (size_t k = 0; k < from.size(); ++k) {
+            const size_t step = (from.size() / 2 + k) % from.size();
+            const size_t first = std::max<size_t>(std::min(step, segments), 1) - 1;
             float nearest = std::numeric_limits<float>::max();
-            for (size_t i = 0; i + 1 < to.size(); ++i)
-                nearest = std::min(nearest, DistanceToSegment(point, to[i], to[i + 1]));
+            for (size_t i = 0; i < segments && nearest > worst; ++i) {
+                const size_t segment = first + i < segments ? first + i : first + i - segments;
+                nearest = std::min(nearest, DistanceToSegment(from[step], to[segment], to[segment + 1]));
+            }
             worst = std::max(worst, nearest);
         }
         return worst;
     };
-    return std::max(farthest(a, b), farthest(b, a));
+    return farthest(b, a, farthest(a, b, atLeast));
 }
 
 std::vector<QK_Vector2> Sampled(const BezierControls& controls) {
@@ -133,7 +140,7 @@ private:
             else
                 end.beyond = end.position + EndTangent(fMapped) * (end.position - start.position).Mag();
             const BezierControls drawn = CurveSegmentControls(start, end, fJoin.interpretation, true);
-            worst = std::max(worst, Separation(Sampled(drawn), cubic));
+            worst = Separation(Sampled(drawn), cubic, worst);
             if (part + 1 < last)
                 break;
         }
