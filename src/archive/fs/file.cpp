@@ -232,10 +232,13 @@ bool copy_contents(const std::string& from, const std::string& to, int kind) {
     file source(from, file::kRead);
     // A new file is written under its name and removed when the copy fails; a file that is there already is replaced
     // by a sibling only once the copy is whole, so that a failed copy leaves either the old file or none.
+    // A file that may not be written stays as it is, as opening it to write leaves it; what is no plain file, such as
+    // a pipe or a device, is written into where it stands, and stays there whatever befalls the copy.
     struct stat existing;
-    const bool replacing = kind == file::kReplace && ::stat(to.c_str(), &existing) == 0;
-    if (replacing && S_ISDIR(existing.st_mode))
+    const bool there = kind == file::kReplace && ::stat(to.c_str(), &existing) == 0;
+    if (there && (S_ISDIR(existing.st_mode) || (S_ISREG(existing.st_mode) && ::access(to.c_str(), W_OK) != 0)))
         return false;
+    const bool replacing = there && S_ISREG(existing.st_mode);
     const std::string destination = replacing ? ReplacedFile(to) : to;
     file target;
     if (replacing)
@@ -257,7 +260,8 @@ bool copy_contents(const std::string& from, const std::string& to, int kind) {
             throw filesystem_exception("cannot write", to);
     } catch (...) {
         target.close();
-        ::unlink(target.path().c_str());
+        if (!there || replacing)
+            ::unlink(target.path().c_str());
         throw;
     }
     if (replacing)

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -123,6 +124,32 @@ TEST(ArchiveFiles, AFailedCopyLeavesNothingBehindAndTheOldFileAsItWas) {
     EXPECT_TRUE(S_ISLNK(status.st_mode));
     ASSERT_EQ(::stat(old.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// A copy put a new file in place of one that may not be written, and of a pipe, which it took for a file to replace.
+// The one stays as it was; the other takes the bytes, and stays a pipe.
+TEST(ArchiveFiles, ACopyReplacesNeitherAFileThatMayNotBeWrittenNorAPipe) {
+    TempDir temp;
+    const std::string source = temp.Write("s.bin", std::string(1000, 's'));
+    const std::string locked = temp.Write("locked.bin", "kept");
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    if (::access(locked.c_str(), W_OK) != 0) {  // The superuser may write it all the same.
+        EXPECT_FALSE(fs::copy_contents(source, locked, fs::file::kReplace));
+        EXPECT_EQ(ReadWholeFile(locked), "kept");
+    }
+    const std::string pipe = temp.Path("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Held open to read and write, the pipe takes the bytes with no one waiting for them.
+    const int reader = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(fs::copy_contents(source, pipe, fs::file::kReplace));
+    std::string got(2000, '\0');
+    const ssize_t count = ::read(reader, got.data(), got.size());
+    ::close(reader);
+    EXPECT_EQ(count, 1000);
+    struct stat status;
+    ASSERT_EQ(::lstat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 TEST(ArchiveFiles, FolderCreationFailsUnlessAFolderStandsThere) {
