@@ -148,12 +148,19 @@ std::string_view MapFileName(std::string_view line) {
 
 /// Joins each line that ends in a backslash to the next one, as the format's writers break long face lines; a comment
 /// that ends in one, as a folder's name may, stays on its own.
+/// The text is gone through once, as a file of a line of many backslashes would otherwise cost its length for each.
 void JoinContinuedLines(std::string& contents) {
+    bool inComment = false;
+    size_t scanned = 0;  // Where a line may begin that the last backslash did not see.
     for (size_t slash = contents.find('\\'); slash != contents.npos; slash = contents.find('\\', slash + 1)) {
+        const std::string_view before = std::string_view(contents).substr(scanned, slash - scanned);
+        if (const size_t newline = before.rfind('\n'); newline != before.npos || scanned == 0) {
+            const size_t lineStart = newline == before.npos ? 0 : scanned + newline + 1;
+            inComment = contents[contents.find_first_not_of(" \t", lineStart)] == '#';
+        }
+        scanned = slash;
         const size_t end = contents.find_first_not_of(" \t\r", slash + 1);
-        const size_t lineStart = contents.rfind('\n', slash) + 1;  // 0 on the first line
-        const size_t first = contents.find_first_not_of(" \t", lineStart);
-        if (end != contents.npos && contents[end] == '\n' && contents[first] != '#')
+        if (end != contents.npos && contents[end] == '\n' && !inComment)
             std::fill(contents.begin() + std::ptrdiff_t(slash), contents.begin() + std::ptrdiff_t(end) + 1, ' ');
     }
 }

@@ -2708,6 +2708,8 @@ TEST(RenderDocumentTool, DrawsAModelWrittenWithAByteOrderMarkOrAFaceThatGoesOn) 
         "mtllib marked.mtl\nusemtl red\n" + corners + "f 1 2 3 4\n",
         "mtllib red.mtl\nusemtl red\n" + corners + "f 1 2 \\\n  3 4\n",
         "mtllib red.mtl\n# made in C:\\models\\\nusemtl red\n" + corners + "f 1 2 \\ \r\n 3 \\\r\n4\r\n",
+        // Each backslash of a long line cost the line's length, so that a file of a few megabytes took hours.
+        "mtllib red.mtl\nusemtl red\n# " + std::string(1 << 20, '\\') + "\n" + corners + "f 1 2 \\\n 3 4\n",
     };
     for (const std::string& text : models) {
         const std::string model = folder.Write("model.obj", text);
