@@ -37,6 +37,11 @@ SvgTransform ParseFunction(std::string_view name, std::string_view arguments) {
         return {numbers[0], 0, 0, numbers[count - 1], 0, 0};
     if (name.ends_with("rotate") && count <= 3)
         return Rotation(numbers[0], numbers[1], numbers[2]);
+    // Slants by an angle in degrees, of x along y and of y along x, as editors write them.
+    if (name.ends_with("skewX") && count == 1)
+        return {1, 0, std::tan(numbers[0] / 180 * kPiF), 1, 0, 0};
+    if (name.ends_with("skewY") && count == 1)
+        return {1, std::tan(numbers[0] / 180 * kPiF), 0, 1, 0, 0};
     return {};
 }
 

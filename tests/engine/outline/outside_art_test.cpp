@@ -257,6 +257,9 @@ stroke-width="4"/>)svg"},
 <rect x="40" y="220" width="320" height="140" ry="60" fill="#c77"/>)svg"},
         {"a slant", R"svg(<g transform="matrix(1 0.3 -0.6 1.2 120 20)"><circle cx="100" cy="100" r="80" fill="#c33"/>
 <path d="M 20 220 C 60 140 140 300 180 220" fill="none" stroke="#000" stroke-width="4"/></g>)svg"},
+        // Slants given by their angles were left out.
+        {"skews", R"svg(<g transform="translate(100 80) skewX(30) skewY(-20)"><rect width="150" height="100" rx="20"
+fill="#3a3"/></g><g transform="translate(280 300) skewY(25) scale(2 0.5)"><circle r="50" fill="#048"/></g>)svg"},
     };
     for (const auto& [what, art] : kCurves) {
         const std::string file = fFolder.Write(
