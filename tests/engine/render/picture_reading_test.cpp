@@ -238,6 +238,12 @@ TEST(PictureReading, ATiffPictureWithAlphaIsDrawnAsTheOutsideProgramReadsIt) {
          "tiff:tile-geometry=16x16"},
         {"-depth", "8", "-define", "tiff:alpha=associated"},
         {"-depth", "16", "-define", "tiff:alpha=associated", "-define", "tiff:tile-geometry=16x16"},
+        // Each sample in a plane of its own: FreeImage dropped the alpha of tiles and drew those multiplied by it
+        // darkened.
+        {"-interlace", "plane", "-depth", "8", "-define", "tiff:tile-geometry=16x16"},
+        {"-interlace", "plane", "-depth", "16", "-compress", "zip", "-define", "tiff:tile-geometry=32x16"},
+        {"-interlace", "plane", "-depth", "8", "-define", "tiff:alpha=associated", "-define", "tiff:rows-per-strip=5"},
+        {"-interlace", "plane", "-colorspace", "gray", "-depth", "16", "-define", "tiff:tile-geometry=16x16"},
     };
     const std::string picture = folder.Path("picture.tif");
     const std::string frame = folder.Path("frame.png");

@@ -234,6 +234,7 @@ FreeImageBitmap LoadWithLibtiff(const char* path) {
 
 constexpr uint32_t kBitsPerSampleTag = 258;
 constexpr uint32_t kSamplesPerPixelTag = 277;
+constexpr uint32_t kRowsPerStripTag = 278;
 constexpr uint32_t kPlanarConfigTag = 284;
 constexpr uint32_t kTileWidthTag = 322;
 constexpr uint32_t kTileLengthTag = 323;
@@ -245,6 +246,7 @@ constexpr uint16_t kBlackIsZero = 1;
 constexpr uint16_t kRedGreenBlue = 2;
 constexpr uint16_t kCieLab = 8;
 constexpr uint16_t kContiguousSamples = 1;
+constexpr uint16_t kSeparateSamples = 2;
 constexpr uint16_t kUnsignedIntegers = 1;
 constexpr uint16_t kFloatingPoint = 3;
 constexpr uint16_t kCmykInks = 1;
@@ -272,6 +274,7 @@ struct StoredLayout {
     bool premultiplied = false;
     bool floating = false;    ///< Samples of 16-, 32- or 64-bit floating point, from 0 to 1.
     bool inkProfile = false;  ///< Inks whose profile the program brings into sRGB.
+    bool planes = false;      ///< Each sample in a plane of its own.
 
     int ColourSamples() const { return colours == Colours::Grey ? 1 : colours == Colours::Inks ? 4 : 3; }
 };
@@ -289,6 +292,8 @@ void ReadAlpha(const Libtiff& libtiff, void* tiff, StoredLayout& layout) {
 }
 
 bool MisreadByFreeImage(const StoredLayout& layout, bool tiled) {
+    if (layout.planes && layout.alpha)
+        return true;
     switch (layout.colours) {
         case Colours::Grey:
             return layout.samples >= 2 || (layout.samples == 1 && layout.bits == 16 && layout.whiteIsZero) ||
@@ -329,11 +334,13 @@ std::optional<StoredLayout> MisreadLayout(const Libtiff& libtiff, void* tiff) {
                       (layout.colours == Colours::Grey || layout.colours == Colours::RedGreenBlue);
     layout.inkProfile = layout.colours == Colours::Inks && HasInkProfile(libtiff, tiff);
     ReadAlpha(libtiff, tiff, layout);
+    layout.planes = planar == kSeparateSamples;
     const bool whole = layout.bits == 8 || layout.bits == 16 || layout.floating;
     const bool packed = layout.colours == Colours::Grey && (layout.bits == 1 || layout.bits == 2 || layout.bits == 4);
     // Fewer samples than the colours need leave the rows too short for them.
     if (layout.samples < layout.ColourSamples() || !MisreadByFreeImage(layout, libtiff.isTiled(tiff)) ||
-        !(whole || packed) || planar != kContiguousSamples || (format != kUnsignedIntegers && !layout.floating))
+        !(whole || packed) || (planar != kContiguousSamples && !(layout.planes && layout.alpha && whole)) ||
+        (format != kUnsignedIntegers && !layout.floating))
         return std::nullopt;
     return layout;
 }
@@ -457,58 +464,104 @@ void ConvertStoredRow(const uint8_t* samples, const StoredLayout& layout, uint32
     }
 }
 
-/// Hands out the rows of samples of a picture, top row first, whether it is stored in strips or in tiles.
+/// Hands out the rows of samples of a picture, top row first and each pixel's samples together, whether it is stored
+/// in strips or in tiles, and with its samples together or each in a plane of its own.
 class StoredRows {
 public:
-    StoredRows(const Libtiff& libtiff, void* tiff, uint32_t width, uint32_t height)
+    StoredRows(const Libtiff& libtiff, void* tiff, uint32_t width, uint32_t height, const StoredLayout& layout)
         : fLibtiff(libtiff), fTiff(tiff), fHeight(height) {
         fTiled = libtiff.isTiled(tiff);
-        const int64_t rowBytes = libtiff.scanlineSize(tiff);
-        if (rowBytes <= 0)
+        const bool planes = layout.planes;
+        // In planes, a row of one plane; each of its samples is a whole number of bytes.
+        const int64_t storedRowBytes = libtiff.scanlineSize(tiff);
+        if (storedRowBytes <= 0 || (planes && (layout.bits % 8 != 0 || layout.samples < 2)))
             return;
-        fRowBytes = size_t(rowBytes);
+        fPlanes = planes ? layout.samples : 1;
+        fSampleBytes = planes ? layout.bits / 8 : 0;
+        fStoredRowBytes = size_t(storedRowBytes);
+        fRowBytes = fStoredRowBytes * fPlanes;
+        if (planes && fStoredRowBytes != size_t{width} * fSampleBytes)
+            return;
         if (!fTiled) {
-            fRows.resize(fRowBytes);
+            // The rows of a strip are read in order, one plane after the other: each plane's rows are a strip of
+            // their own, which libtiff decodes again from its start when a row is asked for out of turn.
+            uint32_t rowsPerStrip = height;
+            if (planes && !libtiff.getField(tiff, kRowsPerStripTag, &rowsPerStrip))
+                return;
+            fBandRows = planes ? std::clamp<uint32_t>(rowsPerStrip, 1, height) : 1;
+            fStored.resize(fStoredRowBytes);
+            fRows.resize(fRowBytes * fBandRows);
             return;
         }
         const int64_t tileBytes = libtiff.tileSize(tiff);
         if (!libtiff.getStoredField(tiff, kTileWidthTag, &fTileWidth) ||
             !libtiff.getStoredField(tiff, kTileLengthTag, &fTileLength) || fTileWidth == 0 || fTileLength == 0 ||
-            tileBytes <= 0 || fRowBytes % width != 0)
+            tileBytes <= 0 || fStoredRowBytes % width != 0)
             return;
-        fPixelBytes = fRowBytes / width;
+        fPixelBytes = fStoredRowBytes / width;
         fTileBytes = size_t(tileBytes);
         if (fTileBytes < size_t{fTileWidth} * fTileLength * fPixelBytes)
             return;
-        fTile.resize(fTileBytes);
+        fStored.resize(fTileBytes);
         // A tile may be longer than the whole picture.
-        fRows.resize(fRowBytes * std::min(fTileLength, height));
+        fBandRows = std::min(fTileLength, height);
+        fRows.resize(fRowBytes * fBandRows);
     }
 
     /// At least `RowBytes()` bytes; null when the row does not read.
     const uint8_t* Row(uint32_t y) {
         if (fRows.empty())
             return nullptr;
-        if (!fTiled)
+        if (!fTiled && fPlanes == 1)
             return fLibtiff.readScanline(fTiff, fRows.data(), y, 0) < 0 ? nullptr : fRows.data();
-        if (y % fTileLength == 0 && !ReadBand(y))
+        if (y % fBandRows == 0 && !(fTiled ? ReadTileBand(y) : ReadStripBand(y)))
             return nullptr;
-        return fRows.data() + size_t(y % fTileLength) * fRowBytes;
+        return fRows.data() + size_t(y % fBandRows) * fRowBytes;
     }
 
     size_t RowBytes() const { return fRowBytes; }
 
 private:
+    /// Copies `count` pixels of one plane's samples, or of all of them where they are stored together, into rows of
+    /// all samples from the pixel `x` on.
+    void Place(const uint8_t* stored, uint16_t plane, size_t count, uint8_t* row, size_t x) const {
+        if (fPlanes == 1) {
+            std::memcpy(row + x * fPixelBytes, stored, count * fPixelBytes);
+            return;
+        }
+        const size_t pixelBytes = size_t{fSampleBytes} * fPlanes;
+        for (size_t i = 0; i < count; ++i)
+            std::memcpy(row + (x + i) * pixelBytes + size_t{plane} * fSampleBytes, stored + i * fSampleBytes,
+                        fSampleBytes);
+    }
+
+    /// The rows from `top` on that one strip of each plane holds.
+    bool ReadStripBand(uint32_t top) {
+        const uint32_t rows = std::min(fBandRows, fHeight - top);
+        const size_t width = fStoredRowBytes / fSampleBytes;
+        for (uint16_t plane = 0; plane < fPlanes; ++plane) {
+            for (uint32_t row = 0; row < rows; ++row) {
+                if (fLibtiff.readScanline(fTiff, fStored.data(), top + row, plane) < 0)
+                    return false;
+                Place(fStored.data(), plane, width, fRows.data() + row * fRowBytes, 0);
+            }
+        }
+        return true;
+    }
+
     /// The rows from `top` on that one row of tiles holds, copied side by side.
-    bool ReadBand(uint32_t top) {
+    bool ReadTileBand(uint32_t top) {
         const uint32_t rows = std::min(fTileLength, fHeight - top);
-        const size_t tileRowBytes = size_t{fTileWidth} * fPixelBytes;
-        for (size_t left = 0; left < fRowBytes; left += tileRowBytes) {
-            if (fLibtiff.readTile(fTiff, fTile.data(), uint32_t(left / fPixelBytes), top, 0, 0) < 0)
-                return false;
-            const size_t bytes = std::min(tileRowBytes, fRowBytes - left);
-            for (uint32_t row = 0; row < rows; ++row)
-                std::memcpy(fRows.data() + row * fRowBytes + left, fTile.data() + row * tileRowBytes, bytes);
+        const size_t width = fStoredRowBytes / fPixelBytes;
+        for (size_t left = 0; left < width; left += fTileWidth) {
+            const size_t across = std::min(size_t{fTileWidth}, width - left);
+            for (uint16_t plane = 0; plane < fPlanes; ++plane) {
+                if (fLibtiff.readTile(fTiff, fStored.data(), uint32_t(left), top, 0, plane) < 0)
+                    return false;
+                for (uint32_t row = 0; row < rows; ++row)
+                    Place(fStored.data() + size_t{row} * fTileWidth * fPixelBytes, plane, across,
+                          fRows.data() + row * fRowBytes, left);
+            }
         }
         return true;
     }
@@ -517,13 +570,17 @@ private:
     void* fTiff;
     uint32_t fHeight;
     bool fTiled = false;
-    size_t fRowBytes = 0;
-    size_t fPixelBytes = 0;
+    uint16_t fPlanes = 1;
+    uint16_t fSampleBytes = 0;   ///< Of one sample, in planes.
+    size_t fStoredRowBytes = 0;  ///< Of a row as stored: of one plane, in planes.
+    size_t fRowBytes = 0;        ///< Of a row of all samples.
+    size_t fPixelBytes = 0;      ///< Of a pixel in a tile: of one sample, in planes.
+    uint32_t fBandRows = 1;      ///< How many rows are read at a time.
     uint32_t fTileWidth = 0;
     uint32_t fTileLength = 0;
     size_t fTileBytes = 0;
-    std::vector<uint8_t> fTile;
-    std::vector<uint8_t> fRows;  ///< One row of samples, or one row of tiles' worth.
+    std::vector<uint8_t> fStored;  ///< One tile, or one row of a plane.
+    std::vector<uint8_t> fRows;    ///< One row of samples, or one band's worth.
 };
 
 constexpr uint32_t kCompressionTag = 259;
@@ -649,7 +706,7 @@ std::optional<FreeImageBitmap> LoadTiffSamples(const char* path, InkPlane* inks)
     if (!libtiff.getField(tiff.get(), kWidthTag, &width) || !libtiff.getField(tiff.get(), kHeightTag, &height) ||
         !IsLoadableSize(width, height))
         return FreeImageBitmap();
-    StoredRows rows(libtiff, tiff.get(), width, height);
+    StoredRows rows(libtiff, tiff.get(), width, height, *layout);
     if (rows.RowBytes() < (size_t{width} * layout->samples * layout->bits + 7) / 8)
         return FreeImageBitmap();
     FreeImageBitmap bitmap(FreeImage_Allocate(int(width), int(height), 32));
