@@ -342,7 +342,8 @@ TEST_F(ImageFormats, OurJpegReaderRefusesAFileThatEndsEarly) {
 }
 
 // A file that lacks only its end marker, as some writers and cut downloads leave it, holds every row: our reader and
-// the image library's drew none of it, as damaged. One cut a byte into its last block of data still is.
+// the image library's drew none of it, as damaged. One cut a byte into its last block of data still is, and so is a
+// progressive one cut between its scans, which would be drawn as a blur.
 TEST_F(ImageFormats, AJpegFileWithoutItsEndMarkerIsReadWhole) {
     for (const char* options :
          {"-quality 90", "-interlace JPEG", "-define jpeg:restart-interval=1", "-colorspace CMYK"}) {
@@ -354,6 +355,14 @@ TEST_F(ImageFormats, AJpegFileWithoutItsEndMarkerIsReadWhole) {
         ASSERT_EQ(QK_ImageIo::LoadImageWithZelkoSDK(path.c_str(), &expectedFromLibrary), kResultOk);
         const std::string whole = ReadWholeFile(path);
         ASSERT_EQ(whole.substr(whole.size() - 2), "\xFF\xD9");
+        if (const size_t scan = whole.find("\xFF\xDA", whole.find("\xFF\xDA") + 2);
+            whole.find("\xFF\xC2") != whole.npos) {
+            ASSERT_NE(scan, whole.npos);
+            const std::string cutPath = fDir.Write("between.jpg", whole.substr(0, scan));
+            QK_BaseImage image;
+            EXPECT_NE(QK_ImageIo::LoadImage(cutPath.c_str(), &image), kResultOk);
+            EXPECT_NE(QK_ImageIo::LoadImageWithZelkoSDK(cutPath.c_str(), &image), kResultOk);
+        }
         for (const size_t cut : {1, 2, 3}) {
             SCOPED_TRACE(cut);
             const std::string cutPath = fDir.Write("cut.jpg", whole.substr(0, whole.size() - cut));

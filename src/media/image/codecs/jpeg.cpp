@@ -133,6 +133,8 @@ private:
     /// CMYK and YCCK files come out as CMYK.
     void DecodeRows(const QK_image& image) {
         jpeg_start_decompress(&fCodec);
+        if (fErrors.dataEnd.EndedBeforeItsScans(fCodec))
+            std::longjmp(fErrors.recovery, 1);
         if (fCodec.output_components == 4 && !fInks)
             PrepareInks();
         if (fCodec.output_components != 4 && !fProfile)

@@ -22,6 +22,20 @@ public:
         return code == JWRN_HIT_MARKER;
     }
 
+    /// Whether a progressive file ended between its scans, before every bit of every coefficient came: it holds its
+    /// rows, but only as a blur of them. Asked once the decoder has started, before it finishes.
+    bool EndedBeforeItsScans(const jpeg_decompress_struct& codec) const {
+        if (fFileEnds == 0 || !codec.progressive_mode || !codec.coef_bits)
+            return false;
+        for (int component = 0; component < codec.num_components; ++component) {
+            for (int coefficient = 0; coefficient < DCTSIZE2; ++coefficient) {
+                if (codec.coef_bits[component][coefficient] != 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+
 private:
     int fFileEnds = 0;
 };

@@ -69,6 +69,10 @@ bool DecodeToTheEnd(std::FILE* file, EndWatch& watch, jpeg_decompress_struct& co
     codec.scale_num = 1;
     codec.scale_denom = 8;
     jpeg_start_decompress(&codec);
+    if (watch.dataEnd.EndedBeforeItsScans(codec)) {
+        watch.endedEarly = true;
+        return false;
+    }
     const JSAMPARRAY row = codec.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&codec), JPOOL_IMAGE,
                                                    codec.output_width * codec.output_components, 1);
     while (codec.output_scanline < codec.output_height)
