@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "base/math/qk_math.h"
 #include "engine/mesh/m_mesh.h"
@@ -86,19 +87,45 @@ private:
     bool IsSmooth(int position) const { return std::fabs(fCurve.GetCurvature(position)->value) > kSmoothAbove; }
     float Reach(int position) const { return fReach ? fReach(*fCurve.GetPoint(position)) : kAnyDeviation; }
 
-    /// Whether the run, with the candidate added, lies near enough the chord that would replace it.
-    bool StaysNear(int candidate) const {
+    /// Whether the run, with the candidate added, lies near enough the chord that would replace it. Each point of the
+    /// run lay within its reach of the chord it was last measured against, by a margin; a chord from the same origin
+    /// that turns from that one by less than the margin over the point's distance from the origin leaves it within
+    /// reach too. So the run is measured again only once the chord has turned as far as its nearest point allows, and
+    /// a long straight run costs no more than its length.
+    bool StaysNear(int candidate) {
         if (!fReach)
             return true;
         const QK_Vector2 origin = At(Kept(candidate));
         const QK_Vector2 direction = Direction(Kept(candidate), candidate + 1);
-        if (DistanceFromLine(At(candidate), origin, direction) > Reach(candidate))
+        const float reach = Reach(candidate);
+        const float distance = DistanceFromLine(At(candidate), origin, direction);
+        if (distance > reach)
             return false;
-        for (size_t i = 0; i < fRun.size(); ++i) {
-            if (DistanceFromLine(fRun[i], origin, direction) > fRunReach[i])
-                return false;
+        if (fRun.empty() || (direction - fMeasuredAlong).Mag() >= fTurnAllowed) {
+            float allowed = std::numeric_limits<float>::max();
+            for (size_t i = 0; i < fRun.size(); ++i) {
+                const float runDistance = DistanceFromLine(fRun[i], origin, direction);
+                if (runDistance > fRunReach[i])
+                    return false;
+                allowed = std::min(allowed, TurnAllowed(fRun[i] - origin, runDistance, fRunReach[i]));
+            }
+            fMeasuredAlong = direction;
+            fTurnAllowed = allowed;
         }
+        // Taken into the run by `Remove`, the candidate allows the chord it was measured against less the turn since.
+        fCandidateTurn = TurnAllowed(At(candidate) - origin, distance, reach) - (direction - fMeasuredAlong).Mag();
         return true;
+    }
+
+    /// How far a unit direction may change before a point at `offset` from the origin, `distance` from the line along
+    /// it, may lie farther than `reach` from the line; with room for the rounding of the distances.
+    static float TurnAllowed(QK_Vector2 offset, float distance, float reach) {
+        const float length = offset.Mag();
+        const float rounding =
+            16 * std::numeric_limits<float>::epsilon() * (length + std::fabs(offset.x) + std::fabs(offset.y));
+        if (length + rounding < reach)
+            return std::numeric_limits<float>::max();
+        return length > 0 ? (reach - distance - rounding) / length : 0;
     }
 
     /// The last point kept before `candidate`.
@@ -109,6 +136,7 @@ private:
         fCurve.GetPoint(position + 1)->fPrevSelected = true;
         fRun.push_back(At(position));
         fRunReach.push_back(Reach(position));
+        fTurnAllowed = std::min(fTurnAllowed, fCandidateTurn);
         if (fDeferred) {
             fRemoved.push_back(position);
             return true;
@@ -177,6 +205,9 @@ private:
     std::vector<float> fAllowedDeviation;  ///< For each segment.
     std::vector<QK_Vector2> fRun;          ///< The points removed since the last one that stayed.
     std::vector<float> fRunReach;          ///< How far from each of them the curve may pass.
+    QK_Vector2 fMeasuredAlong;             ///< The direction of the chord that the run was last measured against.
+    float fTurnAllowed = 0;                ///< How far the chord's direction may turn from it, the run staying near.
+    float fCandidateTurn = 0;              ///< What the candidate last found near allows, from the same direction.
     std::vector<int> fRemoved;             ///< Positions noted for removal, ascending.
     int fKept = 0;
 };

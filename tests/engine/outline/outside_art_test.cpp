@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <random>
 #include <sstream>
@@ -272,22 +273,32 @@ fill="#3a3"/></g><g transform="translate(280 300) skewY(25) scale(2 0.5)"><circl
 }
 
 // Tracing programs write outlines of a point every fraction of a unit. The straight runs between them are simplified
-// away as the path is read; that once took minutes, point by point.
+// away as the path is read; that once took minutes, point by point, and a straight side of many points took as long
+// again, each point measuring all those before it.
 TEST_F(OutsideArt, APathOfManyPointsIsReadAtOnce) {
-    constexpr int kPoints = 200000;
-    std::ostringstream disc;
-    disc << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">)"
-         << R"(<rect width="200" height="200" fill="white"/><path fill="#203040" d="M)";
-    for (int point = 0; point < kPoints; ++point) {
-        const double angle = 2 * std::numbers::pi * point / kPoints;
-        disc << 100 + 80 * std::cos(angle) << ',' << 100 + 80 * std::sin(angle) << ' ';
+    constexpr int kPoints = 400000;
+    const auto disc = [](double angle) { return std::pair(100 + 80 * std::cos(angle), 100 + 80 * std::sin(angle)); };
+    const auto square = [](double angle) {
+        const double along = std::fmod(angle / (2 * std::numbers::pi) * 4, 1) * 160;
+        const std::pair<double, double> corners[] = {
+            {20 + along, 20}, {180, 20 + along}, {180 - along, 180}, {20, 180 - along}};
+        return corners[int(angle / (2 * std::numbers::pi) * 4) % 4];
+    };
+    for (const auto& shape : {std::function<std::pair<double, double>(double)>(disc), {square}}) {
+        std::ostringstream art;
+        art << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">)"
+            << R"(<rect width="200" height="200" fill="white"/><path fill="#203040" d="M)";
+        for (int point = 0; point < kPoints; ++point) {
+            const auto [x, y] = shape(2 * std::numbers::pi * point / kPoints);
+            art << x << ',' << y << ' ';
+        }
+        const std::string file = fFolder.Write("traced.svg", art.str() + "z\"/></svg>");
+        const auto start = std::chrono::steady_clock::now();
+        const QK_BaseImage ours = Ours(file, "200x200");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        ASSERT_TRUE(ours.IsValid());
+        EXPECT_GT(Psnr(ours, Theirs(file, 200, 200)), 35);
     }
-    const std::string file = fFolder.Write("disc.svg", disc.str() + "z\"/></svg>");
-    const auto start = std::chrono::steady_clock::now();
-    const QK_BaseImage ours = Ours(file, "200x200");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-    ASSERT_TRUE(ours.IsValid());
-    EXPECT_GT(Psnr(ours, Theirs(file, 200, 200)), 35);
 }
 
 // A mark left far off, beyond the drawing's frame, once took the scale of the whole import, so that what the frame
