@@ -247,6 +247,9 @@ constexpr uint16_t kRedGreenBlue = 2;
 constexpr uint16_t kCieLab = 8;
 constexpr uint16_t kContiguousSamples = 1;
 constexpr uint16_t kSeparateSamples = 2;
+/// Planes are read a strip at a time, all of them together: a file of a few bytes that claims many would have room
+/// made for all, many times what its pixels take.
+constexpr uint16_t kMostPlanes = 16;
 constexpr uint16_t kUnsignedIntegers = 1;
 constexpr uint16_t kFloatingPoint = 3;
 constexpr uint16_t kCmykInks = 1;
@@ -339,7 +342,8 @@ std::optional<StoredLayout> MisreadLayout(const Libtiff& libtiff, void* tiff) {
     const bool packed = layout.colours == Colours::Grey && (layout.bits == 1 || layout.bits == 2 || layout.bits == 4);
     // Fewer samples than the colours need leave the rows too short for them.
     if (layout.samples < layout.ColourSamples() || !MisreadByFreeImage(layout, libtiff.isTiled(tiff)) ||
-        !(whole || packed) || (planar != kContiguousSamples && !(layout.planes && layout.alpha && whole)) ||
+        !(whole || packed) ||
+        (planar != kContiguousSamples && !(layout.planes && layout.alpha && whole && layout.samples <= kMostPlanes)) ||
         (format != kUnsignedIntegers && !layout.floating))
         return std::nullopt;
     return layout;
