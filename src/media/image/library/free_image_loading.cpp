@@ -234,7 +234,6 @@ FreeImageBitmap LoadWithLibtiff(const char* path) {
 
 constexpr uint32_t kBitsPerSampleTag = 258;
 constexpr uint32_t kSamplesPerPixelTag = 277;
-constexpr uint32_t kRowsPerStripTag = 278;
 constexpr uint32_t kPlanarConfigTag = 284;
 constexpr uint32_t kTileWidthTag = 322;
 constexpr uint32_t kTileLengthTag = 323;
@@ -247,8 +246,7 @@ constexpr uint16_t kRedGreenBlue = 2;
 constexpr uint16_t kCieLab = 8;
 constexpr uint16_t kContiguousSamples = 1;
 constexpr uint16_t kSeparateSamples = 2;
-/// Planes are read a strip at a time, all of them together: a file of a few bytes that claims many would have room
-/// made for all, many times what its pixels take.
+/// Each plane of strips is read through a file of its own.
 constexpr uint16_t kMostPlanes = 16;
 constexpr uint16_t kUnsignedIntegers = 1;
 constexpr uint16_t kFloatingPoint = 3;
@@ -472,7 +470,8 @@ void ConvertStoredRow(const uint8_t* samples, const StoredLayout& layout, uint32
 /// in strips or in tiles, and with its samples together or each in a plane of its own.
 class StoredRows {
 public:
-    StoredRows(const Libtiff& libtiff, void* tiff, uint32_t width, uint32_t height, const StoredLayout& layout)
+    StoredRows(const Libtiff& libtiff, const char* path, void* tiff, uint32_t width, uint32_t height,
+               const StoredLayout& layout)
         : fLibtiff(libtiff), fTiff(tiff), fHeight(height) {
         fTiled = libtiff.isTiled(tiff);
         const bool planes = layout.planes;
@@ -487,14 +486,15 @@ public:
         if (planes && fStoredRowBytes != size_t{width} * fSampleBytes)
             return;
         if (!fTiled) {
-            // The rows of a strip are read in order, one plane after the other: each plane's rows are a strip of
-            // their own, which libtiff decodes again from its start when a row is asked for out of turn.
-            uint32_t rowsPerStrip = height;
-            if (planes && !libtiff.getField(tiff, kRowsPerStripTag, &rowsPerStrip))
-                return;
-            fBandRows = planes ? std::clamp<uint32_t>(rowsPerStrip, 1, height) : 1;
+            // Each plane's rows are strips of their own, which libtiff decodes again from their start when a row is
+            // asked for out of turn: each plane is read in turn through a file of its own.
+            for (uint16_t plane = 1; plane < fPlanes; ++plane) {
+                fPlaneFiles.push_back(OpenWithLibtiff(path));
+                if (!fPlaneFiles.back())
+                    return;
+            }
             fStored.resize(fStoredRowBytes);
-            fRows.resize(fRowBytes * fBandRows);
+            fRows.resize(fRowBytes);
             return;
         }
         const int64_t tileBytes = libtiff.tileSize(tiff);
@@ -508,8 +508,7 @@ public:
             return;
         fStored.resize(fTileBytes);
         // A tile may be longer than the whole picture.
-        fBandRows = std::min(fTileLength, height);
-        fRows.resize(fRowBytes * fBandRows);
+        fRows.resize(fRowBytes * std::min(fTileLength, height));
     }
 
     /// At least `RowBytes()` bytes; null when the row does not read.
@@ -518,9 +517,11 @@ public:
             return nullptr;
         if (!fTiled && fPlanes == 1)
             return fLibtiff.readScanline(fTiff, fRows.data(), y, 0) < 0 ? nullptr : fRows.data();
-        if (y % fBandRows == 0 && !(fTiled ? ReadTileBand(y) : ReadStripBand(y)))
+        if (!fTiled)
+            return ReadPlaneRows(y) ? fRows.data() : nullptr;
+        if (y % fTileLength == 0 && !ReadTileBand(y))
             return nullptr;
-        return fRows.data() + size_t(y % fBandRows) * fRowBytes;
+        return fRows.data() + size_t(y % fTileLength) * fRowBytes;
     }
 
     size_t RowBytes() const { return fRowBytes; }
@@ -539,16 +540,14 @@ private:
                         fSampleBytes);
     }
 
-    /// The rows from `top` on that one strip of each plane holds.
-    bool ReadStripBand(uint32_t top) {
-        const uint32_t rows = std::min(fBandRows, fHeight - top);
+    /// The row `y` of every plane.
+    bool ReadPlaneRows(uint32_t y) {
         const size_t width = fStoredRowBytes / fSampleBytes;
         for (uint16_t plane = 0; plane < fPlanes; ++plane) {
-            for (uint32_t row = 0; row < rows; ++row) {
-                if (fLibtiff.readScanline(fTiff, fStored.data(), top + row, plane) < 0)
-                    return false;
-                Place(fStored.data(), plane, width, fRows.data() + row * fRowBytes, 0);
-            }
+            void* file = plane == 0 ? fTiff : fPlaneFiles[plane - 1].get();
+            if (fLibtiff.readScanline(file, fStored.data(), y, plane) < 0)
+                return false;
+            Place(fStored.data(), plane, width, fRows.data(), 0);
         }
         return true;
     }
@@ -579,12 +578,12 @@ private:
     size_t fStoredRowBytes = 0;  ///< Of a row as stored: of one plane, in planes.
     size_t fRowBytes = 0;        ///< Of a row of all samples.
     size_t fPixelBytes = 0;      ///< Of a pixel in a tile: of one sample, in planes.
-    uint32_t fBandRows = 1;      ///< How many rows are read at a time.
     uint32_t fTileWidth = 0;
     uint32_t fTileLength = 0;
     size_t fTileBytes = 0;
-    std::vector<uint8_t> fStored;  ///< One tile, or one row of a plane.
-    std::vector<uint8_t> fRows;    ///< One row of samples, or one band's worth.
+    std::vector<TiffFile> fPlaneFiles;  ///< The file again for each plane after the first, of strips.
+    std::vector<uint8_t> fStored;       ///< One tile, or one row of a plane.
+    std::vector<uint8_t> fRows;         ///< One row of samples, or one row of tiles' worth.
 };
 
 constexpr uint32_t kCompressionTag = 259;
@@ -710,7 +709,7 @@ std::optional<FreeImageBitmap> LoadTiffSamples(const char* path, InkPlane* inks)
     if (!libtiff.getField(tiff.get(), kWidthTag, &width) || !libtiff.getField(tiff.get(), kHeightTag, &height) ||
         !IsLoadableSize(width, height))
         return FreeImageBitmap();
-    StoredRows rows(libtiff, tiff.get(), width, height, *layout);
+    StoredRows rows(libtiff, path, tiff.get(), width, height, *layout);
     if (rows.RowBytes() < (size_t{width} * layout->samples * layout->bits + 7) / 8)
         return FreeImageBitmap();
     FreeImageBitmap bitmap(FreeImage_Allocate(int(width), int(height), 32));
