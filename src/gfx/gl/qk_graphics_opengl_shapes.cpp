@@ -18,6 +18,37 @@ void SendVertex(QK_Vector2 point) {
     glVertex2f(point.x, point.y);
 }
 
+/// The texel alpha, of 1, from which a picture writes the mask, as the software renderer's solid texels: 128 of 255.
+constexpr float kSolidTexelAlpha = 127.5f / 255;
+
+/// Sends a textured polygon whose draw mode writes the mask, as the software renderer draws it: its colours where
+/// the stencil allows, and the mask's bits only where the texel is solid, not over the transparent part of the
+/// picture around what it shows.
+template <class Send>
+void WriteMaskWhereSolid(const Send& send) {
+    GLint colorWrites[4] = {};
+    glGetIntegerv(GL_COLOR_WRITEMASK, colorWrites);
+    GLint stencilWrites = 0;
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilWrites);
+    GLint texturing = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &texturing);
+    GLfloat color[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, color);
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (std::ranges::any_of(colorWrites, [](GLint writes) { return writes != 0; })) {
+        glStencilMask(0);
+        send();
+        glStencilMask(static_cast<GLuint>(stencilWrites));
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    }
+    // A modulated texture's alpha comes to the test scaled by the colour's.
+    const float opacity = texturing == GL_MODULATE ? color[3] : 1;
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GEQUAL, kSolidTexelAlpha * opacity);
+    send();
+    glPopAttrib();
+}
+
 void SendLine(QK_Vector2 from, QK_Vector2 to) {
     if (!from.IsFinite() || !to.IsFinite())
         return;
@@ -171,13 +202,20 @@ bool QK_Graphics_OpenGL_Fixed::DrawPoly(QK_poly* poly, bool inScreenSpace) {
     if ((poly->count != 3 && poly->count != 4) || (!inScreenSpace && !PolyToScreen(poly)))
         return false;
     const QK_Vector2 half = At(Width(), Height()) / 2;
-    glBegin(poly->count == 3 ? GL_TRIANGLES : GL_QUADS);
-    for (const QK_polyVertex& vertex : *poly) {
-        if (poly->type >= kPolyCallback)
-            glTexCoord2f(vertex.u, vertex.v);
-        SendVertex(half + QK_Vector2(vertex.x, -vertex.y) * half.y);
-    }
-    glEnd();
+    const auto send = [&] {
+        glBegin(poly->count == 3 ? GL_TRIANGLES : GL_QUADS);
+        for (const QK_polyVertex& vertex : *poly) {
+            if (poly->type >= kPolyCallback)
+                glTexCoord2f(vertex.u, vertex.v);
+            SendVertex(half + QK_Vector2(vertex.x, -vertex.y) * half.y);
+        }
+        glEnd();
+    };
+    if (poly->type >= kPolyCallback && (fDrawMode & (kDrawAddToMask | kDrawClearFromMask)) &&
+        glIsEnabled(GL_TEXTURE_2D))
+        WriteMaskWhereSolid(send);
+    else
+        send();
     return true;
 }
 

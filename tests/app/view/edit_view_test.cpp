@@ -1008,3 +1008,63 @@ TEST_F(EditViewTest, APanelDrawnApartIsAsSharpAsAnOpaqueOne) {
         EXPECT_LT(differing, edges / 20) << openGL << ": " << differing << " of " << edges;
     }
 }
+
+namespace {
+
+/// A picture of `side` units across the panel, at `x` from its middle, in `color` but for its transparent left half
+/// when `cut`.
+ImageLayer* AddSquarePicture(VexoDoc& doc, const MediaFiles& files, const char* name, rgb_color color, float x,
+                             float side, VexoLayer* in, bool cut = false) {
+    QK_BaseImage pixels = SolidImage(64, 64, color);
+    for (int y = 0; cut && y < pixels.Height(); ++y)
+        std::fill_n(pixels.Row32(y), pixels.Width() / 2, Pixel32{0, 0, 0, 0});
+    auto* layer = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, name, in));
+    layer->SetSourceImage(files.Picture(name, pixels).c_str());
+    const QK_BBox bounds = layer->Bounds(0);
+    const float scale = side / (bounds.fMax.x - bounds.fMin.x);
+    layer->fScale.SetValue(0, {scale, scale, 1});
+    layer->fTranslation.SetValue(0, {x, 0, 0});
+    return layer;
+}
+
+/// The letters that `classify` gives the pixels across the middle row of a picture, at each twentieth of its width
+/// but the middle one, where the view marks the camera's centre.
+template <class Classify>
+std::string AcrossTheMiddle(const QK_BaseImage& picture, Classify classify) {
+    std::string seen;
+    for (int step = 1; step < 20; ++step) {
+        if (step != 10)
+            seen += classify(picture.Row32(picture.Height() / 2)[picture.Width() * step / 20]);
+    }
+    return seen;
+}
+
+}  // namespace
+
+/// A picture whose left half is transparent makes a mask of its right half alone, seen or unseen, in either renderer
+/// as in the export: OpenGL wrote the mask over the whole picture, so that what it masks showed over the transparent
+/// half too.
+TEST_F(EditViewTest, APictureMasksOnlyWithItsOpaquePart) {
+    MediaFiles files;
+    const float half = PlixUtils::PanelBounds(fPanel).fMax.x / 2;
+    auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
+    ImageLayer* cut = AddSquarePicture(*fDoc, files, "cut.png", {0, 200, 0, 255}, 0, half * 2.4f, group, true);
+    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, half * 3.6f, group)->SetMaskingMode(MM_MASKED);
+    group->SetGroupMask(GROUP_MASK_HIDE_ALL);
+    const auto classify = [](Pixel32 pixel) {
+        return pixel.b > 150 && pixel.r < 60 ? 'B' : pixel.g > 150 && pixel.r < 60 ? 'G' : '-';
+    };
+    for (const int mode : {MM_ADD_MASK_INVIS, MM_ADD_MASK}) {
+        cut->SetMaskingMode(mode);
+        fDoc->Refresh();
+        for (const bool openGL : {false, true}) {
+            const std::string name = "edit_view_cut_mask_" + std::to_string(mode) + (openGL ? "_gl" : "_software");
+            QK_BaseImage seen;
+            QK_BaseImage exported;
+            ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
+            const std::string inExport = AcrossTheMiddle(exported, classify);
+            ASSERT_GE(std::ranges::count(inExport, 'B'), 2) << name << " " << inExport;
+            EXPECT_EQ(AcrossTheMiddle(seen, classify), inExport) << name;
+        }
+    }
+}
