@@ -1068,3 +1068,50 @@ TEST_F(EditViewTest, APictureMasksOnlyWithItsOpaquePart) {
         }
     }
 }
+
+/// A group at part opacity that adds to the mask of the masked group around it, cuts it, or clears it first, shows in
+/// either renderer as one faint picture, as in the export: a green picture over a red one in it, and the red not
+/// showing through the green, where the view drew each faint.
+TEST_F(EditViewTest, AGroupAtPartOpacityThatShapesTheMaskShowsAsOnePicture) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    const float half = PlixUtils::PanelBounds(fPanel).fMax.x / 2;
+    auto* masked = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
+    auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Group", masked));
+    AddSquarePicture(*fDoc, files, "red.png", {200, 0, 0, 255}, -half, half * 1.6f, group);
+    AddSquarePicture(*fDoc, files, "green.png", {0, 200, 0, 255}, -half, half * 0.8f, group);
+    // Beside the group, so that only its own picture is compared.
+    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, half, half * 1.2f, masked)->SetMaskingMode(MM_MASKED);
+    group->fAlpha.SetValue(0, 0.5f);
+    const struct {
+        int fMask, fMode;
+    } cases[] = {
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK},
+        {GROUP_MASK_SHOW_ALL, MM_SUB_MASK},
+        {GROUP_MASK_HIDE_ALL, MM_CLEAR_ADD_MASK},
+    };
+    for (const auto& test : cases) {
+        masked->SetGroupMask(test.fMask);
+        group->SetMaskingMode(test.fMode);
+        fDoc->Refresh();
+        for (const bool openGL : {false, true}) {
+            const std::string name =
+                "edit_view_faint_mask_group_" + std::to_string(test.fMode) + (openGL ? "_gl" : "_software");
+            QK_BaseImage seen;
+            QK_BaseImage exported;
+            ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
+            int green = 0;
+            for (int step = 1; step < 20; ++step) {
+                if (step == 10)
+                    continue;
+                const Pixel32 inView = seen.Row32(seen.Height() / 2)[seen.Width() * step / 20];
+                const Pixel32 inExport = exported.Row32(exported.Height() / 2)[exported.Width() * step / 20];
+                green += inExport.g > 150 && inExport.r < 120;
+                EXPECT_NEAR(inView.r, inExport.r, 6) << name << " " << step;
+                EXPECT_NEAR(inView.g, inExport.g, 6) << name << " " << step;
+                EXPECT_NEAR(inView.b, inExport.b, 6) << name << " " << step;
+            }
+            EXPECT_GE(green, 2) << name;
+        }
+    }
+}

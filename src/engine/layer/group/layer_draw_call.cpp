@@ -145,10 +145,13 @@ float OpacityApart(const LayerDrawCall& call, const GroupLayer& group) {
         call.fGraphics->PixelBits() != 32 || LayerPlacement::IsPanelInPanelView(group, call.fDoc) ||
         !(group.fAlpha.value * 255 < kMostOpaque))
         return 1;
-    // The picture is laid down masked or not, as a picture layer is; a group that shapes the mask around it draws
-    // its layers straight, to keep what they write into that mask.
+    // The picture is laid down by the group's mode, as a picture layer is: masked or not, and where it shapes the
+    // mask around it, writing what it shows into that mask where it is solid. An unseen shape of that mask shows
+    // nothing to fade, and draws its layers straight.
     const int mode = ModeInMaskAround(group);
-    return mode == kNoMaskAround || mode == MM_MASKED || mode == MM_NOTMASKED ? std::max(group.fAlpha.value, 0.0f) : 1;
+    const bool seen = mode == kNoMaskAround || mode == MM_MASKED || mode == MM_NOTMASKED || mode == MM_ADD_MASK ||
+                      mode == MM_SUB_MASK || mode == MM_CLEAR_ADD_MASK;
+    return seen ? std::max(group.fAlpha.value, 0.0f) : 1;
 }
 
 bool KeepsTrialPose(const VexoDoc& doc) {
