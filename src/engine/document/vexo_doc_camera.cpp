@@ -49,6 +49,7 @@ QK_Vector3 VexoDoc::GetCameraDirection() const {
 
 void VexoDoc::SetCurView(void* view) {
     const bool wasOutside = IsOutsideViewEnabled();
+    const int wasIndex = fCurViewIndex;
     auto slot = std::ranges::find_if(fOutsideViews, [=](auto& each) { return each.fView == view || !each.fView; });
     if (slot == fOutsideViews.end()) {
         fOutsideViews.fill({});
@@ -59,8 +60,10 @@ void VexoDoc::SetCurView(void* view) {
         slot->fView = view;
         slot->fOn = false;
     }
-    // Another view's slot, or the same one given to another view, may look from another eye.
-    if (IsOutsideViewEnabled() != wasOutside)
+    // Another view's slot, or the same one given to another view, may look from another eye: two views that both
+    // look from outside look from two.
+    const bool otherEye = IsOutsideViewEnabled() && fCurViewIndex != wasIndex;
+    if (IsOutsideViewEnabled() != wasOutside || otherEye)
         SortForTheEye(wasOutside);
 }
 

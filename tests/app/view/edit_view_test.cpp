@@ -577,7 +577,8 @@ TEST_F(EditViewTest, TracingStereoAndTheOutsideViewChangeThePicture) {
 
 // Seen from outside, layers sorted by depth are sorted from where the view looks; back at the camera, those that meet
 // at the frame stack as a render of the story stacks them again, not as the outside view left them: here "Near",
-// beside the panel and nearer the view that looks from its side, came in front of it there.
+// beside the panel and nearer the view that looks from its side, came in front of it there. Two views that look from
+// outside each sort them from their own side as they take turns, where the second kept the order of the first.
 TEST_F(EditViewTest, LeavingTheOutsideViewStacksLayersSortedByDepthAsARender) {
     VexoLayer* near = SinkingLayer(*fDoc);
     for (const int frame : {0, 5, 10, 40})
@@ -603,6 +604,16 @@ TEST_F(EditViewTest, LeavingTheOutsideViewStacksLayersSortedByDepthAsARender) {
     fDoc->SetCurView(fView);
     ASSERT_TRUE(fDoc->IsOutsideViewEnabled());
     EXPECT_EQ(DepthOrder(*fDoc).back(), "Near") << "back in the view that looks from outside";
+
+    // And from view to view where both look from outside, each from its own side.
+    fDoc->SetCurView(&otherView);
+    fDoc->EnableOutsideView(true);
+    const std::vector<std::string> otherSide = DepthOrder(*fDoc);
+    ASSERT_NE(otherSide.back(), "Near");
+    fDoc->SetCurView(fView);
+    EXPECT_EQ(DepthOrder(*fDoc).back(), "Near") << "from the view's side";
+    fDoc->SetCurView(&otherView);
+    EXPECT_EQ(DepthOrder(*fDoc), otherSide) << "from the other view's side";
 }
 
 TEST_F(EditViewTest, PicksFindWhatIsDrawnAtThePoint) {
