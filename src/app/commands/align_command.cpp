@@ -5,6 +5,7 @@
 #include "app/messages.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/render/frame_history.h"
 #include "engine/story/plix_utils.h"
 
 namespace {
@@ -51,6 +52,10 @@ void AlignLayers(CommandContext& context) {
         const QK_Vector3 offset = AlignmentOffset(context.Code(), all, box);
         layer->fTranslation.SetValue(frame, layer->fTranslation.GetValue(frame) + offset);
     }
+    // The edit reaches the frame again as it ends, which is all that layers sorted by depth need: going there twice
+    // doubled the time of an align late in a long story. Whatever else the frames carry is worked out from the start.
+    if (WhatFramesCarry(*doc) == FrameCarry::DrawingOrders)
+        return;
     ReevaluateFromStart(*doc);
     doc->FullDepthSortAllGroups();
 }
