@@ -27,6 +27,8 @@ void RunAutoCamera(CommandContext& context) {
                                           .fTargetsOnly = context.Code() == Msg::AutoCameraTargets,
                                           .fPausePoints = context.Code() == Msg::AutoCameraPausePoints};
     PlixUtils::AutoCamera(context.Doc(), context.Page(), settings, context.Doc()->CurFrame());
+    // The tour sets how long the page lasts, which the timeline shows at once.
+    PlixUtils::UpdateDocumentDuration(context.Doc());
 }
 
 void AddObjectStopPoint(CommandContext& context) {

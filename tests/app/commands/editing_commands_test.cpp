@@ -233,6 +233,18 @@ TEST_F(EditingCommands, DeletingASceneShowsItsNeighbor) {
     EXPECT_EQ(PlixUtils::CountPages(fDoc.get()), 2);
 }
 
+// The timeline showed the page's old length until some later refresh, though playback ran the whole tour.
+TEST_F(EditingCommands, TheAutomaticCameraLeavesThePageAsLongAsItsTour) {
+    PlixUtils::UpdateDocumentDuration(fDoc.get());
+    const int before = fDoc->EndFrame();
+    Select("A");
+    Run(Msg::AutoCameraAll);
+    EXPECT_GT(PlixUtils::PageDuration(Page()), before);
+    EXPECT_EQ(fDoc->EndFrame(), PlixUtils::PageDuration(Page()));
+    fDoc->Undo();
+    EXPECT_EQ(PlixUtils::PageDuration(Page()), before);
+}
+
 TEST_F(EditingCommands, AGridIsSquareAndCanBeReachedOverTime) {
     Select("ABC");
     LayOutInGrid(*fDoc, *AsGroup(Panel(0)), {.fStartFrame = 5, .fEndFrame = 15});
