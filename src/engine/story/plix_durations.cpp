@@ -44,19 +44,24 @@ int Duration(VexoLayer& layer, const char* key, bool ignoreOpacity) {
     return duration > 0 ? duration : StillDuration(layer.Doc());
 }
 
+/// A page's fixed length; else the longest of its children, each from where it starts, and of the camera's moves.
+int PageLength(VexoLayer& page, const AnimChannel& track, const AnimChannel& zoom, const AnimChannel& roll) {
+    if (const int fixed = page.Metadata()->GetInt(kPageDurationKey); fixed > 0)
+        return fixed;
+    int duration = std::max({track.Duration(), zoom.Duration(), roll.Duration()});
+    for (const auto& child : page.Children())
+        duration =
+            std::max(duration, SaturateToInt(int64_t{PlixUtils::LayerDuration(child.get())} - child->TimingOffset()));
+    return duration > 0 ? duration : OneSecond(page.Doc());
+}
+
 }  // namespace
 
 int PlixUtils::PageDuration(VexoLayer* page) {
     if (!IsPage(page))
         return 0;
-    if (const int fixed = page->Metadata()->GetInt(kPageDurationKey); fixed > 0)
-        return fixed;
     const GroupLayer& group = *AsGroup(page);
-    int duration =
-        std::max({group.fCameraTrack.Duration(), group.fCameraZoom.Duration(), group.fCameraRoll.Duration()});
-    for (const auto& child : page->Children())
-        duration = std::max(duration, SaturateToInt(int64_t{LayerDuration(child.get())} - child->TimingOffset()));
-    return duration > 0 ? duration : OneSecond(page->Doc());
+    return PageLength(*page, group.fCameraTrack, group.fCameraZoom, group.fCameraRoll);
 }
 
 int PlixUtils::PanelDuration(VexoLayer* panel, bool ignoreOpacity) {
@@ -93,6 +98,10 @@ void PlixUtils::SetFloaterDuration(VexoLayer* floater, int frames) {
 }
 
 void PlixUtils::UpdateDocumentDuration(VexoDoc* doc) {
-    if (doc && VexoGlobals::PlixViewMode != PLIX_VIEW_PANEL)
-        doc->SetEndFrame(PageDuration(CurrentPage(doc)));
+    if (!doc || VexoGlobals::PlixViewMode == PLIX_VIEW_PANEL)
+        return;
+    // The page shown moves with the document's camera; its own channels keep the moves it had when it was last left
+    // or saved, so a camera key beyond its end would not lengthen it until then, while an export would show it.
+    VexoLayer* page = CurrentPage(doc);
+    doc->SetEndFrame(IsPage(page) ? PageLength(*page, doc->fCameraTrack, doc->fCameraZoom, doc->fCameraRoll) : 0);
 }

@@ -18,6 +18,7 @@
 #include "engine/draw/x_graphics.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
+#include "engine/story/playback_timing.h"
 #include "engine/story/plix_utils.h"
 #include "engine/style/m_style.h"
 #include "engine/vexo_globals.h"
@@ -478,6 +479,22 @@ TEST_F(MainLayerTest, ACommandKeysALayerTimedAtAnEndOfTheRangeThere) {
         EXPECT_EQ(keyed, keys);
         Send(Msg::Undo);
     }
+}
+
+// The page shown moves with the document's camera, and its own channels hold its moves as they were when it was last
+// left, saved or played: a camera key put beyond its end, or taken away there, changed its length only from then on.
+TEST_F(MainLayerTest, ThePageIsAsLongAsItsCameraMovesAsTheExportLaysItOut) {
+    const int before = Doc()->EndFrame();
+    Doc()->SetCurFrame(before + 30);
+    Send(Msg::AddCameraStopPoint);
+    EXPECT_EQ(Doc()->EndFrame(), before + 30);
+    {
+        const PlaybackTiming laidOut(*Doc());
+        EXPECT_EQ(Doc()->EndFrame(), 1 + before + 30);
+    }
+    Doc()->SetCurFrame(before + 10);
+    Send(Msg::ClearCameraAfterFrame);
+    EXPECT_EQ(Doc()->EndFrame(), before);
 }
 
 TEST_F(MainLayerTest, OnlyATapOfTheSpaceBarPlaysAndEditingStopsPlayback) {
