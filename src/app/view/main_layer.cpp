@@ -171,7 +171,11 @@ void MainLayer::Disenable() {
         if (M_Mesh* mesh = fDoc->SelLayer() ? fDoc->SelLayer()->VectorMesh() : nullptr)
             mesh->EvaluateDeadEnds(false);
         if (!IsPlaying()) {
+            const int endFrame = fDoc->EndFrame();
             UpdateDerivedTiming(*fDoc);
+            // The timeline was drawn with the length that the edit may have changed.
+            if (TimelineWnd* timeline = Timeline(); timeline && fDoc->EndFrame() != endFrame)
+                timeline->SendMessage(Msg::RefreshPanels);
             UpdateStatusBarRightText();
         }
     }

@@ -151,6 +151,22 @@ TEST_F(TimelineViewTest, ASoundShowsItsBarWhereItIsHeard) {
     SaveScreenshot(&Window(), "timeline_sound");
 }
 
+// The ruler shades the page's length, which the edit view works out after the timeline has drawn the edit.
+TEST_F(TimelineViewTest, TheRulerShadesThePageAsLongAsACameraKeyMadeIt) {
+    const auto shade = [&](int frame) {
+        const QK_Point at = RulerPoint(frame);
+        return Timeline().ViewGraphics()->PixelColor(at.x, at.y);
+    };
+    const int end = Doc()->EndFrame();
+    const rgb_color inside = shade(end - 2);
+    ASSERT_NE(shade(end + 22), inside);
+    Doc()->SetCurFrame(end + 30);
+    Send(Msg::AddCameraStopPoint);
+    Settle();
+    EXPECT_EQ(Doc()->EndFrame(), end + 30);
+    EXPECT_EQ(shade(end + 22), inside);
+}
+
 TEST_F(TimelineViewTest, ARowBeingDraggedShowsWhereItWillGo) {
     VexoLayer* sky = Named("Sky");
     VexoLayer* tree = Named("Tree");
