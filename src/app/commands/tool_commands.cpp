@@ -2,6 +2,7 @@
 
 #include "app/commands/main_layer_handlers.h"
 #include "app/commands/undoable_edit.h"
+#include "app/shell/kept_settings.h"
 #include "app/shell/plix.h"
 #include "app/tools/menu_script.h"
 #include "app/tools/script_interface.h"
@@ -40,8 +41,7 @@ void KeepToolOptions(CommandContext& context, const std::vector<ToolScript*>& to
     ScriptPrefs prefs(app->Prefs());
     for (ToolScript* tool : tools)
         tool->SavePrefs(&prefs);
-    VexoGlobals::SaveGlobals(app->Prefs());
-    app->SavePrefs();
+    KeepSettingsNow();
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include "app/dialogs/prefs/prefs_interface_colors_tab.h"
 #include "app/dialogs/prefs/prefs_options_tab.h"
 #include "app/dialogs/prefs/prefs_web_tab.h"
+#include "app/shell/kept_settings.h"
 #include "base/message/qk_message.h"
 #include "base/text/app_strings.h"
-#include "engine/vexo_globals.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_tab_view.h"
 #include "gui/window/qk_app.h"
@@ -59,8 +59,7 @@ void PrefsDlog::UpdateData(bool save) {
 
 void PrefsDlog::OnEndDialog(int code) {
     if (code == MSG_OK) {
-        VexoGlobals::SaveGlobals(QK_App::gApp->Prefs());
-        QK_App::gApp->SavePrefs();
+        KeepSettingsNow();
     } else {
         fSwatches.RestoreTargets();
         // The shadows follow the window's background, as a theme left them.

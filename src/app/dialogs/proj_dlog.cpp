@@ -5,6 +5,7 @@
 
 #include "app/dialogs/form/label_column.h"
 #include "app/dialogs/size_presets.h"
+#include "app/shell/kept_settings.h"
 #include "base/message/qk_message.h"
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
@@ -93,12 +94,6 @@ template <class T>
 void SetStoryValue(VexoDoc* doc, const char* key, T value) {
     if (QK_Message* metadata = StoryMetadata(doc))
         metadata->Set(key, value);
-}
-
-/// New defaults reach the settings file at once, as those of the preferences do: a crash leaves no moment for it.
-void KeepDefaults() {
-    VexoGlobals::SaveGlobals(QK_App::gApp->Prefs());
-    QK_App::gApp->SavePrefs();
 }
 
 }  // namespace
@@ -243,7 +238,7 @@ void ProjDlog::SaveAsDefaults() {
     VexoGlobals::ProjHeight = fHeight->IntValue();
     VexoGlobals::ProjFPS = fFrameRate->FloatValue();
     VexoGlobals::ProjBackCol = fBackColor->Value();
-    KeepDefaults();
+    KeepSettingsNow();
 }
 
 void ProjDlog::RestoreDefaults() {
@@ -269,7 +264,7 @@ void ProjDlog::RestoreDefaults() {
     fFrameRate->SetValue(VexoGlobals::ProjFPS);
     fBackColor->SetValue(VexoGlobals::ProjBackCol);
     SendMessage(kWidthEdited);
-    KeepDefaults();
+    KeepSettingsNow();
 }
 
 void ProjDlog::HandleMessage(QK_Message* message) {

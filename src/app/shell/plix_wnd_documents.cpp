@@ -9,6 +9,7 @@
 #include "app/shell/alerts.h"
 #include "app/shell/autosave.h"
 #include "app/shell/document_files.h"
+#include "app/shell/kept_settings.h"
 #include "app/shell/plix_wnd.h"
 #include "app/shell/project_template.h"
 #include "app/shell/project_wizard.h"
@@ -364,9 +365,8 @@ void PlixWnd::ClearRecentFiles() {
 
 void PlixWnd::RecentFilesChanged() {
     fMainLayer->UpdateRecentFilesMenu();
-    // Saved at once, with the last saved story beside them: a crash leaves no moment to save them at the end.
-    VexoGlobals::SaveGlobals(QK_App::gApp->Prefs());
-    QK_App::gApp->SavePrefs();
+    // Saved at once, with the last saved story beside them.
+    KeepSettingsNow();
 }
 
 /// As on the rest of the desktop, a star before the name marks changes that are not saved.

@@ -1,0 +1,6 @@
+#pragma once
+
+/// Writes the engine's settings and the user's preferences to the settings file now, through its safe replacement. A
+/// setting that the user chose deliberately is kept this way at the choice, since a crash leaves no moment to write it
+/// at the end of the run. A failure is reported once, as every write of the file is.
+void KeepSettingsNow();
