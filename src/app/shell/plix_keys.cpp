@@ -3,6 +3,7 @@
 
 #include "app/app_info.h"
 #include "app/shell/alerts.h"
+#include "app/shell/kept_settings.h"
 #include "app/shell/plix.h"
 #include "app/tools/script_interface.h"
 #include "app/tools/script_manager.h"
@@ -109,6 +110,7 @@ void Plix::LoadKeyBindings() {
     gKeyBindingHost.fileName = &VexoGlobals::KeyBindingsFileName;
     gKeyBindingHost.adjustDefaults = AdjustDefaultBindings;
     gKeyBindingHost.updateToolBindings = UpdateToolBindings;
+    gKeyBindingHost.keepFileName = KeepSettingsNow;
 
     // The menus and the main layer see to the keys of menu items and tools.
     const QK_Path file = BuiltInBindingsFile();

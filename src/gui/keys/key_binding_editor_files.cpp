@@ -167,8 +167,13 @@ bool KeyBindingEditor::ValidateFile(const QK_Path& path) {
 void KeyBindingEditor::AdoptSettings(int item) {
     fCurrentSettings = item;
     fDirty = false;
-    if (gKeyBindingHost.fileName)
-        *gKeyBindingHost.fileName = IsEditable() ? SettingsLabel(item) + kExtension : QK_String();
+    if (gKeyBindingHost.fileName) {
+        const QK_String name = IsEditable() ? SettingsLabel(item) + kExtension : QK_String();
+        const bool changed = name != *gKeyBindingHost.fileName;
+        *gKeyBindingHost.fileName = name;
+        if (changed && gKeyBindingHost.keepFileName)
+            gKeyBindingHost.keepFileName();
+    }
     BindingsChanged(true);
     SetStatusMessage(IsEditable() ? "" : nullptr);
 }

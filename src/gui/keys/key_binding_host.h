@@ -12,6 +12,8 @@ struct KeyBindingHost {
     QK_KeyBindingManager::AdjustDefaults adjustDefaults;
     /// The shared tree has changed: the tools read their shortcuts again, and add the actions that it lacks.
     std::function<void()> updateToolBindings;
+    /// The user chose another set of shortcuts, and `fileName` names it: the choice is written to the settings at once.
+    std::function<void()> keepFileName;
 };
 
 inline KeyBindingHost gKeyBindingHost;

@@ -1,5 +1,8 @@
 #include "gui/keys/key_binding_editor.h"
 
+#include <string>
+#include <vector>
+
 #include "base/text/app_strings.h"
 #include "gui/keys/key_binding_host.h"
 #include "gui/keys/key_binding_row.h"
@@ -40,7 +43,8 @@ protected:
                                   "/Windows/Main/Play=Play\n")
                            .c_str());
         ASSERT_TRUE(QK_KeyBindingManager::InitWithProduct("Panelvia", defaults.c_str(), 3, false, false, false));
-        gKeyBindingHost = {&fFileName, {}, [this] { ++fAnnouncements; }};
+        gKeyBindingHost = {
+            &fFileName, {}, [this] { ++fAnnouncements; }, [this] { fKeptNames.push_back(fFileName.Buffer()); }};
         fOwner = ShowColumn({});
     }
 
@@ -84,6 +88,8 @@ protected:
     KeyBindingEditor* fEditor = nullptr;
     QK_String fFileName;
     int fAnnouncements = 0;
+    /// The set's name each time the editor asked for it to be kept.
+    std::vector<std::string> fKeptNames;
 };
 
 TEST_F(KeyBindingEditorTest, TheDefaultsCanBeSearchedButNotEdited) {
@@ -170,6 +176,9 @@ TEST_F(KeyBindingEditorTest, FilesAreMadeRestoredAndDeleted) {
     });
     EXPECT_FALSE(QK_Path(path).FileExists());
     EXPECT_EQ(fFileName, "");
+    // Each set chosen is kept as it is chosen, the defaults too once the chosen set is deleted.
+    const std::vector<std::string> kept = {"_._a_b_1.json", "_._a_b.json", "_._a_b_1.json", ""};
+    EXPECT_EQ(fKeptNames, kept);
 }
 
 TEST_F(KeyBindingEditorTest, ADamagedFileNeverBecomesCurrentAndAnOldOneIsUpgraded) {
