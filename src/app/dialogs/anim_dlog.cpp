@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/shell/alerts.h"
+#include "app/shell/kept_settings.h"
 #include "app/view/anim_wnd.h"
 #include "base/thread/qk_thread.h"
 #include "engine/document/vexo_doc.h"
@@ -193,6 +194,8 @@ void AnimDlog::UpdateData(bool save) {
     if (const VexoExportFormat* format = CheckedFormat()) {
         fOptions->fExportFormat = *format;
         VexoGlobals::PreferredExportFormat = VexoExportFormat::ToString(*format);
+        // The next export offers it, after a crash too.
+        KeepSettingsNow();
     }
     fOptions->fHalfSize = fHalfSize->Value();
     fOptions->fNTSCSafe = fNTSCSafe->Value();

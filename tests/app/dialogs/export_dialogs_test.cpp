@@ -7,6 +7,7 @@
 #include "app/dialogs/grid_settings_dlog.h"
 #include "app/support_folders.h"
 #include "base/io/qk_path.h"
+#include "base/message/qk_message.h"
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/render/render_job.h"
@@ -14,6 +15,7 @@
 #include "gui/widgets/qk_menu.h"
 #include "gui/widgets/qk_popup_menu.h"
 #include "gui/widgets/qk_text_control.h"
+#include "gui/window/qk_app.h"
 #include "media/image/qk_image_io.h"
 #include "tests/app/support/scripted_alerts.h"
 #include "tests/engine/support/documents.h"
@@ -148,6 +150,28 @@ TEST_F(ExportDialogs, AMovieExportChangesNothingOfTheDocumentAndNumbersOnlyTheFi
     EXPECT_STREQ(options.fOutputPath, QK_Path(folder).Child("Story"));
     EXPECT_EQ(options.fStartFrame, fDoc->StartFrame());
     EXPECT_EQ(DocumentText(*fDoc), before);
+    AnimDlog::fSavedDoc = nullptr;
+}
+
+// The format of the last export is the one that the next offers, after a crash too: it is in the settings file as
+// soon as OK takes it, before the export begins.
+TEST_F(ExportDialogs, TheFormatChosenIsInTheSettingsFileAtOnce) {
+    QK_ImageIo::InitImageLoader();
+    VexoRenderOptions options;
+    const ScopedValue format(VexoGlobals::PreferredExportFormat, QK_String("Image|PNG"));
+    AnimDlog::fSavedDoc = nullptr;
+    auto* dialog = new AnimDlog(fDoc.get(), &options, nullptr);
+    Show(dialog, "export_movie_dialog");
+    fFileDialogs.WillAnswer([&](FileDialog& dialog) {
+        dialog.options.front().text = "Story";
+        return std::vector<std::string>{fFolder.Path("")};
+    });
+    Press(dialog, MSG_OK);
+    ASSERT_TRUE(QK_Wnd::AllWindows().empty()) << "the dialog closed with OK";
+    const QK_String file = QK_App::gApp->Prefs()->GetOr<QK_String>("prefs_path", "");
+    QK_Message onDisk;
+    ASSERT_EQ(onDisk.Load(file.Buffer()), QK_Message::FileLoad::kRead) << file.Buffer();
+    EXPECT_STREQ(onDisk.GetString("PreferredExportFormat"), "Image|PNG");
     AnimDlog::fSavedDoc = nullptr;
 }
 
