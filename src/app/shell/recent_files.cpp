@@ -6,18 +6,26 @@
 
 namespace {
 
+/// Where the application keeps the path of the settings file that it read.
+constexpr const char* kSettingsPathKey = "prefs_path";
+
 QK_String KeyAt(int index) {
     return QK_String::StringWithFormat("RecentFile%d", index + 1);
 }
 
+std::vector<QK_Path> ListIn(const QK_Message& prefs) {
+    std::vector<QK_Path> files;
+    for (int index = 0; index < RecentFiles::kMaxFiles; ++index) {
+        const QK_Path file = prefs.GetString(KeyAt(index));
+        if (std::ranges::count(files, file) == 0)
+            files.push_back(file);
+    }
+    return files;
+}
+
 }  // namespace
 
-RecentFiles::RecentFiles(QK_Message& prefs) : fPrefs(prefs) {
-    for (int index = 0; index < kMaxFiles; ++index) {
-        const QK_Path file = prefs.GetString(KeyAt(index));
-        if (std::ranges::count(fFiles, file) == 0)
-            fFiles.push_back(file);
-    }
+RecentFiles::RecentFiles(QK_Message& prefs) : fPrefs(prefs), fFiles(ListIn(prefs)) {
     Store();
 }
 
@@ -29,6 +37,7 @@ void RecentFiles::Add(const char* path) {
     const QK_Path file = path;
     if (!file.FileExists())
         return;
+    ReadSettingsFile();
     std::erase(fFiles, file);
     fFiles.insert(fFiles.begin(), file);
     if (fFiles.size() > kMaxFiles)
@@ -39,6 +48,19 @@ void RecentFiles::Add(const char* path) {
 void RecentFiles::Clear() {
     fFiles.clear();
     Store();
+}
+
+void RecentFiles::TakeFromSettingsFile(QK_Message& prefs) {
+    RecentFiles files(prefs);
+    files.ReadSettingsFile();
+    files.Store();
+}
+
+void RecentFiles::ReadSettingsFile() {
+    const QK_String path = fPrefs.GetOr<QK_String>(kSettingsPathKey, "");
+    QK_Message onDisk;
+    if (!path.IsEmpty() && onDisk.Load(path.Buffer()) == QK_Message::FileLoad::kRead)
+        fFiles = ListIn(onDisk);
 }
 
 void RecentFiles::Store() {

@@ -705,6 +705,61 @@ TEST(CrashRecovery, ACopyRunningBesideDoesNotTakeBackTheRecentFilesOfOneThatCras
     EXPECT_NE(settings.find("\"RecentFile2\"\t\"" + other + "\""), std::string::npos) << settings;
 }
 
+// Two copies of the program run side by side, and each writes the recent files at once: the one that started first
+// keeps the story that the other saved meanwhile, when it saves one of its own and when it quits.
+TEST(CrashRecovery, TwoCopiesKeepEachOthersRecentFiles) {
+    const TempDir home;
+    WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"FALSE\"\n");
+    const std::string first = home.Path("first.plix");
+    const std::string second = home.Path("second.plix");
+    const std::string ready = home.Path("ready");
+    const std::string go = home.Path("go");
+    // The first copy has read the settings, and waits to save until the second has saved.
+    const std::string waiting = home.Write("wait_and_save.lua", R"(
+        function VexoScript(context)
+            io.open([[)" + ready + R"(]], "w"):close()
+            while not io.open([[)" + go + R"(]]) do end
+            context:FileSaveAs([[)" + first + R"(]])
+        end)");
+    const std::string settingsFile = home.Path("config/Norvale/Panelvia/1/Panelvia1.user.settings");
+    const auto recent = [&](int index, const std::string& story) {
+        return "\"RecentFile" + std::to_string(index) + "\"\t\"" + story + "\"";
+    };
+    RunningProgram older(home, {waiting});
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(ready) || !older.IsRunning(); }));
+    ASSERT_TRUE(older.IsRunning());
+    {
+        RunningProgram newer(home, {ScriptThatSavesAs(home, second)});
+        ASSERT_TRUE(Eventually([&] {
+            return !WindowsTitled(newer, "second.plix - " + std::string(kApplicationName)).empty() ||
+                   !newer.IsRunning();
+        }));
+        ASSERT_TRUE(newer.IsRunning());
+        newer.Kill();
+    }
+    home.Write("go", "");
+    const std::string saved = "first.plix - " + std::string(kApplicationName);
+    ASSERT_TRUE(Eventually([&] { return !WindowsTitled(older, saved).empty() || !older.IsRunning(); }));
+    std::string settings = ReadWholeFile(settingsFile);
+    EXPECT_NE(settings.find(recent(1, first)), std::string::npos) << settings;
+    EXPECT_NE(settings.find(recent(2, second)), std::string::npos) << settings;
+
+    // The newer copy, started again, saves once more while the older one runs; the older one quits after it.
+    {
+        RunningProgram newer(home, {ScriptThatSavesAs(home, second)});
+        ASSERT_TRUE(Eventually([&] {
+            return !WindowsTitled(newer, "second.plix - " + std::string(kApplicationName)).empty() ||
+                   !newer.IsRunning();
+        }));
+        newer.Kill();
+    }
+    ASSERT_TRUE(AskToQuit(older, saved));
+    ASSERT_TRUE(Eventually([&] { return !older.IsRunning(); }));
+    settings = ReadWholeFile(settingsFile);
+    EXPECT_NE(settings.find(recent(1, second)), std::string::npos) << settings;
+    EXPECT_NE(settings.find(recent(2, first)), std::string::npos) << settings;
+}
+
 // The end comes while the question whether to save is open: the run ends once it is answered, with the work kept for
 // the next start when the answer kept it, Cancel, and with nothing left when the answer gave it up, No.
 TEST(CrashRecovery, ALogoutDuringTheSaveQuestionKeepsWhatItsAnswerKeeps) {
