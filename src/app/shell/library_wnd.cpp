@@ -3,6 +3,7 @@
 #include "app/app_host.h"
 #include "app/messages.h"
 #include "app/shell/alerts.h"
+#include "app/shell/kept_settings.h"
 #include "app/shell/plix.h"
 #include "app/view/main_layer.h"
 #include "base/message/qk_message.h"
@@ -167,6 +168,7 @@ bool LibraryWnd::ConfirmDelete() {
     if (panel && yes && alert.fChecked) {
         fDontConfirmDelete = true;
         QK_App::gApp->Prefs()->Set(kDontConfirmDeleteKey, true);
+        KeepSettingsNow();
     }
     return yes;
 }

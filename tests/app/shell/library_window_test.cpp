@@ -224,9 +224,13 @@ TEST_F(LibraryWindow, AListedItemIsAddedToTheStoryAndDeletedOnlyAfterYes) {
     // Deleting asks on the main thread while the page's request waits; No keeps the entry.
     fAlerts->WillPress(0);
     EXPECT_NE(Run("op=delItem", "\"My Library\"::" + picture).find("<Cancel"), std::string::npos);
-    fAlerts->WillPress(1);
+    // Yes with "Always delete without confirming" ticked: the choice is in the settings file at once.
+    fAlerts->WillPress(1, true);
     EXPECT_NE(Run("op=delItem", "\"My Library\"::" + picture).find(R"(<OK op="delItem")"), std::string::npos);
     EXPECT_EQ(fAlerts->Take().size(), 2u);
+    QK_Message settings;
+    ASSERT_EQ(settings.Load(QK_App::gApp->Prefs()->GetString("prefs_path")), QK_Message::FileLoad::kRead);
+    EXPECT_TRUE(settings.GetBool("LibraryDontConfirmDelete"));
     // The top folder itself cannot go, and nobody is asked about it (an alert would take its last button, Yes).
     EXPECT_NE(Run("op=delItem", "My Library").find("<Cancel"), std::string::npos);
     EXPECT_TRUE(fAlerts->Take().empty());

@@ -24,14 +24,17 @@ public:
         }
         if (fAnswers.empty())
             return EngineHost::Alert(alert);
-        const int answer = fAnswers.front();
+        const auto [answer, checked] = fAnswers.front();
         fAnswers.pop_front();
+        if (checked)
+            alert.fChecked = true;
         return answer;
     }
     bool ReadCredential(const char*, QK_String&) override { return false; }
     bool WriteCredential(const char*, const char*) override { return false; }
 
-    void WillPress(int button) { fAnswers.push_back(button); }
+    /// With `checked`, the alert's check box is ticked too, when it has one.
+    void WillPress(int button, bool checked = false) { fAnswers.emplace_back(button, checked); }
     /// Done once, while the next alert is open.
     std::function<void()> fWhileShown;
     /// The first lines of the alerts since the last call.
@@ -40,7 +43,7 @@ public:
     const std::vector<std::string>& LastLines() const { return fLastLines; }
 
 private:
-    std::deque<int> fAnswers;
+    std::deque<std::pair<int, bool>> fAnswers;
     std::vector<std::string> fHeadlines;
     std::vector<std::string> fLastLines;
     ScopedEngineHost fCurrent{*this};
