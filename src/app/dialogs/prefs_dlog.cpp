@@ -59,6 +59,8 @@ void PrefsDlog::UpdateData(bool save) {
 
 void PrefsDlog::OnEndDialog(int code) {
     if (code == MSG_OK) {
+        // The colours of the interface are put into the settings only on request, as at quit.
+        QK_App::gApp->SaveCustomColors();
         KeepSettingsNow();
     } else {
         fSwatches.RestoreTargets();

@@ -1,5 +1,6 @@
 #include "app/dialogs/prefs_dlog.h"
 
+#include "base/message/qk_message.h"
 #include "base/util/scope_guard.h"
 #include "engine/vexo_globals.h"
 #include "gfx/image/qk_color_ops.h"
@@ -113,6 +114,19 @@ TEST_F(Preferences, CancelPutsBackEveryColourThatAThemeOrASwatchChanged) {
     EXPECT_EQ(std::vector<rgb_color>({QK_ColorOps::Shadow1, QK_ColorOps::Shadow2, QK_ColorOps::ScrollViewBackground}),
               derived);
     EXPECT_EQ(VexoGlobals::FillCol, fill);
+}
+
+// OK keeps what the dialog changed in the settings file at once, the colours of a theme too, since a crash leaves no
+// moment to write them at the end.
+TEST_F(Preferences, OKPutsAThemeChosenInTheSettingsFileAtOnce) {
+    Run([&](PrefsDlog& dialog) {
+        dialog.ActivateTab(7);
+        dialog.SendMessage(4252);  // Dark Gray
+    });
+    const rgb_color background = QK_ColorOps::WindowBackground;
+    QK_Message onDisk;
+    ASSERT_EQ(onDisk.Load(App().Prefs()->GetString("prefs_path")), QK_Message::FileLoad::kRead);
+    EXPECT_EQ(onDisk.GetOr<rgb_color>("WindowBackground", {}), background);
 }
 
 }  // namespace
