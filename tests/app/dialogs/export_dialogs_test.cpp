@@ -133,7 +133,7 @@ TEST_F(ExportDialogs, GridSpacingOutOfRangeIsRefusedOnceAndAcceptingTurnsTheGrid
     EXPECT_TRUE(VexoGlobals::GridOn);
 }
 
-TEST_F(ExportDialogs, AMovieExportChangesNothingOfTheDocumentAndNumbersOnlyTheFileName) {
+TEST_F(ExportDialogs, AMovieExportChangesNothingOfTheDocumentNumbersOnlyTheFileNameAndKeepsItsFormat) {
     QK_ImageIo::InitImageLoader();
     VexoRenderOptions options;
     const ScopedValue format(VexoGlobals::PreferredExportFormat, QK_String("Image|PNG"));
@@ -150,27 +150,9 @@ TEST_F(ExportDialogs, AMovieExportChangesNothingOfTheDocumentAndNumbersOnlyTheFi
     EXPECT_STREQ(options.fOutputPath, QK_Path(folder).Child("Story"));
     EXPECT_EQ(options.fStartFrame, fDoc->StartFrame());
     EXPECT_EQ(DocumentText(*fDoc), before);
-    AnimDlog::fSavedDoc = nullptr;
-}
-
-// The format of the last export is the one that the next offers, after a crash too: it is in the settings file as
-// soon as OK takes it, before the export begins.
-TEST_F(ExportDialogs, TheFormatChosenIsInTheSettingsFileAtOnce) {
-    QK_ImageIo::InitImageLoader();
-    VexoRenderOptions options;
-    const ScopedValue format(VexoGlobals::PreferredExportFormat, QK_String("Image|PNG"));
-    AnimDlog::fSavedDoc = nullptr;
-    auto* dialog = new AnimDlog(fDoc.get(), &options, nullptr);
-    Show(dialog, "export_movie_dialog");
-    fFileDialogs.WillAnswer([&](FileDialog& dialog) {
-        dialog.options.front().text = "Story";
-        return std::vector<std::string>{fFolder.Path("")};
-    });
-    Press(dialog, MSG_OK);
-    ASSERT_TRUE(QK_Wnd::AllWindows().empty()) << "the dialog closed with OK";
-    const QK_String file = QK_App::gApp->Prefs()->GetOr<QK_String>("prefs_path", "");
+    // The format is the one that the next export offers, after a crash too: it is in the settings file already.
     QK_Message onDisk;
-    ASSERT_EQ(onDisk.Load(file.Buffer()), QK_Message::FileLoad::kRead) << file.Buffer();
+    ASSERT_EQ(onDisk.Load(QK_App::gApp->Prefs()->GetString("prefs_path")), QK_Message::FileLoad::kRead);
     EXPECT_STREQ(onDisk.GetString("PreferredExportFormat"), "Image|PNG");
     AnimDlog::fSavedDoc = nullptr;
 }
