@@ -3,6 +3,7 @@
 #include "app/commands/main_layer_handlers.h"
 #include "app/commands/undoable_edit.h"
 #include "app/dialogs/grid_settings_dlog.h"
+#include "app/shell/kept_settings.h"
 #include "app/timeline/timeline_wnd.h"
 #include "app/view/plix_view.h"
 #include "engine/vexo_globals.h"
@@ -33,9 +34,21 @@ void Toggle(CommandContext& context) {
     context.fHost.Send(Msg::RedrawViews);
 }
 
+/// For a switch that is kept among the settings, such as the page guides: the choice is in the settings file at once.
+template <bool& kSetting>
+void ToggleKept(CommandContext& context) {
+    Toggle<kSetting>(context);
+    KeepSettingsNow();
+}
+
 template <bool& kSetting>
 constexpr Command SettingRow(int code, const char* label, CommandTest isEnabled) {
     return LayerCommand(code, label, {}, isEnabled, Toggle<kSetting>, IsOn<kSetting>);
+}
+
+template <bool& kSetting>
+constexpr Command KeptSettingRow(int code, const char* label, CommandTest isEnabled) {
+    return LayerCommand(code, label, {}, isEnabled, ToggleKept<kSetting>, IsOn<kSetting>);
 }
 
 void ToggleGrid(CommandContext& context) {
@@ -77,9 +90,9 @@ constexpr Command kViewMenu[] = {
     LayerCommand(Msg::GridSettings, "/Menus/View/GridSettings=Grid Settings...", Shortcut::CommandShift('G'),
                  HasDocument, Stopped<EditGridSettings>),
     kSeparator,
-    SettingRow<VexoGlobals::PageGuidesOn>(Msg::TogglePageGuides, "/Menus/View/PageGuides=Page Guides", HasDocument),
-    SettingRow<VexoGlobals::CameraBoundsOn>(Msg::ToggleCameraFrame, "/Menus/View/CameraFrame=Camera Frame",
-                                            IsInMode<PLIX_VIEW_PANEL>),
+    KeptSettingRow<VexoGlobals::PageGuidesOn>(Msg::TogglePageGuides, "/Menus/View/PageGuides=Page Guides", HasDocument),
+    KeptSettingRow<VexoGlobals::CameraBoundsOn>(Msg::ToggleCameraFrame, "/Menus/View/CameraFrame=Camera Frame",
+                                                IsInMode<PLIX_VIEW_PANEL>),
     SettingRow<VexoGlobals::NTSCSafe>(Msg::ToggleVideoSafeZones, "/Menus/View/VideoSafeZones=Video Safe Zones",
                                       IsInMode<PLIX_VIEW_CAMERA>),
     SettingRow<VexoGlobals::ThirdsGrid>(Msg::ToggleThirdsGrid, "/Menus/View/ThirdsGrid=Thirds Grid",

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/messages.h"
 #include "base/message/qk_message.h"
+#include "engine/vexo_globals.h"
 #include "gui/keys/key_binding_editor.h"
 #include "gui/widgets/qk_menu.h"
 #include "gui/widgets/qk_popup_menu.h"
@@ -49,6 +51,20 @@ TEST_F(KeptSettings, TheSetOfShortcutsChosenInTheEditorIsKeptAtOnce) {
     Settle();
     // The editor has gone, and the settings have not been written for another reason since.
     EXPECT_STREQ(SettingsOnDisk().GetString("KeyBindingsFileName"), "Mine.json");
+}
+
+// The switches of the View menu that are settings: each choice is in the file as it is made.
+TEST_F(KeptSettings, PageGuidesAndTheCameraFrameSwitchedInTheViewMenuAreKeptAtOnce) {
+    Start();
+    const bool guides = VexoGlobals::PageGuidesOn;
+    Send(Msg::TogglePageGuides);
+    EXPECT_EQ(SettingsOnDisk().GetBool("PageGuidesOn"), !guides);
+    Send(Msg::PanelView);
+    const bool frame = VexoGlobals::CameraBoundsOn;
+    Send(Msg::ToggleCameraFrame);
+    EXPECT_EQ(SettingsOnDisk().GetBool("CameraBoundsOn"), !frame);
+    Send(Msg::TogglePageGuides);
+    EXPECT_EQ(SettingsOnDisk().GetBool("PageGuidesOn"), guides);
 }
 
 }  // namespace
