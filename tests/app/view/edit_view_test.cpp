@@ -1126,3 +1126,54 @@ TEST_F(EditViewTest, AGroupAtPartOpacityThatShapesTheMaskShowsAsOnePicture) {
         }
     }
 }
+
+/// The picture that a group at part opacity is drawn into is kept from one frame to the next and cleared only where
+/// it was drawn: a group whose pictures shrink and part shows in either renderer where they are now, as in the export,
+/// with nothing left between them of where they were.
+TEST_F(EditViewTest, AFaintGroupThatShrinksOrPartsLeavesNothingWhereItWas) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    const float half = PlixUtils::PanelBounds(fPanel).fMax.x / 2;
+    auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Group", fPanel));
+    ImageLayer* red = AddSquarePicture(*fDoc, files, "red.png", {200, 0, 0, 255}, 0, half * 1.8f, group);
+    ImageLayer* green = AddSquarePicture(*fDoc, files, "green.png", {0, 200, 0, 255}, 0, half * 0.6f, group);
+    const QK_Vector3 redScale = red->fScale.GetValue(0);
+    const QK_Vector3 greenScale = green->fScale.GetValue(0);
+    group->fAlpha.SetValue(0, 0.5f);
+    const struct {
+        const char* fName;
+        float fScale, fApart;
+    } steps[] = {
+        {"whole", 1, 0},
+        {"apart", 0.3f, half * 0.7f},
+        {"whole_again", 1, 0},
+        {"apart_again", 0.2f, half * 0.9f},
+    };
+    for (const bool openGL : {false, true}) {
+        for (const auto& step : steps) {
+            red->fScale.SetValue(0, redScale * step.fScale);
+            red->fTranslation.SetValue(0, {-step.fApart, 0, 0});
+            green->fScale.SetValue(0, greenScale * step.fScale);
+            green->fTranslation.SetValue(0, {step.fApart, 0, 0});
+            fDoc->Refresh();
+            const std::string name =
+                std::string("edit_view_faint_group_") + step.fName + (openGL ? "_gl" : "_software");
+            QK_BaseImage seen;
+            QK_BaseImage exported;
+            ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
+            int differing = 0;
+            for (const int y : {seen.Height() / 2, seen.Height() * 3 / 7}) {
+                // Inside the panel, but for the mark of the camera's centre.
+                for (int x = seen.Width() / 4 + 8; x < seen.Width() * 3 / 4 - 8; x += 2) {
+                    if (std::abs(x - seen.Width() / 2) < 24)
+                        continue;
+                    const Pixel32 inView = seen.Row32(y)[x];
+                    const Pixel32 inExport = exported.Row32(y)[x];
+                    differing += std::abs(inView.r - inExport.r) > 12 || std::abs(inView.g - inExport.g) > 12;
+                }
+            }
+            // The pictures' edges may fall a pixel apart; what is left of the whole group covers half a row.
+            EXPECT_LT(differing, 8) << name;
+        }
+    }
+}
