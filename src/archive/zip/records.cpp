@@ -176,10 +176,11 @@ void ReadZip64(nio::input& in, item_header& header, uint64_t length) {
         header.disk_number_start = get32(in);
 }
 
-// `utf8`: the name is known to be UTF-8 whatever the host, else it is decoded from a code page where the host asks.
+// `utf8`: the name is known to be UTF-8 whatever the host, else a host other than Unix wrote it in code page 437.
+// A Unix host's bytes stay as they are, as they were the names of its files.
 void ShapeName(item_header& header, std::string raw, bool utf8) {
     if (header.host_system != host::kUnix && !utf8)
-        raw = narrow_to_utf8(raw);
+        raw = code_page_437_to_utf8(raw);
     header.directory = (!raw.empty() && raw.back() == '/') ||
                        (header.host_system == host::kDos && (header.external_attributes & 0x10));
     if (header.host_system != host::kUnix && raw.find('/') == std::string::npos) {

@@ -282,6 +282,55 @@ TEST(ArchiveForeign, NamesInACodePageTakeTheirUtf8FormFromItsExtra) {
     }
 }
 
+// The zip of Windows and older tools store a name in code page 437 with no flag and no extra, as the format takes
+// such a name; Python's zipfile reads it so. Those names were read as Latin 1, so that "M\x81ller" came out with a
+// control character in place of its u with diaeresis, and box and Greek letters as others.
+TEST(ArchiveForeign, NamesOfWindowsInCodePage437ReadAsThatCodePage) {
+    if (!HaveProgram("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    TempDir temp;
+    const std::string archive = temp.Path("windows.zip");
+    // zipfile writes a name beyond ASCII as flagged UTF-8: each name field is put in place after.
+    CommandResult made = RunShell(
+        "PYTHONIOENCODING=utf-8 python3 -c 'import io, sys, zipfile\n"
+        "names = [\"M\u00fcller/\u00dcberblick.txt\", \"caf\u00e9 \u00bd \u03b1\u00df \u2592.txt\", \"Stra\u00dfe/\"]\n"
+        "buffer, swaps = io.BytesIO(), []\n"
+        "with zipfile.ZipFile(buffer, \"w\") as z:\n"
+        "    for i, name in enumerate(names):\n"
+        "        stored = name.encode(\"cp437\")\n"
+        "        info = zipfile.ZipInfo(chr(65 + i) * (len(stored) - 1) + name[-1])\n"
+        "        info.create_system = 0\n"
+        "        z.writestr(info, name)\n"
+        "        swaps.append((info.filename.encode(), stored))\n"
+        "data = buffer.getvalue()\n"
+        "for stand_in, stored in swaps:\n"
+        "    data = data.replace(stand_in, stored)\n"
+        "open(sys.argv[1], \"wb\").write(data)\n"
+        "print(\"\\n\".join(sorted(i.filename for i in zipfile.ZipFile(sys.argv[1]).infolist())))' " +
+        Quote(archive));
+    ASSERT_EQ(made.status, 0) << made.text;
+    EXPECT_EQ(made.text,
+              "M\xC3\xBCller/\xC3\x9C"
+              "berblick.txt\n"
+              "Stra\xC3\x9F"
+              "e/\n"
+              "caf\xC3\xA9 \xC2\xBD \xCE\xB1\xC3\x9F \xE2\x96\x92.txt\n");
+    CommandResult listed = RunShell(Tool("list " + Quote(archive)));
+    ASSERT_EQ(listed.status, 0) << listed.text;
+    const std::string out = temp.Path("out");
+    CommandResult back = RunShell(Tool("extract " + Quote(archive) + " " + Quote(out)));
+    ASSERT_EQ(back.status, 0) << back.text;
+    EXPECT_EQ(ReadWholeFile(out + "/M\xC3\xBCller/\xC3\x9C"
+                                  "berblick.txt"),
+              "M\xC3\xBCller/\xC3\x9C"
+              "berblick.txt");
+    EXPECT_EQ(ReadWholeFile(out + "/caf\xC3\xA9 \xC2\xBD \xCE\xB1\xC3\x9F \xE2\x96\x92.txt"),
+              "caf\xC3\xA9 \xC2\xBD \xCE\xB1\xC3\x9F \xE2\x96\x92.txt");
+    EXPECT_EQ(RunShell("LC_ALL=C ls -p " + Quote(out)).text,
+              "M\xC3\xBCller/\nStra\xC3\x9F"
+              "e/\ncaf\xC3\xA9 \xC2\xBD \xCE\xB1\xC3\x9F \xE2\x96\x92.txt\n");
+}
+
 // Other writers add exact times beside the DOS time, which holds the writer's local time in steps of 2 s and no year
 // before 1980: zip a Unix extra in whole seconds, 7-Zip an NTFS one in tenths of a microsecond. A file extracted here
 // takes the exact time, made in any zone.
