@@ -370,7 +370,8 @@ Failure UnreadableMedia(VexoDoc& doc) {
             // A texture or opacity map that does not read would be left out of the model's faces.
             const auto unread = PlixUtils::UnreadableModelMedia(&layer, true);
             if (failure.IsEmpty() && !unread.empty())
-                failure = "Could not read " + unread.front().first + ": " + unread.front().second;
+                failure = QK_String("Could not read a picture of the model ") + model->SourceMesh() + ", " +
+                          unread.front().first + ": " + unread.front().second;
             return;
         }
         auto* picture = dynamic_cast<ImageLayer*>(&layer);
@@ -379,7 +380,7 @@ Failure UnreadableMedia(VexoDoc& doc) {
         picture->LoadMedia(&doc);
         if (const int result = picture->SourceResult(); result != kResultOk)
             failure = "Could not read " + picture->SourceFile() + ": " +
-                      PlixUtils::UnreadableMediaReason(picture->SourceFile(), result);
+                      PlixUtils::UnreadableSourceReason(picture->SourceImage(), result);
     });
     return failure;
 }

@@ -101,8 +101,13 @@ void WarnOfUnreadableModelMedia(VexoLayer& layer, bool missingToo, std::set<std:
     for (const auto& [file, reason] : PlixUtils::UnreadableModelMedia(&layer, missingToo)) {
         if (!toldOf.insert(file.Std()).second)
             continue;
-        Warn(AppString("/Windows/Main/UnreadableModelPicture=Could not read a picture of a 3D model."),
-             (QK_Path(file).Name() + ": " + reason).Buffer());
+        QK_String title =
+            *layer.Name() ? AppString(
+                                "/Windows/Main/UnreadableModelPictureOf=Could not read a picture of the 3D model "
+                                "\"%s\".")
+                          : AppString("/Windows/Main/UnreadableModelPicture=Could not read a picture of a 3D model.");
+        title.ReplaceString("%s", layer.Name());
+        Warn(title, (QK_Path(file).Name() + ": " + reason).Buffer());
     }
 }
 

@@ -1,6 +1,7 @@
 // Wavefront OBJ models and their MTL material libraries.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -72,6 +73,13 @@ QK_Path FileNamed(std::string_view name, const char* referrer) {
     return separated.FileExists() ? separated : written;
 }
 
+/// Whether a name is a full path on some system: "/Users/ann/wood.png", "C:\Users\ann\wood.png" or "\\server\art".
+bool IsFullPathOfAnySystem(std::string_view name) {
+    const bool driveLetter = name.size() >= 3 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':' &&
+                             (name[2] == '\\' || name[2] == '/');
+    return driveLetter || name.starts_with('/') || name.starts_with('\\');
+}
+
 /// The named file as above; where there is none, a path of the machine the model was made on, such as
 /// "C:\Users\ann\model\textures\wood.png" or "/Users/ann/model/wood.png", is looked for where it travelled with the
 /// model, beside the referrer and in its folders.
@@ -80,7 +88,16 @@ QK_Path ReferredFile(std::string_view name, const char* referrer) {
     if (named.FileExists())
         return named;
     const QK_Path travelled = FindTravelledFile(QK_Path(referrer).AbsolutePath().Parent(), name);
-    return travelled.IsEmpty() ? named : travelled;
+    if (!travelled.IsEmpty() || name.empty())
+        return travelled.IsEmpty() ? named : travelled;
+    // Where it is found nowhere, a full path stays the one the model names, and a name of folders is taken beside the
+    // model with slashes: joined to the model's folder as it stood, either named a file that none had meant, such as
+    // "model/C:\Users\ann\wood.png", which the user was told was missing.
+    if (IsFullPathOfAnySystem(name))
+        return QK_Path(QK_String(name));
+    std::string slashed(name);
+    std::ranges::replace(slashed, '\\', '/');
+    return QK_Path(referrer).AbsolutePath().Parent().Child(QK_Path(QK_String(slashed)));
 }
 
 /// The material libraries that an "mtllib" line names: the whole line when a file has that name, as one that holds

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 
 #include "base/io/file_replacement.h"
@@ -10,6 +11,7 @@
 #include "engine/layer/base/mesh_file_source.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/layer/image/psd_reference.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
 #include "engine/mesh3d/m_material3d.h"
 #include "engine/story/plix_utils.h"
@@ -96,9 +98,8 @@ void WarnUnreadableImage(const QK_Path& path, int result) {
     const QK_String title =
         IsMovie(path) ? TextAbout("/PlixUtils/UnreadableMovie=The movie \"%s\" could not be read.", path.Name())
                       : TextAbout("/PlixUtils/UnreadableImage=The picture \"%s\" could not be read.", path.Name());
-    EngineAlert alert = {EngineAlert::Kind::Warning,
-                         {title, PlixUtils::UnreadableMediaReason(path, result)},
-                         {AppString("/Strings/OK=OK")}};
+    const QK_String reason = PlixUtils::UnreadableSourceReason(path, result);
+    EngineAlert alert = {EngineAlert::Kind::Warning, {title, reason}, {AppString("/Strings/OK=OK")}};
     EngineHost::Current().Alert(alert);
 }
 
@@ -236,6 +237,23 @@ const char* PlixUtils::UnreadableMediaReason(const char* file, int result) {
             "/PlixUtils/MovieUnreadable=It is damaged, or it is in no movie format that this program can read.");
     return AppString(
         "/PlixUtils/ImageUnreadable=It is damaged, or it is in no picture format that this program can read.");
+}
+
+QK_String PlixUtils::UnreadableSourceReason(const char* source, int result) {
+    const PsdReference reference{QK_Path(source)};
+    QK_PsdReader reader;
+    const long layer = reference.fSuffix.size() > 2 ? std::strtol(&reference.fSuffix[1], nullptr, 10) : -1;
+    if (layer < 0 || reference.fFile.Type() != kPhotoshopType || reader.Open(reference.fFile) != kResultOk ||
+        layer < reader.NumLayers())
+        return UnreadableMediaReason(reference.fFile, result);
+    QK_String text = reader.NumLayers() == 0
+                         ? AppString("/PlixUtils/PsdLayerGoneNoLayers=It has no layer %d: it holds no layers now.")
+                         : AppString(
+                               "/PlixUtils/PsdLayerGone=It has no layer %d: its layers are numbered from 0 at the "
+                               "bottom to %last. The layer may have been merged or deleted since it was imported.");
+    text.ReplaceString("%last", std::to_string(reader.NumLayers() - 1).c_str());
+    text.ReplaceString("%d", std::to_string(layer).c_str());
+    return text;
 }
 
 std::vector<std::pair<QK_String, QK_String>> PlixUtils::UnreadableModelMedia(VexoLayer* layer, bool missingToo) {

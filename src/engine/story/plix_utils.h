@@ -195,6 +195,9 @@ public:
     static bool IsMediaFileName(const char* path);
     /// Why a picture or movie did not read, for the user: `result` is what its loader gave (plix_add_media.cpp).
     static const char* UnreadableMediaReason(const char* path, int result);
+    /// The same for a layer's source, which may be one layer of a Photoshop file ("cast.psd*3*"): a layer that the
+    /// file no longer has is said to be so, with the layers that it has.
+    static QK_String UnreadableSourceReason(const char* source, int result);
     /// The same for a sound that cannot be heard.
     static const char* UnreadableSoundReason(const char* path);
     /// For a sound whose file goes on beyond the longest sound that is loaded, or ends before the sound does, what is

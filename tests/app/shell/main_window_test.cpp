@@ -484,7 +484,7 @@ TEST_F(MainWindow, AModelsPictureThatDoesNotReadIsToldAsTheStoryOpens) {
     }
     Send(Msg::Open, fHome.Write("Story.plix", DocumentText(*story)));
     ASSERT_NE(Doc(), nullptr);
-    EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not read a picture of a 3D model."));
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not read a picture of the 3D model \"Model\"."));
     EXPECT_THAT(
         fAlerts->LastLines(),
         testing::Contains("junk.png: It is damaged, or it is in no picture format that this program can read."));

@@ -1692,6 +1692,30 @@ TEST(RenderDocumentTool, AMovieOfPackedPicturesIsMadeAtTheCommonSizes) {
     }
 }
 
+// A story names a layer of a Photoshop file by its number, counted from the bottom; one that the file no longer has, as
+// after its layers were merged, was said to be a damaged file or of no format that the program reads. The job fails
+// naming the file, the layer and the layers that the file has.
+TEST(RenderDocumentTool, ADocumentWhosePhotoshopLayerIsGoneFailsNamingTheLayer) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    ASSERT_EQ(RunProgram({"convert", "-size", "16x16", "xc:red", "(", "-size", "16x16", "xc:blue", ")", "(", "-size",
+                          "8x8", "xc:lime", ")", "-depth", "8", folder.Path("cast.psd")})
+                  .status,
+              0);
+    ASSERT_EQ(RunProgram({tool, folder.Path("cast.psd"), folder.Path("a.plix")}).status, 0);
+    const std::string document = ReadWholeFile(folder.Path("a.plix"));
+    const std::string named = "\"cast.psd\"";
+    ASSERT_THAT(document, HasSubstr("image " + named));
+    for (const char* layer : {"cast.psd*0*", "cast.psd*1*"})
+        EXPECT_EQ(RenderNaming(folder, document, named, layer).status, 0) << layer;
+    for (const char* number : {"2", "7"}) {
+        const ProgramResult result = RenderNaming(folder, document, named, std::string("cast.psd*") + number + "*");
+        EXPECT_EQ(result.status, 1) << result.output;
+        EXPECT_THAT(result.output, HasSubstr("Could not read " + folder.Path("cast.psd") + ": It has no layer " +
+                                             number + ": its layers are numbered from 0 at the bottom to 1."));
+    }
+}
+
 TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
@@ -2198,8 +2222,10 @@ TEST(RenderDocumentTool, AModelOrFigureThatGivesNothingToDrawFailsNamingIt) {
     EXPECT_EQ(RenderToNothing(folder.Path("whole.obj.plix")).status, 0);
 }
 
-// A model's texture or opacity map that is gone or does not read would leave its faces bare: the job fails naming it,
-// given the model alone or in a document, as for a picture.
+// A model's texture or opacity map that is gone or does not read would leave its faces bare: the job fails naming it
+// and the model, given the model alone or in a document, as for a picture. A map named by a full path of the machine
+// the model was made on, found nowhere, was told as that path joined to the model's folder ("model/C:\Users\...");
+// it is told as the model names it, and a name with backslashes as the file beside the model that it would be.
 TEST(RenderDocumentTool, AModelWhosePictureDoesNotReadFailsNamingIt) {
     const TempDir folder;
     const std::string header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0};
@@ -2213,11 +2239,21 @@ TEST(RenderDocumentTool, AModelWhosePictureDoesNotReadFailsNamingIt) {
     ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), model, document}).status, 0);
     ASSERT_EQ(RenderToNothing(document).status, 0);
     const std::string text = ReadWholeFile(document);
-    const std::pair<const char*, const char*> kCases[] = {
-        {"gone.tga", "The file is missing."},
-        {"junk.tga", "It is damaged, or it is in no picture format that this program can read."},
+    constexpr char kMissing[] = "The file is missing.";
+    const struct {
+        std::string file;  // as the library names it
+        std::string told;  // as the job names it
+        const char* reason;
+    } kCases[] = {
+        {"gone.tga", folder.Path("gone.tga"), kMissing},
+        {"junk.tga", folder.Path("junk.tga"),
+         "It is damaged, or it is in no picture format that this program can read."},
+        {"C:\\Users\\ann\\model\\textures\\gone.tga", "C:\\Users\\ann\\model\\textures\\gone.tga", kMissing},
+        {"/Users/ann/model/gone.tga", "/Users/ann/model/gone.tga", kMissing},
+        {"textures\\gone.tga", folder.Path("textures/gone.tga"), kMissing},
     };
-    for (const auto& [file, reason] : kCases) {
+    for (const auto& [file, told, reason] : kCases) {
+        const std::string expected = "Could not read a picture of the model " + model + ", " + told + ": " + reason;
         for (const char* key : {"map_Kd", "map_D"}) {
             std::string library = std::string("newmtl skin\nmap_Kd skin.tga\nmap_D skin.tga\n");
             library.replace(library.find(std::string(key) + " skin"), std::strlen(key) + 9,
@@ -2225,12 +2261,14 @@ TEST(RenderDocumentTool, AModelWhosePictureDoesNotReadFailsNamingIt) {
             folder.Write("model.mtl", library);
             const ProgramResult alone = RenderToNothing(model);
             EXPECT_EQ(alone.status, 1) << file << key << alone.output;
-            EXPECT_THAT(alone.output, HasSubstr(file + std::string(": ") + reason)) << file << key;
+            EXPECT_THAT(alone.output, HasSubstr(expected)) << file << key;
         }
+        if (file.find('\\') != std::string::npos || file.front() == '/')
+            continue;
         ASSERT_THAT(text, HasSubstr("\"skin.tga\""));
         const ProgramResult inDocument = RenderNaming(folder, text, "\"skin.tga\"", file);
         EXPECT_EQ(inDocument.status, 1) << file << inDocument.output;
-        EXPECT_THAT(inDocument.output, HasSubstr("Could not read " + folder.Path(file) + ": " + reason)) << file;
+        EXPECT_THAT(inDocument.output, HasSubstr(expected)) << file;
     }
 }
 
