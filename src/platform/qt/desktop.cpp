@@ -18,6 +18,7 @@
 #include "platform/event_loop.h"
 #include "platform/input_codes.h"
 #include "platform/qt/drag_moves.h"
+#include "platform/qt/graphics_driver_pin.h"
 #include "platform/qt/qt_support.h"
 #include "platform/qt/x11_connection.h"
 #include "platform/qt/x11_keyboard.h"
@@ -181,6 +182,7 @@ void Desktop::Stop() {
     DeleteClosedWidgets();
     gDragMoves.reset();
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
+    KeepTheGraphicsDriverLoaded();
     delete std::exchange(gApplication, nullptr);
 }
 
