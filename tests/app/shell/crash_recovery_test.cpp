@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -119,36 +118,12 @@ bool Eventually(const std::function<bool()>& condition) {
     return true;
 }
 
-/// `text` as a pattern that matches just that text.
-std::string LiteralPattern(const std::string& text) {
-    std::string pattern = "^";
-    for (const char c : text) {
-        if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos)
-            pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "$";
-}
-
 /// The program's shown windows that have exactly this title. Other tests share the display, and their windows are
 /// never touched.
 std::vector<std::string> WindowsTitled(const RunningProgram& program, const std::string& title) {
     if (program.Pid() <= 0)
         return {};
-    std::vector<std::string> windows;
-    // A search that meets a window as it closes stops with an X error and finds nothing, so it is asked again.
-    for (int tries = 0; tries < 3 && windows.empty(); ++tries) {
-        if (tries > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        // Without "--all" a window passes when it meets any one of the conditions: every window of the program,
-        // whatever its title, and every window of another program that has the title.
-        std::istringstream ids(RunProgram({"xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                           std::to_string(program.Pid()), "--name", LiteralPattern(title)})
-                                   .output);
-        for (std::string id; ids >> id;)
-            windows.push_back(id);
-    }
-    return windows;
+    return ShownWindowsTitled(program.Pid(), title);
 }
 
 /// A key in xdotool's spelling, sent to the window itself. Pressed on the keyboard, it would go to the window that has
@@ -897,7 +872,9 @@ TEST(CrashRecovery, EscapeAndTheCloseBoxDoNotAnswerNoToRecoveringTheWork) {
     ASSERT_TRUE(AnswerUntilShown(program, "Return",
                                  {recovered, "What Type of Project Do You Want To Create?",
                                   std::string("Untitled.plix - ") + kApplicationName}));
-    EXPECT_FALSE(WindowsTitled(program, recovered).empty());
+    // An untitled story may show for a moment before the recovered one replaces it, on a busy machine.
+    Eventually([&] { return !WindowsTitled(program, recovered).empty() || !program.IsRunning(); });
+    EXPECT_FALSE(WindowsTitled(program, recovered).empty()) << "Return did not recover the work";
 }
 
 // The crash copy holds what the story's file does not. A run that is killed while its story is as it was saved leaves

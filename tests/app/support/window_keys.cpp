@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 // Only for the names of keys, which need no server.
@@ -130,7 +131,75 @@ bool Send(const Connection& connection, xcb_window_t window, uint8_t type, const
     return !error;
 }
 
+xcb_atom_t AtomNamed(const Connection& connection, std::string_view name) {
+    const auto reply = Own(xcb_intern_atom_reply(
+        connection.Get(), xcb_intern_atom(connection.Get(), 1, static_cast<uint16_t>(name.size()), name.data()),
+        nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+/// What one window told of itself; a window that has gone tells nothing, and its requests' errors come back as
+/// replies that are missing.
+struct WindowFacts {
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_get_property_cookie_t pid, wideName, name;
+    xcb_query_tree_cookie_t children;
+};
+
+std::string PropertyText(xcb_connection_t* connection, xcb_get_property_cookie_t cookie) {
+    const auto reply = Own(xcb_get_property_reply(connection, cookie, nullptr));
+    if (!reply || reply->format != 8)
+        return {};
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       static_cast<size_t>(xcb_get_property_value_length(reply.get())));
+}
+
 }  // namespace
+
+std::vector<std::string> ShownWindowsTitled(pid_t pid, const std::string& title) {
+    const Connection connection;
+    if (!connection.IsOpen())
+        return {};
+    xcb_connection_t* c = connection.Get();
+    const xcb_atom_t pidAtom = AtomNamed(connection, "_NET_WM_PID");
+    const xcb_atom_t wideNameAtom = AtomNamed(connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = AtomNamed(connection, "UTF8_STRING");
+    constexpr uint32_t kLongestTitle = 4096;  // in 32-bit units, as the request counts
+
+    std::vector<std::string> found;
+    // One level of the tree at a time, with every request of the level sent before the first reply is read.
+    std::vector<xcb_window_t> level = {connection.Root()};
+    while (!level.empty()) {
+        std::vector<WindowFacts> facts;
+        for (const xcb_window_t window : level) {
+            facts.push_back(
+                {xcb_get_window_attributes(c, window), xcb_get_property(c, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+                 xcb_get_property(c, 0, window, wideNameAtom, utf8, 0, kLongestTitle),
+                 xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, kLongestTitle),
+                 xcb_query_tree(c, window)});
+        }
+        std::vector<xcb_window_t> next;
+        for (size_t index = 0; index < level.size(); ++index) {
+            const WindowFacts& window = facts[index];
+            const auto attributes = Own(xcb_get_window_attributes_reply(c, window.attributes, nullptr));
+            const auto owner = Own(xcb_get_property_reply(c, window.pid, nullptr));
+            std::string name = PropertyText(c, window.wideName);
+            if (name.empty())
+                name = PropertyText(c, window.name);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && owner && owner->format == 32 &&
+                xcb_get_property_value_length(owner.get()) == 4 &&
+                *static_cast<const uint32_t*>(xcb_get_property_value(owner.get())) == static_cast<uint32_t>(pid) &&
+                name == title)
+                found.push_back(std::to_string(level[index]));
+            if (const auto tree = Own(xcb_query_tree_reply(c, window.children, nullptr))) {
+                const xcb_window_t* children = xcb_query_tree_children(tree.get());
+                next.insert(next.end(), children, children + xcb_query_tree_children_length(tree.get()));
+            }
+        }
+        level = std::move(next);
+    }
+    return found;
+}
 
 bool SendKeyToWindow(const std::string& window, const std::string& chord) {
     const Connection connection;

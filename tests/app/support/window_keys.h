@@ -2,8 +2,16 @@
 
 // Keys for the windows of a program that runs beside the test, on the display that DISPLAY names.
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
+
+/// The X ids of the shown windows of the program with process id `pid` whose title is exactly `title`, found in one
+/// walk of the window tree. Windows that close during the walk, as those of other tests that share the display do, are
+/// passed over: a search that stops at the first of them, as xdotool's does with an X error, finds nothing at all,
+/// which is no answer about the windows that are still there.
+std::vector<std::string> ShownWindowsTitled(pid_t pid, const std::string& title);
 
 /// Presses and releases a key in xdotool's spelling ("Return", "n", "ctrl+q") in the window with that X id, as events
 /// sent to that window alone. The server's keyboard is left as it was, so no key stays down there for the windows
