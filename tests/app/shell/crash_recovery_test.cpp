@@ -57,17 +57,15 @@ public:
                 posix_spawn_file_actions_addopen(&actions, descriptor, log->c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                                  0600);
         }
-        // As a terminal starts it: a test run in the background, whose shell ignores Ctrl+C, would pass that on. A
-        // signal that the test itself ignores meanwhile, as nohup would have the program ignore it, is passed on.
+        // As a terminal starts it, whatever the test ignores: a test program run under nohup, or in the background
+        // by a shell, which has it ignore Ctrl+C, would pass that on, and the program would go on at the requests to
+        // end that the tests send. A test that wants them ignored says so to env(1), as nohup would.
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t ends;
         sigemptyset(&ends);
-        for (const int signal : {SIGINT, SIGHUP, SIGTERM}) {
-            struct sigaction ours {};
-            if (sigaction(signal, nullptr, &ours) != 0 || ours.sa_handler != SIG_IGN)
-                sigaddset(&ends, signal);
-        }
+        for (const int signal : {SIGINT, SIGHUP, SIGTERM})
+            sigaddset(&ends, signal);
         posix_spawnattr_setsigdefault(&attributes, &ends);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         if (posix_spawnp(&fPid, argv[0], &actions, &attributes, argv.data(), environ) != 0)
@@ -498,26 +496,16 @@ TEST(CrashRecovery, AProgramStartedToIgnoreHangUpsGoesOnAtAHangUp) {
     for (const int signal : {SIGHUP, SIGINT}) {
         const TempDir home;
         const std::string script = StartOfUnsavedWork(home);
-        std::optional<RunningProgram> program;
-        {
-            // What the test ignores, the program it starts ignores from the start.
-            struct sigaction ignore {};
-            struct sigaction before {};
-            ignore.sa_handler = SIG_IGN;
-            sigemptyset(&ignore.sa_mask);
-            sigaction(signal, &ignore, &before);
-            program.emplace(home, std::vector<std::string>{script});
-            sigaction(signal, &before, nullptr);
-        }
-        ASSERT_TRUE(
-            Eventually([&] { return !WindowsTitled(*program, kUnsavedStory).empty() || !program->IsRunning(); }));
-        ASSERT_TRUE(program->IsRunning()) << signal;
-        kill(program->Pid(), signal);
+        // Ignored from the start, through the exec, as nohup leaves it.
+        RunningProgram program(home, {script}, "", "", {"--ignore-signal=" + std::to_string(signal)});
+        ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, kUnsavedStory).empty() || !program.IsRunning(); }));
+        ASSERT_TRUE(program.IsRunning()) << signal;
+        kill(program.Pid(), signal);
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        EXPECT_TRUE(program->IsRunning()) << signal << ": it ended at the signal";
+        EXPECT_TRUE(program.IsRunning()) << signal << ": it ended at the signal";
         EXPECT_FALSE(std::filesystem::exists(home.Path(kCrashCopy))) << signal;
-        kill(program->Pid(), SIGTERM);
-        ASSERT_TRUE(Eventually([&] { return !program->IsRunning(); })) << signal;
+        kill(program.Pid(), SIGTERM);
+        ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); })) << signal;
         EXPECT_TRUE(HoldsTheUnsavedWork(home.Path(kCrashCopy))) << signal;
     }
 }
