@@ -13,6 +13,11 @@ extern "C" const char* kThreadSanitizerOptions;
 constexpr const char* kLeakSanitizerOptions =
     "suppressions=\"" PANELVIA_SOURCE_DIR "/tests/support/leak_sanitizer.supp\"";
 
+/// The leak check at the exit of a program that a test starts follows the thread-local blocks of its libraries unless
+/// told not to, and then at times reads a stale entry of them and crashes ("Tracer caught signal 11"), after a run
+/// that went well, as the test programs' own check did (sanitizer_defaults.cpp).
+constexpr const char* kAddressSanitizerOptions = "intercept_tls_get_addr=0";
+
 int main(int argc, char** argv) {
     // However a test program is started, it never sees the user's own folders or secrets.
     const TempDir home;
@@ -30,6 +35,7 @@ int main(int argc, char** argv) {
 #endif
 #if defined(__SANITIZE_ADDRESS__)
     setenv("LSAN_OPTIONS", kLeakSanitizerOptions, 0);
+    setenv("ASAN_OPTIONS", kAddressSanitizerOptions, 0);
 #endif
 
     testing::InitGoogleMock(&argc, argv);
