@@ -5,6 +5,7 @@
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/base/vexo_render_options.h"
+#include "engine/layer/group/group_layer.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/story/plix_utils.h"
 #include "tests/engine/support/documents.h"
@@ -67,6 +68,61 @@ void PartOpacityPanelsOverOpaque(benchmark::State& state) {
         [&] { return ThreadSecondsOf([&] { opaque.Paint(); }); });
 }
 BENCHMARK(PartOpacityPanelsOverOpaque);
+
+/// A page of 30 drawings sorted by depth that slide past each other at one depth, so that which is drawn in front
+/// is decided by the frames before, shown at frame 1500 by two views: one through the camera, one from outside.
+struct SplitScene {
+    SplitScene() : fDoc(NewStory()), fPixels(640, 360), fPainter(fDoc.get(), fGraphics) {
+        fDoc->SetShape(fPixels.Width(), fPixels.Height());
+        fDoc->SetEndFrame(kFrame + 10);
+        VexoLayer* page = PlixUtils::CurrentPage(fDoc.get());
+        static_cast<GroupLayer*>(page)->SetDepthSorted(true);
+        for (int index = 0; index < 30; ++index) {
+            VexoLayer* drawing = NewBoxLayer(*fDoc, "Drawing", 0.2f, 0.2f, page);
+            drawing->fTranslation.SetValue(0, {index * 0.02f - 0.3f, 0, 0});
+            drawing->fTranslation.SetValue(kFrame, {0.3f - index * 0.02f, 0, 0});
+        }
+        VexoRenderMgr::BringDocumentToFrame(*fDoc, kFrame, false);
+        fGraphics.AttachToImage(fPixels);
+        fDoc->SetCurView(&fOutsideView);
+        fDoc->EnableOutsideView(true);
+        fDoc->SetCurView(&fCameraView);
+        Paint();
+    }
+
+    void Paint() { fPainter.Paint({}); }
+
+    /// As a window paints its two views, each making itself the current one.
+    void PaintBoth() {
+        fDoc->SetCurView(&fOutsideView);
+        Paint();
+        fDoc->SetCurView(&fCameraView);
+        Paint();
+    }
+
+    static constexpr int kFrame = 1500;
+    std::unique_ptr<VexoDoc> fDoc;
+    QK_BaseImage fPixels;
+    XGraphics fGraphics;
+    ViewPainter fPainter;
+    int fOutsideView = 0;
+    int fCameraView = 0;
+};
+
+/// Both views of a split window painted, over one view painted twice. At most 1.2.
+void SplitViewPaintsOverOneView(benchmark::State& state) {
+    SplitScene split;
+    SplitScene one;
+    ReportRatioInRounds(
+        state, [&] { return ThreadSecondsOf([&] { split.PaintBoth(); }); },
+        [&] {
+            return ThreadSecondsOf([&] {
+                one.Paint();
+                one.Paint();
+            });
+        });
+}
+BENCHMARK(SplitViewPaintsOverOneView);
 
 /// At most 1. The point misses, so that every layer is tried.
 void PickOverEditViewFrame(benchmark::State& state) {

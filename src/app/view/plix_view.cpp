@@ -132,8 +132,12 @@ void PlixView::Paint() {
         request.fState = VexoDrawStatus::kPlaying;
     else if (fInput->IsDragging() || host.IsTimelineDragging())
         request.fState = VexoDrawStatus::kDragging;
-    if (fDoc)
+    if (fDoc) {
+        // A drag or playback changes layers from one paint to the next without an undo step for each.
+        if (request.fState != VexoDrawStatus::kIdle)
+            fDoc->NoteLayersEdited();
         fDoc->SetCurView(this);
+    }
 
     VexoGlobals::OpenGLDrawingFailed = false;
     fPainter->Paint(request);

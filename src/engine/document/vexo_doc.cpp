@@ -5,6 +5,7 @@
 #include "base/message/qk_notification_center.h"
 #include "base/text/number_text.h"
 #include "engine/document/document_snapshot.h"
+#include "engine/document/eye_orders.h"
 #include "engine/document/layer_comp.h"
 #include "engine/engine_destruction_hook.h"
 #include "engine/io/file_version.h"

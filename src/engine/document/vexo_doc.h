@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -20,6 +21,8 @@
 #include "engine/mesh/layer_directory.h"
 #include "engine/style/selected_style.h"
 
+class EyeOrders;
+struct EyeOrdersKey;
 class FileReplacement;
 class GroupLayer;
 class KeywordTable;
@@ -61,7 +64,13 @@ public:
     const char* Name() const { return fName; }
     void SetName(const char* name) { fName = name; }
     bool IsDirty() const { return fDirty; }
-    void SetDirty() { SetDirtyState(true); }
+    void SetDirty() {
+        NoteLayersEdited();
+        SetDirtyState(true);
+    }
+    /// Tells the document that its layers may have changed in a way that it cannot see, so that orders it kept
+    /// from sorting by depth are worked out again. Every undo step, undo, redo and dirtying tells it too.
+    void NoteLayersEdited() { ++fLayerEdits; }
     void SetClean() { SetDirtyState(false); }
     /// Hears each change between modified and clean, so that a window can show which it is; one listener at a time.
     void OnDirtyChange(std::function<void()> listener) { fDirtyListener = std::move(listener); }
@@ -178,7 +187,10 @@ public:
     bool IsDepthSorted() const { return fDepthSort; }
     void SetDepthSorted(bool on);
     bool IsDistanceSorted() const { return fDistanceSort; }
-    void SetDistanceSorted(bool on) { fDistanceSort = on; }
+    void SetDistanceSorted(bool on) {
+        fDistanceSort = on;
+        NoteLayersEdited();
+    }
     /// The top-level layers in the order in which they are drawn.
     VexoLayer* LayerByDepth(int index) const;
     /// Sorts on from the present order; `FullDepthSort` starts again from the stacking order.
@@ -397,6 +409,8 @@ private:
     int ViewSlot(const void* view) const;
     /// Sorts by depth again from the eye of the current view, when it has changed from the outside view's or to it.
     void SortForTheEye(bool wasOutside);
+    /// What the orders are worked out from for the current view's eye.
+    EyeOrdersKey EyeKey() const;
     std::span<const std::unique_ptr<VexoLayer>> LayersIn(const GroupLayer* group) const;
     void AdoptTopLevelLayer(VexoLayer& layer, bool depthSort);
     std::vector<float> MovableDepths(std::vector<VexoLayer*>* movable, std::vector<QK_Vector3>* points) const;
@@ -480,7 +494,9 @@ private:
 
     std::array<OutsideView, 4> fOutsideViews;
     int fCurViewIndex = 0;
-    AnimVal fCameraKeySummary;  ///< Only its frames and selection matter.
+    std::uint64_t fLayerEdits = 0;          ///< Counts `NoteLayersEdited`.
+    std::unique_ptr<EyeOrders> fEyeOrders;  ///< Made when a view first changes the eye.
+    AnimVal fCameraKeySummary;              ///< Only its frames and selection matter.
 
     std::vector<std::pair<QK_String, QK_String>> fGatheredNames;  ///< Source path and the path of its copy.
 };

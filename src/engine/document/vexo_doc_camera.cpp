@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/document/eye_orders.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/camera_transform.h"
 #include "engine/layer/base/vexo_layer.h"
@@ -86,11 +87,39 @@ void VexoDoc::EnableOutsideView(bool on) {
 }
 
 void VexoDoc::SortForTheEye(bool wasOutside) {
+    if (!fEyeOrders)
+        fEyeOrders = std::make_unique<EyeOrders>();
+    const bool outside = IsOutsideViewEnabled();
     // Back at the camera, layers sorted by depth that meet at the frame stack as the frames before it left them seen
     // from the camera, not as the outside view sorted them.
-    if (wasOutside && !IsOutsideViewEnabled() && WhatFramesCarry(*this) == FrameCarry::DrawingOrders)
-        return ReachFrameAgain(*this);
+    if (wasOutside && !outside && WhatFramesCarry(*this) == FrameCarry::DrawingOrders) {
+        if (fEyeOrders->Recall(EyeKey()))
+            return;
+        ReachFrameAgain(*this);
+        return fEyeOrders->Keep(EyeKey(), *this);
+    }
+    // An outside view sorts on from the orders of the camera, which are the same each time as long as nothing changed.
+    if (outside && !wasOutside) {
+        EyeOrdersKey key = EyeKey();
+        key.fSortedFrom.emplace(*this);
+        if (fEyeOrders->Recall(key))
+            return;
+        DepthSort();
+        return fEyeOrders->Keep(std::move(key), *this);
+    }
     DepthSort();
+}
+
+EyeOrdersKey VexoDoc::EyeKey() const {
+    EyeOrdersKey key;
+    key.fFrame = fCurFrame;
+    key.fEdits = fLayerEdits;
+    key.fLayers = AllLayers(const_cast<VexoDoc&>(*this));
+    if (const OutsideView& slot = fOutsideViews[fCurViewIndex]; slot.fOn) {
+        key.fEye = {float(fCurViewIndex), slot.fAngleX,   slot.fAngleY,  slot.fDistance,
+                    slot.fTarget.x,       slot.fTarget.y, slot.fTarget.z};
+    }
+    return key;
 }
 
 void VexoDoc::SetOutsideView(float angleX, float angleY, float distance, const QK_Vector3* target, void* view) {

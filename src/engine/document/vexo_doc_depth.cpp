@@ -6,6 +6,7 @@
 
 void VexoDoc::SetDepthSorted(bool on) {
     fDepthSort = on;
+    NoteLayersEdited();
     FullDepthSort();
 }
 

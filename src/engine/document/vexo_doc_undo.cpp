@@ -225,10 +225,12 @@ void VexoDoc::PushUndoLevel(DocumentSnapshot snapshot) {
 }
 
 void VexoDoc::PrepUndo(VexoLayer* layer, bool shallow) {
+    NoteLayersEdited();
     PushUndoLevel(TakeSnapshot({&layer, 1}, shallow));
 }
 
 void VexoDoc::PrepMultiUndo(bool shallow) {
+    NoteLayersEdited();
     std::vector<VexoLayer*> layers = SelectedLayers();
     if (layers.size() > kMaxLayersPerUndoLevel)
         layers.resize(kMaxLayersPerUndoLevel);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/document/document_codes.h"
+#include "engine/document/drawing_orders.h"
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
@@ -67,34 +68,6 @@ FrameCarry LayerCarry(VexoLayer& layer) {
     }
 }
 
-/// The drawing orders of a document and of all its groups, as they were left.
-class DrawingOrders {
-public:
-    explicit DrawingOrders(VexoDoc& doc) : fDoc(doc), fTopLevel(doc.DrawingOrder().begin(), doc.DrawingOrder().end()) {
-        ForEachLayer(doc.Layers(), [this](VexoLayer& layer) {
-            if (GroupLayer* group = AsGroup(&layer))
-                fGroups.push_back({group, {group->DrawingOrder().begin(), group->DrawingOrder().end()}});
-        });
-    }
-
-    /// Whether the orders are decided at the frame the document is at now.
-    bool AreDecided() const {
-        return fDoc.IsDrawingOrderDecided() &&
-               std::ranges::all_of(fGroups, [](const auto& group) { return group.first->IsDrawingOrderDecided(); });
-    }
-
-    void Restore() const {
-        fDoc.RestoreDrawingOrder(fTopLevel);
-        for (const auto& [group, order] : fGroups)
-            group->RestoreDrawingOrder(order);
-    }
-
-private:
-    VexoDoc& fDoc;
-    std::vector<VexoLayer*> fTopLevel;
-    std::vector<std::pair<GroupLayer*, std::vector<VexoLayer*>>> fGroups;
-};
-
 }  // namespace
 
 FrameCarry WhatFramesCarry(VexoDoc& doc) {
@@ -135,6 +108,7 @@ bool DrawingOrdersDecidedAt(VexoDoc& doc, int frame, bool leap, bool notify) {
 }
 
 void ReachFrameAgain(VexoDoc& doc) {
+    doc.NoteLayersEdited();
     const int frame = doc.CurFrame();
     if (WhatFramesCarry(doc) != FrameCarry::DrawingOrders)
         return doc.Refresh();

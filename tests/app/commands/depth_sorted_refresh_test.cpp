@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include "app/messages.h"
+#include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/story/plix_utils.h"
@@ -132,6 +135,56 @@ TEST_F(DepthSortedRefresh, FlatteningAPanel) {
     Send(Msg::Undo);
     Settle();
     EXPECT_EQ(panelOrder(*Doc()), sorted);
+}
+
+// Two views of a split window, one looking from outside and one through the camera, each making itself the current
+// one as it paints; edits are made while the outside view is the current one. The orders the camera's view had are put
+// back while nothing changed, but not after an edit made in the outside view, nor after its undo: there "Near" comes on
+// top once scattering keys it level at frame 5, and goes behind again once that is undone, and the layer deleted is
+// gone from the order and then back.
+TEST_F(DepthSortedRefresh, EditsInTheOutsideViewReachTheCameraView) {
+    int outside = 0;
+    int camera = 0;
+    Doc()->SetCurView(&outside);
+    Doc()->EnableOutsideView(true);
+    // The window's own view may have painted since, and become the current one.
+    const auto cameraOrder = [&] {
+        Doc()->SetCurView(&outside);
+        EXPECT_TRUE(Doc()->IsOutsideViewEnabled());
+        Doc()->SetCurView(&camera);
+        std::vector<std::string> order = DepthOrder(*Doc());
+        EXPECT_EQ(order, RenderedDepthOrder(*Doc()));
+        Doc()->SetCurView(&outside);
+        return order;
+    };
+    const auto edit = [&](int code) {
+        Doc()->SetCurView(&outside);
+        Send(code);
+        Settle();
+    };
+    const std::vector<std::string> before = cameraOrder();
+    ASSERT_EQ(before.front(), "Near");
+    ASSERT_EQ(cameraOrder(), before) << "put back with nothing changed";
+
+    Doc()->SetSelLayer(LayerNamed(*Doc(), "Near"));
+    Doc()->SetSelLayer(LayerNamed(*Doc(), "Other"), true);
+    Doc()->SetSelLayer(PlixUtils::GetPanel(Page(), 0), true);
+    WhenModal([](QK_Wnd& window) {
+        const std::vector<QK_TextControl*> frames = ViewsOf<QK_TextControl>(*window.Layer(0));
+        frames[0]->SetValue("0");
+        frames[1]->SetValue("5");
+        PressKey(&window, KEY_RETURN);
+    });
+    edit(Msg::Scatter);
+    EXPECT_EQ(cameraOrder().back(), "Near") << "scattered";
+    edit(Msg::Undo);
+    EXPECT_EQ(cameraOrder(), before) << "scattering undone";
+
+    Doc()->SetSelLayer(LayerNamed(*Doc(), "Other"));
+    edit(Msg::Clear);
+    EXPECT_EQ(std::ranges::count(cameraOrder(), "Other"), 0) << "deleted";
+    edit(Msg::Undo);
+    EXPECT_EQ(cameraOrder(), before) << "deletion undone";
 }
 
 }  // namespace
