@@ -110,19 +110,27 @@ void ViewPicture::LayOn(float opacity) {
         LayViewPicture(fView, pixels, *drawn, alpha);
         return;
     }
+    // Only what was drawn goes up as the texture, with the row under it, which is clear: the picture is clear
+    // outside what was drawn, and its last row always.
+    const QK_Rect uploaded = {drawn->left, drawn->top, drawn->right, drawn->bottom + 1};
+    QK_image part;
     QK_TextureRef texture;
-    if (QK_TextureObject* object = texture.Load(pixels, false, false)) {
+    if (QK_ImageOps::FillImage(pixels, uploaded, &part) != 0)
+        return;
+    if (QK_TextureObject* object = texture.Load(&part, false, false)) {
         BeginGLTexture(object, float(alpha) / 255, false);
-        LayViewPicture(fView, pixels, *drawn, alpha);
+        LayViewPicture(fView, pixels, *drawn, alpha, &uploaded);
         EndGLTexture();
     }
 }
 
-void LayViewPicture(XGraphics& view, const QK_image* picture, const QK_Rect& rect, int alpha) {
+void LayViewPicture(XGraphics& view, const QK_image* picture, const QK_Rect& rect, int alpha, const QK_Rect* textured) {
     // In view space: half heights from the target's centre, y up. A row takes the texels at its centre, a column
     // those of its pixel, so texel (x, y) lands on pixel (x, y).
     const float width = float(picture->width);
     const float height = float(picture->height - 1);
+    const QK_Rect whole = {0, 0, picture->width - 1, picture->height - 1};
+    const QK_Rect& texels = textured ? *textured : whole;
     const float columns[2] = {float(rect.left), float(rect.right + 1)};
     const float rows[2] = {float(rect.top), float(rect.bottom + 1)};
     QK_poly cover;
@@ -135,8 +143,8 @@ void LayViewPicture(XGraphics& view, const QK_image* picture, const QK_Rect& rec
         QK_polyVertex& vertex = cover.vertices[corner];
         vertex.x = (x - width / 2) / (height / 2);
         vertex.y = 1 - 2 * y / height;
-        vertex.u = x / width;
-        vertex.v = y / (height + 1);
+        vertex.u = (x - float(texels.left)) / float(texels.Width());
+        vertex.v = (y - float(texels.top)) / float(texels.Height());
         vertex.w = 1;
     }
     const rgb_color color = view.Color();

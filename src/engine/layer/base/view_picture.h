@@ -38,5 +38,6 @@ QK_image BeginViewPicture(QK_BaseImage& pixels, const XGraphics& view);
 
 /// Lays the pixels of `picture` (straight colours, one row taller than the view's target, the last row empty) inside
 /// `rect` on the view's target at the same places, through the view's draw mode, their alphas scaled by `alpha`
-/// (0 to 255). In OpenGL mode the texture of the picture must be bound.
-void LayViewPicture(XGraphics& view, const QK_image* picture, const QK_Rect& rect, int alpha);
+/// (0 to 255). In OpenGL mode the texture of the picture must be bound, or that of its part `textured`.
+void LayViewPicture(XGraphics& view, const QK_image* picture, const QK_Rect& rect, int alpha,
+                    const QK_Rect* textured = nullptr);
