@@ -29,6 +29,20 @@ protected:
 
     static VexoLayer* Page() { return PlixUtils::CurrentPage(Doc()); }
 
+    /// Selects "Near", "Other" and a panel, and has the next dialog, that of a command that lays them out, lay them
+    /// out over frames 0 to 5. The menu offers such commands for three layers or more.
+    static void LayOutNearOverFramesZeroToFive() {
+        Doc()->SetSelLayer(LayerNamed(*Doc(), "Near"));
+        Doc()->SetSelLayer(LayerNamed(*Doc(), "Other"), true);
+        Doc()->SetSelLayer(PlixUtils::GetPanel(Page(), 0), true);
+        WhenModal([](QK_Wnd& window) {
+            const std::vector<QK_TextControl*> frames = ViewsOf<QK_TextControl>(*window.Layer(0));
+            frames[0]->SetValue("0");
+            frames[1]->SetValue("5");
+            PressKey(&window, KEY_RETURN);
+        });
+    }
+
     static void ExpectTheOrderOfARender() {
         // As the window shows it, once it has taken in all that the command told it.
         Settle();
@@ -85,16 +99,7 @@ TEST_F(DepthSortedRefresh, AligningLayers) {
 // order it had at frame 20 and leapt back, which kept it behind.
 TEST_F(DepthSortedRefresh, ScatteringAndLayingOutInAGrid) {
     for (const int code : {Msg::Scatter, Msg::ArrangeInGrid}) {
-        // The menu offers them for three layers or more.
-        Doc()->SetSelLayer(LayerNamed(*Doc(), "Near"));
-        Doc()->SetSelLayer(LayerNamed(*Doc(), "Other"), true);
-        Doc()->SetSelLayer(PlixUtils::GetPanel(Page(), 0), true);
-        WhenModal([](QK_Wnd& window) {
-            const std::vector<QK_TextControl*> frames = ViewsOf<QK_TextControl>(*window.Layer(0));
-            frames[0]->SetValue("0");
-            frames[1]->SetValue("5");
-            PressKey(&window, KEY_RETURN);
-        });
+        LayOutNearOverFramesZeroToFive();
         Send(code);
         ASSERT_TRUE(Doc()->IsUndoable()) << code;
         ExpectTheOrderOfARender();
@@ -140,8 +145,8 @@ TEST_F(DepthSortedRefresh, FlatteningAPanel) {
 // Two views of a split window, one looking from outside and one through the camera, each making itself the current
 // one as it paints; edits are made while the outside view is the current one. The orders the camera's view had are put
 // back while nothing changed, but not after an edit made in the outside view, nor after its undo: there "Near" comes on
-// top once scattering keys it level at frame 5, and goes behind again once that is undone, and the layer deleted is
-// gone from the order and then back.
+// top once scattering keys it level at frame 5, and goes behind again once that is undone, and the panel deleted
+// is gone from the order and then back.
 TEST_F(DepthSortedRefresh, EditsInTheOutsideViewReachTheCameraView) {
     int outside = 0;
     int camera = 0;
@@ -166,23 +171,17 @@ TEST_F(DepthSortedRefresh, EditsInTheOutsideViewReachTheCameraView) {
     ASSERT_EQ(before.front(), "Near");
     ASSERT_EQ(cameraOrder(), before) << "put back with nothing changed";
 
-    Doc()->SetSelLayer(LayerNamed(*Doc(), "Near"));
-    Doc()->SetSelLayer(LayerNamed(*Doc(), "Other"), true);
-    Doc()->SetSelLayer(PlixUtils::GetPanel(Page(), 0), true);
-    WhenModal([](QK_Wnd& window) {
-        const std::vector<QK_TextControl*> frames = ViewsOf<QK_TextControl>(*window.Layer(0));
-        frames[0]->SetValue("0");
-        frames[1]->SetValue("5");
-        PressKey(&window, KEY_RETURN);
-    });
+    LayOutNearOverFramesZeroToFive();
     edit(Msg::Scatter);
     EXPECT_EQ(cameraOrder().back(), "Near") << "scattered";
     edit(Msg::Undo);
     EXPECT_EQ(cameraOrder(), before) << "scattering undone";
 
-    Doc()->SetSelLayer(LayerNamed(*Doc(), "Other"));
-    edit(Msg::Clear);
-    EXPECT_EQ(std::ranges::count(cameraOrder(), "Other"), 0) << "deleted";
+    VexoLayer* panel = PlixUtils::GetPanel(Page(), 0);
+    const std::string name = panel->Name();
+    Doc()->SetSelLayer(panel);
+    edit(Msg::DeletePanel);
+    EXPECT_EQ(std::ranges::count(cameraOrder(), name), 0) << "panel deleted";
     edit(Msg::Undo);
     EXPECT_EQ(cameraOrder(), before) << "deletion undone";
 }
