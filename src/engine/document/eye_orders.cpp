@@ -16,7 +16,7 @@ void EyeOrders::Keep(EyeOrdersKey key, VexoDoc& doc) {
     Slot(key).emplace(Kept{std::move(key), DrawingOrders(doc)});
 }
 
-std::vector<VexoLayer*> AllLayers(VexoDoc& doc) {
+std::vector<VexoLayer*> AllLayers(const VexoDoc& doc) {
     std::vector<VexoLayer*> layers;
     ForEachLayer(doc.Layers(), [&layers](VexoLayer& layer) { layers.push_back(&layer); });
     return layers;

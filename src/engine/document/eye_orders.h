@@ -45,4 +45,4 @@ private:
 };
 
 /// Every layer of the document, each group's children after it.
-std::vector<VexoLayer*> AllLayers(VexoDoc& doc);
+std::vector<VexoLayer*> AllLayers(const VexoDoc& doc);

@@ -114,7 +114,7 @@ EyeOrdersKey VexoDoc::EyeKey() const {
     EyeOrdersKey key;
     key.fFrame = fCurFrame;
     key.fEdits = fLayerEdits;
-    key.fLayers = AllLayers(const_cast<VexoDoc&>(*this));
+    key.fLayers = AllLayers(*this);
     if (const OutsideView& slot = fOutsideViews[fCurViewIndex]; slot.fOn) {
         key.fEye = {float(fCurViewIndex), slot.fAngleX,   slot.fAngleY,  slot.fDistance,
                     slot.fTarget.x,       slot.fTarget.y, slot.fTarget.z};
