@@ -4,6 +4,7 @@
 
 #include "app/app_host.h"
 #include "app/commands/undoable_edit.h"
+#include "app/messages.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/story/plix_utils.h"
@@ -37,11 +38,15 @@ void DeleteLayerFromDocument(VexoDoc& doc, VexoLayer& layer) {
 
 void DeletePageFromDocument(VexoDoc& doc, VexoLayer& page) {
     const int index = AsGroup(page.Parent())->LayerID(&page);
-    // The step is taken while the page is still the one shown, so that undoing it shows that page again, with the
-    // camera moves that the document holds for it.
-    const UndoableEdit edit(&doc, UndoStep::Of(page.Parent()), kAfterDeletion);
-    PlixUtils::SetCurrentPage(&doc, index > 0 ? index - 1 : index + 1);
-    RemoveLayerFromDocument(doc, page);
+    {
+        // The step is taken while the page is still the one shown, so that undoing it shows that page again, with the
+        // camera moves that the document holds for it.
+        const UndoableEdit edit(&doc, UndoStep::Of(page.Parent()), kAfterDeletion);
+        PlixUtils::SetCurrentPage(&doc, index > 0 ? index - 1 : index + 1);
+        RemoveLayerFromDocument(doc, page);
+    }
+    // The neighbour opens at its first frame: the frame field and the ruler must not go on showing the old one.
+    AppHost::Current().SendToPane(Msg::FrameChanged);
 }
 
 void RemoveLayerFromDocument(VexoDoc& doc, VexoLayer& layer) {

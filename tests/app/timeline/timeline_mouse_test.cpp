@@ -508,6 +508,26 @@ TEST_F(TimelineMouseTest, AClickOnATabShowsItsPageAtItsFirstFrame) {
     EXPECT_EQ(Timeline().CurFrame(), 0);
 }
 
+// Deleting the page shown opens its neighbour at its first frame, by Delete Scene and by Delete with the page
+// selected: the frame field must not go on offering the frame the deleted page was at.
+TEST_F(TimelineMouseTest, DeletingTheSceneShownShowsItsNeighbourAtItsFirstFrame) {
+    AwaitWindow(&Window());
+    for (const int command : std::initializer_list<int>{Msg::DeleteScene, Msg::Clear}) {
+        SCOPED_TRACE(command == Msg::Clear ? "Delete" : "Delete Scene");
+        Send(Msg::AddScene);
+        Doc()->SetSelLayer(Page());
+        Doc()->SetCurFrame(16, true);
+        Send(Msg::FrameChanged);
+        Settle();
+        ASSERT_EQ(Timeline().ToolView()->FrameValue(), 16);
+        Send(command);
+        ASSERT_EQ(PlixUtils::CountPages(Doc()), 1);
+        EXPECT_EQ(Doc()->CurFrame(), 0);
+        EXPECT_TRUE(WaitFor([] { return Timeline().ToolView()->FrameValue() == 0; }));
+        EXPECT_EQ(Timeline().CurFrame(), 0);
+    }
+}
+
 // The bar rebuilds its tabs a moment after the pages change. Until then a tab whose page has gone must not take the
 // new page that was given its memory for its own.
 TEST_F(TimelineMouseTest, ATabLeavesANewPageInItsPagesPlaceAlone) {
