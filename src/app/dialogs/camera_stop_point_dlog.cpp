@@ -207,6 +207,7 @@ void CameraStopPointDlog::Store() {
     edit.fPause = fPauseCheck->Value();
     fDoc->PrepUndo(page, true);
     fDoc->SetDirty();
+    const int frameBefore = fDoc->CurFrame();
     edit.fNewFrame = fFrameText->IntValue();
     ShowFrame(edit.fNewFrame);
 
@@ -223,7 +224,7 @@ void CameraStopPointDlog::Store() {
         control->SetValueChanged(false);
     if (edit.fNewFrame != edit.fOldFrame)
         fEditFrame = edit.fNewFrame;
-    ReportEdit();
+    ReportStore(frameBefore);
 }
 
 bool CameraStopPointDlog::ValidateData() {

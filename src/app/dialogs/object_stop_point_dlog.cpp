@@ -279,6 +279,7 @@ void ObjectStopPointDlog::Store() {
         return;
     fDoc->PrepUndo(fLayer, true);
     fDoc->SetDirty();
+    const int frameBefore = fDoc->CurFrame();
     const int shownFrame = fFrameText->IntValue();
     const int newDocFrame = PlixUtils::PanelFrameToDocFrame(fDoc, shownFrame);
     if (!PlixUtils::IsPanel(fLayer))
@@ -309,7 +310,7 @@ void ObjectStopPointDlog::Store() {
                                                fScaleXText, fScaleYText, fAngle, fHoldText})
         control->SetValueChanged(false);
     fLayer->ClearLayerKeyCount();
-    ReportEdit();
+    ReportStore(frameBefore);
 }
 
 bool ObjectStopPointDlog::ValidateData() {

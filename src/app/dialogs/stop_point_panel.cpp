@@ -77,6 +77,14 @@ void StopPointPanel::ReportEdit() {
     TellOwner(Msg::RefreshPanels);
 }
 
+void StopPointPanel::ReportStore(int frameBefore) {
+    ReportEdit();
+    // Sent once the fields are stored: the main layer answers it by refreshing the tools and panels that show the
+    // frame.
+    if (fDoc && fDoc->CurFrame() != frameBefore)
+        TellMainLayer(Msg::FrameChanged);
+}
+
 void StopPointPanel::FocusFirstField() {
     if (fDisabled)
         return;

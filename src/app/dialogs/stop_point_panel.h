@@ -73,6 +73,9 @@ protected:
     /// After a store or a deletion: the document works out its frame again, the views redraw and the companions
     /// refresh.
     void ReportEdit();
+    /// ReportEdit after a store that may have taken the document from `frameBefore` to the key's new frame: the frame
+    /// field and the timeline then show the frame reached.
+    void ReportStore(int frameBefore);
     void FocusFirstField();
     /// Marks the fields changed and stores them, as an edit does.
     void StoreReset(std::initializer_list<QK_TextControl*> fields);

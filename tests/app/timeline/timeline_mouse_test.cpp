@@ -1,6 +1,9 @@
 #include <climits>
+#include <functional>
 
 #include "app/app_host.h"
+#include "app/dialogs/camera_stop_point_dlog.h"
+#include "app/dialogs/object_stop_point_dlog.h"
 #include "app/play_range.h"
 #include "app/timeline/page_tab.h"
 #include "app/timeline/timeline_codes.h"
@@ -23,6 +26,7 @@
 #include "gui/widgets/qk_menu.h"
 #include "gui/widgets/qk_text_control.h"
 #include "gui/widgets/qk_tool_bar.h"
+#include "tests/app/dialogs/support/dialog_runner.h"
 #include "tests/app/timeline/timeline_support.h"
 #include "tests/base/support/function_handler.h"
 #include "tests/engine/support/depth_ties.h"
@@ -710,6 +714,33 @@ TEST_F(TimelineMouseTest, ADoubleClickOnAKeyOpensItsStopPoint) {
     DoubleClick(At(RowPoint(tree, 40)));
     EXPECT_NE(panels.CameraStopPoint(), nullptr);
     // The panels give a field the focus, whose caret blinks by this clock: it must stop before the clock goes.
+    Window().GetMainLayer()->SetFocus(nullptr);
+}
+
+// A stop point typed to another frame takes the document there, and everything that shows the frame follows it.
+TEST_F(TimelineMouseTest, AStopPointMovedInItsPanelTakesTheFrameFieldAlong) {
+    const FakeClock clock;
+    Doc()->fCameraTrack.SetValue(40, QK_Vector3(1, 2, 3));
+    Doc()->ClearCameraKeyCount();
+    CompanionWindows& panels = Window().Companions();
+    struct Case {
+        int key;
+        int to;
+        std::function<QK_View*()> panel;
+    };
+    for (const Case& move : {Case{20, 26, [&] { return static_cast<QK_View*>(panels.ObjectStopPoint()); }},
+                             Case{40, 44, [&] { return static_cast<QK_View*>(panels.CameraStopPoint()); }}}) {
+        DoubleClick(At(RowPoint(Named("Tree"), move.key)));
+        ASSERT_NE(move.panel(), nullptr) << move.key;
+        ASSERT_EQ(Timeline().ToolView()->FrameValue(), move.key);
+        QK_TextControl* frame = ViewsOf<QK_TextControl>(move.panel()).front();
+        Retype(frame, std::to_string(move.to));
+        frame->SendMessageIfTextChanged();
+        EXPECT_EQ(Doc()->CurFrame(), move.to);
+        EXPECT_EQ(Timeline().ToolView()->FrameValue(), move.to) << "moving the key at " << move.key;
+        EXPECT_EQ(Timeline().CurFrame(), move.to) << "moving the key at " << move.key;
+    }
+    EXPECT_THAT(KeyFrames(Named("Tree")), ElementsAre(0, 26));
     Window().GetMainLayer()->SetFocus(nullptr);
 }
 
