@@ -195,8 +195,10 @@ void ShapeName(item_header& header, std::string raw, bool utf8) {
 
 void ReadName(item_header& header, const std::string& raw) {
     // A name whose flag says UTF-8 is that on every host, as the writers of other systems set it for names beyond
-    // their code page.
-    ShapeName(header, raw, (header.flags & flag::kUtf8Name) && is_utf8(raw));
+    // their code page. Some writers of other hosts store UTF-8 without the flag, as 7-Zip reads them: a name of code
+    // page 437 is well-formed UTF-8 only where a box or Greek letter is followed by an accented one, which no real
+    // name holds, so a well-formed name beyond ASCII is taken for UTF-8.
+    ShapeName(header, raw, ((header.flags & flag::kUtf8Name) || AnyHighBit(raw)) && is_utf8(raw));
 }
 
 void ReadUnicodeName(nio::input& extras, item_header& header, uint16_t size, const std::string& raw) {

@@ -331,6 +331,40 @@ TEST(ArchiveForeign, NamesOfWindowsInCodePage437ReadAsThatCodePage) {
               "e/\ncaf\xC3\xA9 \xC2\xBD \xCE\xB1\xC3\x9F \xE2\x96\x92.txt\n");
 }
 
+// Some writers of Windows store a UTF-8 name with no flag; 7-Zip reads it as UTF-8, where code page 437 made
+// "M\xC3\xBCller" into box letters. A name of that code page beside it is still read in it.
+TEST(ArchiveForeign, UnflaggedUtf8NamesOfWindowsReadAsUtf8) {
+    if (!HaveProgram("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    TempDir temp;
+    const std::string archive = temp.Path("windows.zip");
+    CommandResult made = RunShell(
+        "python3 -c 'import io, sys, zipfile\n"
+        "names = [(\"M\u00fcller.txt\", \"utf-8\"), (\"B\u00fcro.txt\", \"cp437\")]\n"
+        "buffer, swaps = io.BytesIO(), []\n"
+        "with zipfile.ZipFile(buffer, \"w\") as z:\n"
+        "    for i, (name, code) in enumerate(names):\n"
+        "        stored = name.encode(code)\n"
+        "        info = zipfile.ZipInfo(chr(65 + i) * (len(stored) - 4) + \".txt\")\n"
+        "        info.create_system = 0\n"
+        "        z.writestr(info, name)\n"
+        "        swaps.append((info.filename.encode(), stored))\n"
+        "data = buffer.getvalue()\n"
+        "for stand_in, stored in swaps:\n"
+        "    data = data.replace(stand_in, stored)\n"
+        "open(sys.argv[1], \"wb\").write(data)' " +
+        Quote(archive));
+    ASSERT_EQ(made.status, 0) << made.text;
+    const std::string out = temp.Path("out");
+    CommandResult back = RunShell(Tool("extract " + Quote(archive) + " " + Quote(out)));
+    ASSERT_EQ(back.status, 0) << back.text;
+    EXPECT_EQ(RunShell("LC_ALL=C ls " + Quote(out)).text, "B\xC3\xBCro.txt\nM\xC3\xBCller.txt\n");
+    CommandResult seven = RunShell("LC_ALL=C.UTF-8 7zz l -ba " + Quote(archive) + " 2>&1");
+    if (seven.status == 0) {
+        EXPECT_NE(seven.text.find("M\xC3\xBCller.txt"), std::string::npos) << seven.text;
+    }
+}
+
 // Other writers add exact times beside the DOS time, which holds the writer's local time in steps of 2 s and no year
 // before 1980: zip a Unix extra in whole seconds, 7-Zip an NTFS one in tenths of a microsecond. A file extracted here
 // takes the exact time, made in any zone.
