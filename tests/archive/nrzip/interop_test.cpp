@@ -282,22 +282,21 @@ TEST(ArchiveForeign, NamesInACodePageTakeTheirUtf8FormFromItsExtra) {
     }
 }
 
-// The zip of Windows and older tools store a name in code page 437 with no flag and no extra, as the format takes
-// such a name; Python's zipfile reads it so. Those names were read as Latin 1, so that "M\x81ller" came out with a
-// control character in place of its u with diaeresis, and box and Greek letters as others.
-TEST(ArchiveForeign, NamesOfWindowsInCodePage437ReadAsThatCodePage) {
-    if (!HaveProgram("python3"))
-        GTEST_SKIP() << "python3 is not installed";
-    TempDir temp;
-    const std::string archive = temp.Path("windows.zip");
-    // zipfile writes a name beyond ASCII as flagged UTF-8: each name field is put in place after.
-    CommandResult made = RunShell(
+namespace {
+
+// Writes an archive of a Windows host whose names have no flag and no extra, each in the code page beside it, and
+// prints the names as Python's zipfile reads them. zipfile writes a name beyond ASCII as flagged UTF-8: each name field
+// is put in place after.
+CommandResult WriteArchiveOfWindows(const std::string& archive, const std::string& namesAndCodes) {
+    return RunShell(
         "PYTHONIOENCODING=utf-8 python3 -c 'import io, sys, zipfile\n"
-        "names = [\"M\u00fcller/\u00dcberblick.txt\", \"caf\u00e9 \u00bd \u03b1\u00df \u2592.txt\", \"Stra\u00dfe/\"]\n"
+        "names = " +
+        namesAndCodes +
+        "\n"
         "buffer, swaps = io.BytesIO(), []\n"
         "with zipfile.ZipFile(buffer, \"w\") as z:\n"
-        "    for i, name in enumerate(names):\n"
-        "        stored = name.encode(\"cp437\")\n"
+        "    for i, (name, code) in enumerate(names):\n"
+        "        stored = name.encode(code)\n"
         "        info = zipfile.ZipInfo(chr(65 + i) * (len(stored) - 1) + name[-1])\n"
         "        info.create_system = 0\n"
         "        z.writestr(info, name)\n"
@@ -308,6 +307,22 @@ TEST(ArchiveForeign, NamesOfWindowsInCodePage437ReadAsThatCodePage) {
         "open(sys.argv[1], \"wb\").write(data)\n"
         "print(\"\\n\".join(sorted(i.filename for i in zipfile.ZipFile(sys.argv[1]).infolist())))' " +
         Quote(archive));
+}
+
+}  // namespace
+
+// The zip of Windows and older tools store a name in code page 437 with no flag and no extra, as the format takes
+// such a name; Python's zipfile reads it so. Those names were read as Latin 1, so that "M\x81ller" came out with a
+// control character in place of its u with diaeresis, and box and Greek letters as others.
+TEST(ArchiveForeign, NamesOfWindowsInCodePage437ReadAsThatCodePage) {
+    if (!HaveProgram("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    TempDir temp;
+    const std::string archive = temp.Path("windows.zip");
+    CommandResult made = WriteArchiveOfWindows(
+        archive,
+        "[(\"M\u00fcller/\u00dcberblick.txt\", \"cp437\"), (\"caf\u00e9 \u00bd \u03b1\u00df \u2592.txt\", \"cp437\"), "
+        "(\"Stra\u00dfe/\", \"cp437\")]");
     ASSERT_EQ(made.status, 0) << made.text;
     EXPECT_EQ(made.text,
               "M\xC3\xBCller/\xC3\x9C"
@@ -338,22 +353,8 @@ TEST(ArchiveForeign, UnflaggedUtf8NamesOfWindowsReadAsUtf8) {
         GTEST_SKIP() << "python3 is not installed";
     TempDir temp;
     const std::string archive = temp.Path("windows.zip");
-    CommandResult made = RunShell(
-        "python3 -c 'import io, sys, zipfile\n"
-        "names = [(\"M\u00fcller.txt\", \"utf-8\"), (\"B\u00fcro.txt\", \"cp437\")]\n"
-        "buffer, swaps = io.BytesIO(), []\n"
-        "with zipfile.ZipFile(buffer, \"w\") as z:\n"
-        "    for i, (name, code) in enumerate(names):\n"
-        "        stored = name.encode(code)\n"
-        "        info = zipfile.ZipInfo(chr(65 + i) * (len(stored) - 4) + \".txt\")\n"
-        "        info.create_system = 0\n"
-        "        z.writestr(info, name)\n"
-        "        swaps.append((info.filename.encode(), stored))\n"
-        "data = buffer.getvalue()\n"
-        "for stand_in, stored in swaps:\n"
-        "    data = data.replace(stand_in, stored)\n"
-        "open(sys.argv[1], \"wb\").write(data)' " +
-        Quote(archive));
+    CommandResult made =
+        WriteArchiveOfWindows(archive, "[(\"M\u00fcller.txt\", \"utf-8\"), (\"B\u00fcro.txt\", \"cp437\")]");
     ASSERT_EQ(made.status, 0) << made.text;
     const std::string out = temp.Path("out");
     CommandResult back = RunShell(Tool("extract " + Quote(archive) + " " + Quote(out)));
