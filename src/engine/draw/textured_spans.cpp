@@ -25,6 +25,17 @@ bool IsSolid(Pixel32 texel) {
     return texel.a >= kHalfAlpha;
 }
 
+/// Whether a texel drawn at `opacity` sets or clears the mask's bit. The output's mask takes the picture's alpha
+/// scaled by its opacity, so that a bit is on where that is at least half.
+template <class Texel>
+bool MasksAt(Texel texel, uint8_t) {
+    return IsSolid(texel);
+}
+template <>
+bool MasksAt(Pixel32 texel, uint8_t opacity) {
+    return MulAlpha(texel.a, opacity) >= kHalfAlpha;
+}
+
 /// Composites the colour with the weight `alpha`, and adds the two alphas outright.
 void AddOver(Pixel32 color, uint8_t alpha, Pixel32& pixel) {
     pixel = MixColors(alpha, color, pixel);
@@ -120,8 +131,8 @@ struct FixedRow {
         uint8_t* maskBytes = fill.mask.Row(y);
         const uint8_t bit = fill.mask.LevelBit();
         const uint8_t written = fill.drawMode & kDrawAddToMask ? bit : 0;
-        ForEachTexel([=](int x, Texel texel) {
-            if (IsSolid(texel))
+        ForEachTexel([=, this](int x, Texel texel) {
+            if (MasksAt(texel, fill.opacity))
                 maskBytes[x] = static_cast<uint8_t>((maskBytes[x] & ~bit) | written);
         });
     }

@@ -16,7 +16,6 @@
     X(glAlphaFunc) X(glBegin) X(glBindTexture) X(glBlendFunc) X(glClear) X(glClearColor) X(glClearStencil)             \
     X(glColor3f) X(glColor4f) X(glColor4ub) X(glColorMask) X(glDeleteTextures) X(glDisable) X(glDrawPixels)            \
     X(glEnable) X(glEnd) X(glFinish) X(glGenTextures) X(glGetDoublev) X(glGetFloatv) X(glGetIntegerv) X(glGetString)   \
-    X(glGetTexEnviv)                                                                                                   \
     X(glIsEnabled) X(glLineWidth) X(glLoadIdentity) X(glMatrixMode) X(glOrtho) X(glPixelStorei) X(glPixelZoom)         \
     X(glPolygonOffset) X(glPolygonStipple) X(glPopAttrib) X(glPushAttrib) X(glRectd) X(glRectf) X(glStencilFunc)       \
     X(glStencilMask) X(glStencilOp) X(glTexCoord2f) X(glTexEnvi) X(glTexImage2D) X(glTexParameteri)                    \
@@ -64,7 +63,6 @@ const GluFunctions& Glu();
 #define glGetFloatv (Gl().glGetFloatv)
 #define glGetIntegerv (Gl().glGetIntegerv)
 #define glGetString (Gl().glGetString)
-#define glGetTexEnviv (Gl().glGetTexEnviv)
 #define glIsEnabled (Gl().glIsEnabled)
 #define glLineWidth (Gl().glLineWidth)
 #define glLoadIdentity (Gl().glLoadIdentity)

@@ -18,22 +18,19 @@ void SendVertex(QK_Vector2 point) {
     glVertex2f(point.x, point.y);
 }
 
-/// The texel alpha, of 1, from which a picture writes the mask, as the software renderer's solid texels: 128 of 255.
+/// The alpha, of 1, of the texel times the picture's opacity from which a picture writes the mask, as in the
+/// software renderer: 128 of 255.
 constexpr float kSolidTexelAlpha = 127.5f / 255;
 
 /// Sends a textured polygon whose draw mode writes the mask, as the software renderer draws it: its colours where
-/// the stencil allows, and the mask's bits only where the texel is solid, not over the transparent part of the
-/// picture around what it shows.
+/// the stencil allows, and the mask's bits only where the texel at the picture's opacity is at least half opaque,
+/// not over the transparent or faint part of the picture around what it shows.
 template <class Send>
 void WriteMaskWhereSolid(const Send& send) {
     GLint colorWrites[4] = {};
     glGetIntegerv(GL_COLOR_WRITEMASK, colorWrites);
     GLint stencilWrites = 0;
     glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilWrites);
-    GLint texturing = 0;
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &texturing);
-    GLfloat color[4] = {};
-    glGetFloatv(GL_CURRENT_COLOR, color);
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (std::ranges::any_of(colorWrites, [](GLint writes) { return writes != 0; })) {
         glStencilMask(0);
@@ -41,10 +38,10 @@ void WriteMaskWhereSolid(const Send& send) {
         glStencilMask(static_cast<GLuint>(stencilWrites));
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     }
-    // A modulated texture's alpha comes to the test scaled by the colour's.
-    const float opacity = texturing == GL_MODULATE ? color[3] : 1;
+    // A picture at part opacity is modulated by the colour, so that the test sees its alpha scaled by the opacity,
+    // as the output's mask takes it.
     glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GEQUAL, kSolidTexelAlpha * opacity);
+    glAlphaFunc(GL_GEQUAL, kSolidTexelAlpha);
     send();
     glPopAttrib();
 }

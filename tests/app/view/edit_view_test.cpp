@@ -1080,6 +1080,59 @@ TEST_F(EditViewTest, APictureMasksOnlyWithItsOpaquePart) {
     }
 }
 
+/// A picture at part opacity sets or cuts the mask, in either renderer, where its alpha times its opacity is at least
+/// half, as the export's mask is more than half there: the view tested the alpha alone, so that at opacity 0.3 it
+/// masked with the whole opaque half where the export showed what it masks faintly.
+TEST_F(EditViewTest, APictureAtPartOpacityMasksWhereTheExportMasksMostly) {
+    MediaFiles files;
+    const float half = PlixUtils::PanelBounds(fPanel).fMax.x / 2;
+    auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
+    ImageLayer* cut = AddSquarePicture(*fDoc, files, "cut.png", {0, 200, 0, 255}, 0, half * 2.4f, group, true);
+    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, half * 5, group)->SetMaskingMode(MM_MASKED);
+    // The blue reaches past the frame, so that only the mask's edges are compared. The blue's share of a pixel,
+    // from its blue over its red: grey and green have as much of each. Where the
+    // export's mask is half open, either way is right for a one-bit mask.
+    const auto classify = [](Pixel32 pixel) {
+        const int blue = pixel.b - pixel.r;
+        return blue > 101 ? 'B' : blue < 99 ? '-' : '?';
+    };
+    const struct {
+        int fGroupMask, fMode;
+    } modes[] = {
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS},
+        {GROUP_MASK_SHOW_ALL, MM_SUB_MASK},
+        {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS},
+    };
+    for (const auto& test : modes) {
+        for (const float opacity : {0.3f, 0.5f, 0.51f, 1.0f}) {
+            group->SetGroupMask(test.fGroupMask);
+            cut->SetMaskingMode(test.fMode);
+            cut->fAlpha.SetValue(0, opacity);
+            fDoc->Refresh();
+            std::string inRenderers[2];
+            for (const bool openGL : {false, true}) {
+                const std::string name = "edit_view_faint_cut_mask_" + std::to_string(test.fMode) + "_" +
+                                         std::to_string(opacity) + (openGL ? "_gl" : "_software");
+                QK_BaseImage seen;
+                QK_BaseImage exported;
+                ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
+                const std::string inExport = AcrossTheMiddle(exported, classify);
+                std::string& inView = inRenderers[openGL];
+                inView = AcrossTheMiddle(seen, classify);
+                // Only a faint picture that adds to a mask closed around it leaves nothing open.
+                if (opacity > 0.5f || test.fGroupMask == GROUP_MASK_SHOW_ALL) {
+                    ASSERT_GE(std::ranges::count(inExport, 'B'), 2) << name << " " << inExport;
+                }
+                for (size_t at = 0; at < inView.size(); ++at)
+                    EXPECT_TRUE(inExport[at] == '?' ? inView[at] != '?' : inView[at] == inExport[at])
+                        << name << " " << at << ": " << inView << " against " << inExport;
+            }
+            EXPECT_EQ(inRenderers[0], inRenderers[1]) << test.fMode << " " << opacity;
+        }
+    }
+}
+
 /// A group at part opacity that adds to the mask of the masked group around it, cuts it, or clears it first, shows in
 /// either renderer as one faint picture, as in the export: a green picture over a red one in it, and the red not
 /// showing through the green, where the view drew each faint.
