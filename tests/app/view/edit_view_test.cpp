@@ -1089,31 +1089,36 @@ TEST_F(EditViewTest, APictureAtPartOpacityMasksWhereTheExportMasksMostly) {
     auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
     ImageLayer* cut = AddSquarePicture(*fDoc, files, "cut.png", {0, 200, 0, 255}, 0, half * 2.4f, group, true);
     AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, half * 5, group)->SetMaskingMode(MM_MASKED);
-    // The blue reaches past the frame, so that only the mask's edges are compared. The blue's share of a pixel,
-    // from its blue over its red: grey and green have as much of each. Where the
-    // export's mask is half open, either way is right for a one-bit mask.
-    const auto classify = [](Pixel32 pixel) {
-        const int blue = pixel.b - pixel.r;
-        return blue > 101 ? 'B' : blue < 99 ? '-' : '?';
+    // The blue reaches past the frame, so that only the mask's edges are compared. The blue's share of a pixel, from
+    // its blue over its red (grey and green have as much of each) and the group's opacity. Where the export's mask
+    // is half open, either way is right for a one-bit mask.
+    float groupOpacity = 1;
+    const auto classify = [&](Pixel32 pixel) {
+        const float blue = float(pixel.b - pixel.r) / groupOpacity;
+        return blue > 101.5f ? 'B' : blue < 98.5f ? '-' : '?';
     };
+    // The masked group's own opacity fades the mask's shapes and what they mask alike, and decides nothing.
     const struct {
         int fGroupMask, fMode;
+        float fGroupOpacity;
     } modes[] = {
-        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK},
-        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS},
-        {GROUP_MASK_SHOW_ALL, MM_SUB_MASK},
-        {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK, 1},          {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 1},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.4f}, {GROUP_MASK_SHOW_ALL, MM_SUB_MASK, 1},
+        {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, 1},
     };
     for (const auto& test : modes) {
         for (const float opacity : {0.3f, 0.5f, 0.51f, 1.0f}) {
             group->SetGroupMask(test.fGroupMask);
             cut->SetMaskingMode(test.fMode);
             cut->fAlpha.SetValue(0, opacity);
+            groupOpacity = test.fGroupOpacity;
+            group->fAlpha.SetValue(0, groupOpacity);
             fDoc->Refresh();
             std::string inRenderers[2];
             for (const bool openGL : {false, true}) {
                 const std::string name = "edit_view_faint_cut_mask_" + std::to_string(test.fMode) + "_" +
-                                         std::to_string(opacity) + (openGL ? "_gl" : "_software");
+                                         std::to_string(groupOpacity) + "_" + std::to_string(opacity) +
+                                         (openGL ? "_gl" : "_software");
                 QK_BaseImage seen;
                 QK_BaseImage exported;
                 ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
