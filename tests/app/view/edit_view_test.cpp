@@ -1050,6 +1050,18 @@ std::string AcrossTheMiddle(const QK_BaseImage& picture, Classify classify) {
     return seen;
 }
 
+/// A group in `panel` that hides all but its mask, made by a green picture whose left half is transparent, 1.2
+/// panels wide, which a blue picture `blueWidth` panels wide over it shows.
+std::pair<GroupLayer*, ImageLayer*> AddCutOverBlue(VexoDoc& doc, const MediaFiles& files, VexoLayer* panel,
+                                                   float blueWidth) {
+    const float width = PlixUtils::PanelBounds(panel).fMax.x;
+    auto* group = static_cast<GroupLayer*>(NewLayer(doc, LT_GROUP, "Masked", panel));
+    ImageLayer* cut = AddSquarePicture(doc, files, "cut.png", {0, 200, 0, 255}, 0, width * 1.2f, group, true);
+    AddSquarePicture(doc, files, "blue.png", {0, 0, 200, 255}, 0, width * blueWidth, group)->SetMaskingMode(MM_MASKED);
+    group->SetGroupMask(GROUP_MASK_HIDE_ALL);
+    return {group, cut};
+}
+
 }  // namespace
 
 /// A picture whose left half is transparent makes a mask of its right half alone, seen or unseen, in either renderer
@@ -1057,11 +1069,7 @@ std::string AcrossTheMiddle(const QK_BaseImage& picture, Classify classify) {
 /// half too.
 TEST_F(EditViewTest, APictureMasksOnlyWithItsOpaquePart) {
     MediaFiles files;
-    const float half = PlixUtils::PanelBounds(fPanel).fMax.x / 2;
-    auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
-    ImageLayer* cut = AddSquarePicture(*fDoc, files, "cut.png", {0, 200, 0, 255}, 0, half * 2.4f, group, true);
-    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, half * 3.6f, group)->SetMaskingMode(MM_MASKED);
-    group->SetGroupMask(GROUP_MASK_HIDE_ALL);
+    ImageLayer* cut = AddCutOverBlue(*fDoc, files, fPanel, 1.8f).second;
     const auto classify = [](Pixel32 pixel) {
         return pixel.b > 150 && pixel.r < 60 ? 'B' : pixel.g > 150 && pixel.r < 60 ? 'G' : '-';
     };
@@ -1085,10 +1093,7 @@ TEST_F(EditViewTest, APictureMasksOnlyWithItsOpaquePart) {
 /// masked with the whole opaque half where the export showed what it masks faintly.
 TEST_F(EditViewTest, APictureAtPartOpacityMasksWhereTheExportMasksMostly) {
     MediaFiles files;
-    const float half = PlixUtils::PanelBounds(fPanel).fMax.x / 2;
-    auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
-    ImageLayer* cut = AddSquarePicture(*fDoc, files, "cut.png", {0, 200, 0, 255}, 0, half * 2.4f, group, true);
-    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, half * 5, group)->SetMaskingMode(MM_MASKED);
+    const auto [group, cut] = AddCutOverBlue(*fDoc, files, fPanel, 2.5f);
     // The blue reaches past the frame, so that only the mask's edges are compared. The blue's share of a pixel, from
     // its blue over its red (grey and green have as much of each) and the group's opacity. Where the export's mask
     // is half open, either way is right for a one-bit mask.
