@@ -3,6 +3,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/story/plix_utils.h"
+#include "engine/story/shown_page.h"
 #include "engine/vexo_globals.h"
 
 namespace {
@@ -64,6 +65,16 @@ int PlixUtils::PageDuration(VexoLayer* page) {
     return PageLength(*page, group.fCameraTrack, group.fCameraZoom, group.fCameraRoll);
 }
 
+int ShownPageDuration(VexoLayer* page) {
+    VexoDoc* doc = PlixUtils::IsPage(page) ? page->Doc() : nullptr;
+    // The page shown moves with the document's camera; its own channels keep the moves it had when it was last left
+    // or saved, so a camera key beyond its end would not lengthen it until then, while an export would show it. While
+    // the pages are laid out end to end (each then starts later than frame 0), the camera holds them all, each saved.
+    if (!doc || page != PlixUtils::CurrentPage(doc) || page->TimingOffset() != 0)
+        return PlixUtils::PageDuration(page);
+    return PageLength(*page, doc->fCameraTrack, doc->fCameraZoom, doc->fCameraRoll);
+}
+
 int PlixUtils::PanelDuration(VexoLayer* panel, bool ignoreOpacity) {
     return IsPanel(panel) ? Duration(*panel, kPanelDurationKey, ignoreOpacity) : 0;
 }
@@ -100,8 +111,5 @@ void PlixUtils::SetFloaterDuration(VexoLayer* floater, int frames) {
 void PlixUtils::UpdateDocumentDuration(VexoDoc* doc) {
     if (!doc || VexoGlobals::PlixViewMode == PLIX_VIEW_PANEL)
         return;
-    // The page shown moves with the document's camera; its own channels keep the moves it had when it was last left
-    // or saved, so a camera key beyond its end would not lengthen it until then, while an export would show it.
-    VexoLayer* page = CurrentPage(doc);
-    doc->SetEndFrame(IsPage(page) ? PageLength(*page, doc->fCameraTrack, doc->fCameraZoom, doc->fCameraRoll) : 0);
+    doc->SetEndFrame(ShownPageDuration(CurrentPage(doc)));
 }

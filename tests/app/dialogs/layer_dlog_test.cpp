@@ -425,6 +425,20 @@ TEST_F(LayerSettings, UncheckingAutomaticKeepsTheShownDurationAndCheckingItFrees
     EXPECT_EQ(Page(0)->Metadata()->GetInt(kPageDurationKey), 0);
 }
 
+// The page being edited moves with the document's camera; its own channels hold its moves as they were when it was
+// last left or saved, and the field showed that old length for a camera key put beyond its end.
+TEST_F(LayerSettings, AnAutomaticDurationIsThatOfTheCameraMovesBeingEdited) {
+    fDoc->fCameraZoom.SetValue(150, 1.5f);
+    PlixUtils::UpdateDocumentDuration(fDoc.get());
+    ASSERT_EQ(fDoc->EndFrame(), 150);
+    LayerDlog& dialog = Open("Ending", {"Opening"});
+    EXPECT_EQ(dialog.General()->PageDurationField()->IntValue(), 150);
+    dialog.General()->PageAutomaticBox()->SetValue(false);
+    Press(KEY_RETURN);
+    EXPECT_EQ(Page(1)->Metadata()->GetInt(kPageDurationKey), 150) << "unchecking Automatic keeps the length shown";
+    EXPECT_EQ(fDoc->EndFrame(), 150);
+}
+
 TEST_F(LayerSettings, OutOfRangeFieldsAreClampedAndOKWaits) {
     LayerDlog& dialog = Open("Floater");
     dialog.General()->OpacityField()->SetValue(180);

@@ -8,6 +8,7 @@
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/story/scene_style.h"
+#include "engine/story/shown_page.h"
 #include "engine/story/story_settings.h"
 #include "engine/style/m_style.h"
 #include "engine/vexo_globals.h"
@@ -165,7 +166,7 @@ void GeneralTab::FillPage() {
         fPageEnding->Redraw();
     }
     const bool automatic = page->Metadata()->GetInt(kPageDurationKey) < 1;
-    fPageDuration->SetValue(PlixUtils::PageDuration(page));
+    fPageDuration->SetValue(ShownPageDuration(page));
     fPageAutomatic->SetValue(automatic);
     fPageDuration->Enable(!automatic);
     if (fSceneStyle) {
