@@ -5,6 +5,7 @@
 #include "engine/insert_text_params.h"
 #include "engine/layer/text/text_layer.h"
 #include "engine/story/plix_utils.h"
+#include "engine/story/shown_page.h"
 
 namespace {
 
@@ -28,6 +29,11 @@ struct NilAccepting<kFunction> {
     static Result Call(typename OrNil<Parameters>::Type... arguments) { return kFunction(arguments...); }
 };
 
+/// A page is measured as the window shows it, with the camera moves of the one being edited.
+int ShownLayerDuration(VexoLayer* layer, bool ignoreOpacity) {
+    return PlixUtils::IsPage(layer) ? ShownPageDuration(layer) : PlixUtils::LayerDuration(layer, ignoreOpacity);
+}
+
 /// The function, with its pointers to objects accepting nil.
 template <auto kFunction>
 inline constexpr auto kNil = &NilAccepting<kFunction>::Call;
@@ -47,7 +53,7 @@ void BindPages(Utils& utils) {
         .ClassFunction("PageBounds", kNil<&U::PageBounds>)
         // A page's rectangle is fixed; it only grows to hold what is on it.
         .ClassFunction("SetPageBounds", [](LuaNullable<VexoLayer>, QK_BBox) {})
-        .ClassFunction("PageDuration", kNil<&U::PageDuration>)
+        .ClassFunction("PageDuration", kNil<&ShownPageDuration>)
         .ClassFunction("DuplicatePage", kNil<&U::DuplicatePage>)
         .ClassFunction("IsPageInPresentationMode", kNil<&U::IsPageInPresentationMode>)
         .ClassFunction("SetPagePresentationMode", kNil<&U::SetPagePresentationMode>)
@@ -91,7 +97,7 @@ void BindFloatersAndLayers(Utils& utils) {
         .ClassFunction("LayerBounds", kNil<&U::LayerBounds>)
         .ClassFunction("LayerBoundsWithTransform", kNil<&U::LayerBoundsWithTransform>, {0})
         .ClassFunction("LayerBoundsWithTransformNoCamera", kNil<&U::LayerBoundsWithTransformNoCamera>, {0})
-        .ClassFunction("LayerDuration", kNil<&U::LayerDuration>, {false})
+        .ClassFunction("LayerDuration", kNil<&ShownLayerDuration>, {false})
         .ClassFunction("IsImmuneToAutoCamera", kNil<&U::IsImmuneToAutoCamera>)
         .ClassFunction("SetImmuneToAutoCamera", kNil<&U::SetImmuneToAutoCamera>)
         .ClassFunction("SetKeyframeSynchronization", kNil<&U::SetKeyframeSynchronization>)

@@ -115,6 +115,19 @@ TEST_F(PlixPackageTest, PlixUtilsAreClassFunctionsThatTakeNil) {
               "");
 }
 
+// A script measures the page being edited as the timeline does, with the camera moves not yet stored in the page.
+TEST_F(PlixPackageTest, PageDurationMeasuresThePageBeingEditedWithItsCameraMovesSoFar) {
+    EXPECT_EQ(Lua(R"(
+        local U = VEXO.PlixUtils
+        local page = U:CurrentPage(doc)
+        local before = U:PageDuration(page)
+        doc.fCameraZoom:SetValue(before + 40, 2)
+        assert(U:PageDuration(page) == before + 40, U:PageDuration(page))
+        assert(U:LayerDuration(page) == before + 40, U:LayerDuration(page))
+        assert(U:LayerDuration(U:GetPanel(page, 0)) < before + 40))"),
+              "");
+}
+
 TEST_F(PlixPackageTest, ALoadedDocumentIsTheScriptsToDestroyButTheOpenOneIsNot) {
     TempDir folder;
     const std::string path = folder.Write("other.plix", DocumentText(*fDoc));
