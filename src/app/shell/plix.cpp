@@ -6,7 +6,6 @@
 #include "app/shell/app_engine_host.h"
 #include "app/shell/content_folder.h"
 #include "app/shell/plix_wnd.h"
-#include "app/shell/recent_files.h"
 #include "app/shell/welcome_screen.h"
 #include "app/tools/script_interface.h"
 #include "app/tools/script_manager.h"
@@ -168,7 +167,6 @@ void Plix::OnQuit() {
         window->CloseWindow();
     fScriptManager.reset();
     VexoGlobals::SaveGlobals(Prefs());
-    RecentFiles::TakeFromSettingsFile(*Prefs());
     ReleaseBrushes();
 }
 
@@ -188,7 +186,6 @@ void Plix::StoreSettingsWithoutDisplay() {
     for (QK_Wnd* window : QK_Wnd::AllWindows())
         window->StorePlacement();
     VexoGlobals::SaveGlobals(Prefs());
-    RecentFiles::TakeFromSettingsFile(*Prefs());
 }
 
 void Plix::HandleMessage(QK_Message* message) {

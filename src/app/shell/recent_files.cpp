@@ -13,11 +13,12 @@ QK_String KeyAt(int index) {
     return QK_String::StringWithFormat("RecentFile%d", index + 1);
 }
 
+/// The files of the list in `prefs` that still exist.
 std::vector<QK_Path> ListIn(const QK_Message& prefs) {
     std::vector<QK_Path> files;
     for (int index = 0; index < RecentFiles::kMaxFiles; ++index) {
         const QK_Path file = prefs.GetString(KeyAt(index));
-        if (std::ranges::count(files, file) == 0)
+        if (std::ranges::count(files, file) == 0 && file.FileExists())
             files.push_back(file);
     }
     return files;
@@ -25,9 +26,9 @@ std::vector<QK_Path> ListIn(const QK_Message& prefs) {
 
 }  // namespace
 
-RecentFiles::RecentFiles(QK_Message& prefs) : fPrefs(prefs), fFiles(ListIn(prefs)) {
-    Store();
-}
+// The preferences keep the list as it was read: a file dropped here is no change of this copy's, and writing it would
+// make this copy's list win over one that another copy saved meanwhile.
+RecentFiles::RecentFiles(QK_Message& prefs) : fPrefs(prefs), fFiles(ListIn(prefs)) {}
 
 QK_Path RecentFiles::At(int index) const {
     return index >= 0 && index < std::ssize(fFiles) ? fFiles[index] : QK_Path();
@@ -48,12 +49,6 @@ void RecentFiles::Add(const char* path) {
 void RecentFiles::Clear() {
     fFiles.clear();
     Store();
-}
-
-void RecentFiles::TakeFromSettingsFile(QK_Message& prefs) {
-    RecentFiles files(prefs);
-    files.ReadSettingsFile();
-    files.Store();
 }
 
 void RecentFiles::ReadSettingsFile() {

@@ -15,17 +15,13 @@ class RecentFiles {
 public:
     static constexpr int kMaxFiles = 10;
 
-    /// Files that no longer exist are dropped.
+    /// Files that no longer exist are left out of the list shown, and stay in `prefs` until the list is next changed.
     explicit RecentFiles(QK_Message& prefs);
 
     /// Empty when out of range.
     QK_Path At(int index) const;
     void Add(const char* path);
     void Clear();
-
-    /// Puts the list of the settings file into `prefs`, as it is before they are written over it at the end of a run.
-    /// A file that cannot be read whole leaves `prefs` as they are.
-    static void TakeFromSettingsFile(QK_Message& prefs);
 
 private:
     void ReadSettingsFile();

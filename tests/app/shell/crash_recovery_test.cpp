@@ -723,6 +723,36 @@ TEST(CrashRecovery, TwoCopiesKeepEachOthersRecentFiles) {
     EXPECT_NE(settings.find(recent(2, first)), std::string::npos) << settings;
 }
 
+// A story among the recent files has gone since the last run. The copy started first shows the list without it, and
+// when it ends it keeps the story that a copy beside it saved meanwhile: the list it shows is not a change of its own.
+TEST(CrashRecovery, ARecentFileThatIsGoneDoesNotMakeACopyTakeBackTheOthersStory) {
+    const TempDir home;
+    const std::string gone = home.Path("gone.plix");
+    WriteSettingsOfAReturningUser(home, ("\"AutoSave\"\t\"FALSE\"\n\"RecentFile1\"\t\"" + gone + "\"\n").c_str());
+    const std::string ready = home.Path("ready");
+    const std::string started = home.Write("started.lua", R"(
+        function VexoScript(context)
+            io.open([[)" + ready + R"(]], "w"):close()
+        end)");
+    RunningProgram older(home, {started});
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(ready) || !older.IsRunning(); }));
+    ASSERT_TRUE(older.IsRunning());
+
+    const std::string story = home.Path("kept.plix");
+    {
+        RunningProgram newer(home, {ScriptThatSavesAs(home, story)});
+        ASSERT_TRUE(Eventually([&] {
+            return !WindowsTitled(newer, "kept.plix - " + std::string(kApplicationName)).empty() || !newer.IsRunning();
+        }));
+        ASSERT_TRUE(newer.IsRunning());
+        newer.Kill();
+    }
+    kill(older.Pid(), SIGTERM);
+    ASSERT_TRUE(Eventually([&] { return !older.IsRunning(); }));
+    const std::string settings = ReadWholeFile(home.Path("config/Norvale/Panelvia/1/Panelvia1.user.settings"));
+    EXPECT_NE(settings.find("\"RecentFile1\"\t\"" + story + "\""), std::string::npos) << settings;
+}
+
 // The end comes while the question whether to save is open: the run ends once it is answered, with the work kept for
 // the next start when the answer kept it, Cancel, and with nothing left when the answer gave it up, No.
 TEST(CrashRecovery, ALogoutDuringTheSaveQuestionKeepsWhatItsAnswerKeeps) {
