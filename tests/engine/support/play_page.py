@@ -219,21 +219,36 @@ def run_step(browser, step, say):
         raise RuntimeError('unknown step')
 
 
+def any_process_naming(folder):
+    """Whether a running process has the folder in its command line."""
+    for process in os.listdir('/proc'):
+        try:
+            with open('/proc/%s/cmdline' % process, 'rb') as line:
+                if folder.encode() in line.read():
+                    return True
+        except OSError:
+            pass
+    return False
+
+
 def wait_for_processes_naming(folder, seconds=10):
     """Waits until no process names the folder: the browser's helpers may outlive it a moment, and make the folders
     of its profile again once they are removed."""
     deadline = time.time() + seconds
-    while time.time() < deadline:
-        naming = False
-        for process in os.listdir('/proc'):
-            try:
-                with open('/proc/%s/cmdline' % process, 'rb') as line:
-                    naming = naming or folder.encode() in line.read()
-            except OSError:
-                pass
-        if not naming:
-            return
+    while time.time() < deadline and any_process_naming(folder):
         time.sleep(0.05)
+
+
+def remove_when_unused(folder, tries=5):
+    """Removes the folder once no process names it. A helper that the check just missed, as it started or as it
+    wrote into the folder while it was being removed, can make the folder again or keep part of it, so the folder is
+    looked at a moment later and removed again while anything of it is there."""
+    for _ in range(tries):
+        wait_for_processes_naming(folder)
+        shutil.rmtree(folder, ignore_errors=True)
+        time.sleep(0.2)
+        if not os.path.exists(folder) and not any_process_naming(folder):
+            return
 
 
 def play(chromium, arguments, say):
@@ -268,8 +283,7 @@ def play(chromium, arguments, say):
             say(line.replace('\n', ' '))
     finally:
         browser.close()
-        wait_for_processes_naming(folder)
-        shutil.rmtree(folder, ignore_errors=True)
+        remove_when_unused(folder)
     return status
 
 
