@@ -315,11 +315,12 @@ TEST_F(OnScreen, AFolderDialogMakesTheNewFolderThatIsTypedIntoIt) {
     FileDialog dialog{
         .kind = FileDialog::kChooseFolder, .title = "Choose the story's folder", .startFolder = home.Path()};
     // The dialog is modal: the user types while it runs.
-    auto typing = std::async(std::launch::async, RunProgram,
-                             std::vector<std::string>{"sh", "-c",
-                                                      "xdotool search --sync --onlyvisible --name \"story's folder\" "
-                                                      "windowactivate --sync && xdotool type -- 'New story' && "
-                                                      "xdotool key Return"});
+    auto typing = std::async(std::launch::async, [] {
+        const ProgramResult found = RunProgram(XdotoolUntilItSucceeds(
+            {"search", "--sync", "--onlyvisible", "--name", "story's folder", "windowactivate", "--sync"}));
+        return found.status != 0 ? found
+                                 : RunProgram({"sh", "-c", "xdotool type -- 'New story' && xdotool key Return"});
+    });
     const std::vector<std::string> chosen = dialog.Run();
     EXPECT_EQ(typing.get().status, 0);
     EXPECT_THAT(chosen, ElementsAre(home.Path("New story")));
@@ -331,10 +332,16 @@ TEST_F(OnScreen, AFolderDialogMakesTheNewFolderThatIsTypedIntoIt) {
 TEST_F(OnScreen, TheFileDialogKeepsItsStateInTheSettingsFolderInUse) {
     const auto askAndCancel = [](const std::string& title) {
         FileDialog dialog{.kind = FileDialog::kChooseFolder, .title = title};
-        auto escape = std::async(std::launch::async, RunProgram,
-                                 std::vector<std::string>{"sh", "-c",
-                                                          "xdotool search --sync --onlyvisible --name '" + title +
-                                                              "' windowactivate --sync && xdotool key Escape"});
+        // The search is asked again when a window closing under it ends it with an X error, and Escape is pressed
+        // again while the dialog is still there, for a key that reached it before it took keys.
+        auto escape = std::async(
+            std::launch::async, RunProgram,
+            std::vector<std::string>{"timeout", "60", "sh", "-c",
+                                     "until xdotool search --sync --onlyvisible --name \"$0\" windowactivate --sync; "
+                                     "do sleep 0.1; done; xdotool key Escape; sleep 0.5; "
+                                     "while xdotool search --onlyvisible --name \"$0\" windowactivate --sync; "
+                                     "do xdotool key Escape; sleep 0.5; done; true",
+                                     title});
         EXPECT_THAT(dialog.Run(), testing::IsEmpty());
         EXPECT_EQ(escape.get().status, 0);
     };
