@@ -87,7 +87,8 @@ TEST_F(MoviePanel, ShowsItsRowsBelowTheFileChooser) {
     picture.Parent().CreateDirs();
     picture.DeleteFile();
     PostToMainThread([picture] {
-        RunBeside({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Save As", "windowactivate", "--sync"});
+        RunBeside(XdotoolUntilItSucceeds(
+            {"search", "--sync", "--onlyvisible", "--name", "Save As", "windowactivate", "--sync"}));
         RunBeside({"import", "-window", "root", picture.Std()});
         RealKey("Escape");
     });
