@@ -748,6 +748,38 @@ TEST_F(MainWindow, TheNextRunHasTheRecentFilesTheLastDocumentAndThePanels) {
     }
 }
 
+// A story among the recent files has gone since the last run, and another copy beside this one saves a story. A
+// setting that this copy writes at once keeps the other copy's list: the list shown without the gone story is no
+// change of this copy's.
+TEST_F(MainWindow, ARecentFileThatIsGoneDoesNotTakeBackTheListAnotherCopySaved) {
+    const std::string gone = fHome.Path("Gone.plix");
+    const std::string kept = fHome.Path("Kept.plix");
+    const std::string theirs = fHome.Write("Theirs.plix", DocumentText(*NewStory(1)));
+    Start();
+    Send(Msg::SaveAs, gone);
+    Send(Msg::SaveAs, kept);
+    Relaunch();
+    QK_Path(gone).DeleteFile();
+    Start();
+    EXPECT_EQ(Window().Recent().At(0).Std(), kept);
+    EXPECT_EQ(Window().Recent().At(1), "");
+
+    const std::string settings = fApp->Prefs()->GetString("prefs_path");
+    QK_Message other;
+    ASSERT_EQ(other.Load(settings.c_str()), QK_Message::FileLoad::kRead);
+    other.SetSecurePath("RecentFile1", theirs.c_str());
+    other.SetSecurePath("RecentFile2", kept.c_str());
+    other.Remove("RecentFile3");
+    other.Remove("RecentFile3_sec");
+    ASSERT_TRUE(other.Save(settings.c_str()));
+
+    Send(Msg::TogglePageGuides);
+    QK_Message written;
+    ASSERT_EQ(written.Load(settings.c_str()), QK_Message::FileLoad::kRead);
+    EXPECT_EQ(std::string(written.GetString("RecentFile1")), theirs);
+    EXPECT_EQ(std::string(written.GetString("RecentFile2")), kept);
+}
+
 TEST_F(MainWindow, APanelWhoseWindowIsClosedByHandComesBackFloating) {
     Start();
     const CompanionWindows& companions = Window().Companions();
