@@ -92,6 +92,20 @@ struct SplitScene {
 
     void Paint() { fPainter.Paint({}); }
 
+    /// A second view from outside, from another side, as a window split in three has.
+    void AddSecondOutsideView() {
+        fDoc->SetCurView(&fSecondOutsideView);
+        fDoc->EnableOutsideView(true);
+        float angleX = 0;
+        float angleY = 0;
+        float distance = 0;
+        QK_Vector3 target;
+        fDoc->GetOutsideView(&angleX, &angleY, &distance, &target, &fOutsideView);
+        fDoc->SetOutsideView(angleX + 0.5f, angleY - 0.4f, distance, &target, &fSecondOutsideView);
+        fDoc->SetCurView(&fCameraView);
+        Paint();
+    }
+
     /// As a window paints its two views, each making itself the current one.
     void PaintBoth() {
         fDoc->SetCurView(&fOutsideView);
@@ -106,6 +120,7 @@ struct SplitScene {
     XGraphics fGraphics;
     ViewPainter fPainter;
     int fOutsideView = 0;
+    int fSecondOutsideView = 0;
     int fCameraView = 0;
 };
 
@@ -123,6 +138,35 @@ void SplitViewPaintsOverOneView(benchmark::State& state) {
         });
 }
 BENCHMARK(SplitViewPaintsOverOneView);
+
+/// Three views, two of them from outside, painted, over one view painted three times. At most 1.2: the orders of
+/// only one outside view are kept, and the other's are sorted again from the first's at each paint, without going
+/// through the frames.
+void ThreeViewsPaintOverOneView(benchmark::State& state) {
+    SplitScene split;
+    split.AddSecondOutsideView();
+    SplitScene one;
+    ReportRatioInRounds(
+        state,
+        [&] {
+            return ThreadSecondsOf([&] {
+                split.fDoc->SetCurView(&split.fOutsideView);
+                split.Paint();
+                split.fDoc->SetCurView(&split.fSecondOutsideView);
+                split.Paint();
+                split.fDoc->SetCurView(&split.fCameraView);
+                split.Paint();
+            });
+        },
+        [&] {
+            return ThreadSecondsOf([&] {
+                one.Paint();
+                one.Paint();
+                one.Paint();
+            });
+        });
+}
+BENCHMARK(ThreeViewsPaintOverOneView);
 
 /// At most 1. The point misses, so that every layer is tried.
 void PickOverEditViewFrame(benchmark::State& state) {
