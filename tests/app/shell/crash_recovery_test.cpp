@@ -724,7 +724,8 @@ TEST(CrashRecovery, TwoCopiesKeepEachOthersRecentFiles) {
 }
 
 // A story among the recent files has gone since the last run. The copy started first shows the list without it, and
-// when it ends it keeps the story that a copy beside it saved meanwhile: the list it shows is not a change of its own.
+// when it writes its settings, after a copy beside it saved a story, it keeps that story: the list it shows is not a
+// change of its own.
 TEST(CrashRecovery, ARecentFileThatIsGoneDoesNotMakeACopyTakeBackTheOthersStory) {
     const TempDir home;
     const std::string gone = home.Path("gone.plix");
@@ -747,6 +748,19 @@ TEST(CrashRecovery, ARecentFileThatIsGoneDoesNotMakeACopyTakeBackTheOthersStory)
         ASSERT_TRUE(newer.IsRunning());
         newer.Kill();
     }
+    // The first copy then writes a setting at once, as OK in its preferences does.
+    const std::string untitled = std::string("Untitled.plix - ") + kApplicationName;
+    ASSERT_TRUE(Eventually([&] {
+        for (const std::string& window : WindowsTitled(older, untitled))
+            PressIn(window, "ctrl+comma");
+        return !WindowsTitled(older, "Preferences").empty() || !older.IsRunning();
+    }));
+    ASSERT_TRUE(Eventually([&] {
+        for (const std::string& window : WindowsTitled(older, "Preferences"))
+            PressIn(window, "Return");
+        return WindowsTitled(older, "Preferences").empty() || !older.IsRunning();
+    }));
+    ASSERT_TRUE(older.IsRunning());
     kill(older.Pid(), SIGTERM);
     ASSERT_TRUE(Eventually([&] { return !older.IsRunning(); }));
     const std::string settings = ReadWholeFile(home.Path("config/Norvale/Panelvia/1/Panelvia1.user.settings"));
