@@ -244,8 +244,15 @@ QK_String PlixUtils::UnreadableSourceReason(const char* source, int result) {
     QK_PsdReader reader;
     const long layer = reference.fSuffix.size() > 2 ? std::strtol(&reference.fSuffix[1], nullptr, 10) : -1;
     if (layer < 0 || reference.fFile.Type() != kPhotoshopType || reader.Open(reference.fFile) != kResultOk ||
-        layer < reader.NumLayers())
+        (layer < reader.NumLayers() && reader.Depth() == QK_PsdReader::kReadDepth))
         return UnreadableMediaReason(reference.fFile, result);
+    if (layer < reader.NumLayers()) {
+        QK_String text = AppString(
+            "/PlixUtils/PsdLayerDepth=It is a Photoshop file of %d bits a channel, whose layers this program does not "
+            "read. Saved at 8 bits a channel, they are read.");
+        text.ReplaceString("%d", std::to_string(reader.Depth()).c_str());
+        return text;
+    }
     QK_String text = reader.NumLayers() == 0
                          ? AppString("/PlixUtils/PsdLayerGoneNoLayers=It has no layer %d: it holds no layers now.")
                          : AppString(

@@ -1716,6 +1716,36 @@ TEST(RenderDocumentTool, ADocumentWhosePhotoshopLayerIsGoneFailsNamingTheLayer) 
     }
 }
 
+// The layers of a Photoshop file of 16 bits a channel, as ImageMagick writes by default, are not read: such a file was
+// said to be damaged. The job fails saying of what depth the file is, with layers opaque or not.
+TEST(RenderDocumentTool, ADocumentWhosePhotoshopLayerIsOf16BitsFailsSayingSo) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    const auto make = [&](std::vector<std::string> arguments, const char* depth) {
+        arguments.insert(arguments.begin(), "convert");
+        arguments.insert(arguments.end(), {"-depth", depth, folder.Path("cast.psd")});
+        return RunProgram(arguments).status;
+    };
+    const std::vector<std::string> opaque = {"-size", "16x16", "xc:red", "(", "-size", "8x8", "xc:lime", ")"};
+    const std::vector<std::string> seeThrough = {"-size", "16x16", "xc:#ff000080", "(",
+                                                 "-size", "8x8",   "xc:#00ff0040", ")"};
+    ASSERT_EQ(make(opaque, "8"), 0);
+    ASSERT_EQ(RunProgram({tool, folder.Path("cast.psd"), folder.Path("a.plix")}).status, 0);
+    const std::string document = ReadWholeFile(folder.Path("a.plix"));
+    const std::string named = "\"cast.psd\"";
+    ASSERT_EQ(RenderNaming(folder, document, named, "cast.psd*0*").status, 0);
+    for (const auto& layers : {opaque, seeThrough}) {
+        ASSERT_EQ(make(layers, "16"), 0);
+        const ProgramResult result = RenderNaming(folder, document, named, "cast.psd*0*");
+        EXPECT_EQ(result.status, 1) << result.output;
+        EXPECT_THAT(result.output, HasSubstr("Could not read " + folder.Path("cast.psd") +
+                                             ": It is a Photoshop file of 16 bits a channel, whose layers this program "
+                                             "does not read. Saved at 8 bits a channel, they are read."));
+        // Its picture as a whole is read.
+        EXPECT_EQ(RunProgram({tool, folder.Path("cast.psd"), folder.Path("whole.png")}).status, 0);
+    }
+}
+
 TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");

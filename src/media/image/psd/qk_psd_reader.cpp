@@ -30,6 +30,10 @@ int QK_PsdReader::NumLayers() const {
     return fFile ? static_cast<int>(fFile->Layers().size()) : 0;
 }
 
+int QK_PsdReader::Depth() const {
+    return fFile ? fFile->Depth() : 0;
+}
+
 const qvPSDLayer* QK_PsdReader::Layer(int index) const {
     return index >= 0 && index < NumLayers() ? &fFile->Layers()[index] : nullptr;
 }

@@ -31,6 +31,9 @@ public:
     QK_Rect LayerBounds(int index) const;
 
     int NumLayers() const;
+    /// Bits a channel, as the file says; only layers of kReadDepth are read.
+    int Depth() const;
+    static constexpr int kReadDepth = 8;
     const char* LayerName(int index) const;
     int LayerFlags(int index) const;
     int LayerSectionDividerFlag(int index) const;

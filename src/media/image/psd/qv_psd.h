@@ -40,6 +40,8 @@ public:
 
     int Width() const { return fWidth; }
     int Height() const { return fHeight; }
+    /// Bits a channel, as the header says.
+    int Depth() const { return fDepth; }
     const std::vector<qvPSDLayer>& Layers() const { return fLayers; }
 
     /// Whether the layer has pixels of a kind that ReadLayerData decodes.
