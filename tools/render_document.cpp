@@ -166,6 +166,15 @@ void AddMediaAtTopLevel(VexoDoc& doc, const char* path) {
     doc.fCameraZoom = VexoDoc().fCameraZoom;
 }
 
+/// A model of the kind that a 3D layer reads but the window does not add, such as an OFF file.
+void AddModelAtTopLevel(VexoDoc& doc, const QK_Path& path) {
+    auto model = std::make_unique<Mesh3DLayer>();
+    model->SetDoc(&doc);
+    model->SetName(path.BaseName());
+    model->SetSourceMesh(path, false);
+    doc.SetSelLayer(doc.AddLayer(std::move(model)));
+}
+
 /// A new plain document around the file; null when nothing can be made of it, with the reason when there is one.
 std::unique_ptr<VexoDoc> DocumentAround(const QK_Path& path, QK_String* reason) {
     auto doc = std::make_unique<VexoDoc>();
@@ -177,6 +186,8 @@ std::unique_ptr<VexoDoc> DocumentAround(const QK_Path& path, QK_String* reason) 
         doc->ImportIllustrator(path, true, nullptr, false, true, nullptr, true, reason);
     } else if (PlixUtils::IsMediaFileName(path)) {
         AddMediaAtTopLevel(*doc, path);
+    } else if (extension == "off") {
+        AddModelAtTopLevel(*doc, path);
     } else {
         // A name such as "x.opus" may well hold sound, but nothing here would read it as that.
         *reason = extension.IsEmpty() ? QK_String("Its name does not say what kind of file it is.")

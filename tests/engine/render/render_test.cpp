@@ -2127,6 +2127,55 @@ TEST(RenderDocumentTool, AFileOfNoKnownKindFailsSayingWhy) {
     }
 }
 
+// A 3D layer reads OFF models as it reads OBJ ones, and so does the job, given one alone: it was refused as a file of
+// no known kind. The same cube in either form, and the document saved around the OFF one, draw the same frame.
+TEST(RenderDocumentTool, AnOffModelIsDrawnAsTheSameModelInObjIs) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    const std::string corners = "-1 -1 -1\n1 -1 -1\n1 1 -1\n-1 1 -1\n-1 -1 1\n1 -1 1\n1 1 1\n-1 1 1\n";
+    const std::vector<std::vector<int>> faces = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                                 {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+    std::string off = "OFF\n8 6 0\n" + corners;
+    std::string obj;
+    for (size_t at = 0, end; (end = corners.find('\n', at)) != corners.npos; at = end + 1)
+        obj += "v " + corners.substr(at, end - at + 1);
+    for (const std::vector<int>& face : faces) {
+        off += "4";
+        obj += "f";
+        for (const int corner : face) {
+            off += " " + std::to_string(corner);
+            obj += " " + std::to_string(corner + 1);
+        }
+        off += "\n";
+        obj += "\n";
+    }
+    const auto render = [&](const std::string& input, const char* picture) {
+        const ProgramResult result = RunProgram({tool, input, folder.Path(picture), "--size", "120x90"});
+        EXPECT_EQ(result.status, 0) << input << result.output;
+        return folder.Path(picture);
+    };
+    const std::string fromObj = render(folder.Write("cube.obj", obj), "obj.png");
+    const std::string fromOff = render(folder.Write("cube.off", off), "off.png");
+    ASSERT_EQ(RunProgram({tool, folder.Path("cube.off"), folder.Path("cube.plix")}).status, 0);
+    EXPECT_THAT(ReadWholeFile(folder.Path("cube.plix")), HasSubstr("\"cube.off\""));
+    const std::string fromDocument = render(folder.Path("cube.plix"), "document.png");
+    QK_BaseImage drawn;
+    ASSERT_EQ(QK_ImageIo::LoadImage(fromOff.c_str(), &drawn), 0);
+    int covered = 0;
+    for (int y = 0; y < drawn.Height(); ++y) {
+        for (int x = 0; x < drawn.Width(); ++x)
+            covered += ColorAt(drawn.Image(), x, y).a > 0;
+    }
+    EXPECT_GT(covered, drawn.Width() * drawn.Height() / 4);
+    EXPECT_EQ(ReadWholeFile(fromOff), ReadWholeFile(fromObj));
+    EXPECT_EQ(ReadWholeFile(fromDocument), ReadWholeFile(fromOff));
+
+    folder.Write("junk.off", "junk");
+    const ProgramResult junk = RenderToNothing(folder.Path("junk.off"));
+    EXPECT_EQ(junk.status, 1);
+    EXPECT_THAT(junk.output, HasSubstr("Could not read " + folder.Path("junk.off") + ": it holds no faces to draw"));
+}
+
 // A sound longer than the longest that is loaded, 53,000,000 frames, is heard only to there, and the user is told,
 // as it is added and as a document that holds it makes a movie, of a sound layer and of a movie's sound alike, saying
 // how much is heard and never more; a shorter one is not told of.
