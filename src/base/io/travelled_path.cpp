@@ -81,9 +81,10 @@ QK_Path FindTravelledPicture(const QK_Path& folder, std::string_view written) {
         return {};
     if (QK_Path beside = FileBelow(folder, written.substr(starts.front())); !beside.IsEmpty())
         return beside;
-    // The names of a folder and more, the longest first: below this folder, then beside it and its parents.
+    // The names of a folder and more, the longest first: below this folder, then below the one that holds it. Higher
+    // up, a folder of a common name ("Pictures/x.png" in the home folder) is seldom one that travelled with it.
     QK_Path from = folder;
-    for (int above = 0; above < kMostTravelledNames && !from.IsEmpty(); ++above, from = FolderAbove(from)) {
+    for (int above = 0; above <= kMostFoldersAbove && !from.IsEmpty(); ++above, from = FolderAbove(from)) {
         for (auto start = starts.rbegin(); start + 1 != starts.rend(); ++start) {
             if (QK_Path found = FileBelow(from, written.substr(*start)); !found.IsEmpty())
                 return found;

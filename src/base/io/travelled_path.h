@@ -15,6 +15,8 @@
 /// How many of the last names of such a path are looked for: a document lies few folders above or below its media,
 /// and a path of a great many names costs no more looks than this.
 inline constexpr int kMostTravelledNames = 4;
+/// How far above the document's folder its media are looked for: in a folder beside its own, and no higher.
+inline constexpr int kMostFoldersAbove = 1;
 
 /// The name of the file that the path names, after its last slash or backslash: "wood.png" for the path above.
 QK_String TravelledFileName(std::string_view written);
@@ -24,7 +26,7 @@ std::string_view WithoutLayerMark(std::string_view written);
 
 /// The file that the path names found from `folder`: beside it under its own name, as such a file was always looked
 /// for; then in its folders by the path's last names, the longest first ("story/art/wood.png", then "art/wood.png");
-/// then by those names of a folder and more in the folders above it, the nearest first ("../art/wood.png"). A name
+/// then by those names of a folder and more in the folder above it ("../art/wood.png"), but in no folder higher. A name
 /// that is not there matches the one name there that differs from it only in case, never one of several. A layer of a
 /// layered picture is found as its picture, and keeps its mark. Empty when none of them is there.
 QK_Path FindTravelledFile(const QK_Path& folder, std::string_view written);

@@ -45,6 +45,8 @@ TEST(MovedMedia, PicturesThatTravelledWithTheStoryAreDrawnWhereverItsPathsPointe
     MakePicture(folder.Path("b/story/cast.psd"), {kRed, kBlue});
     MakePicture(folder.Path("b/story/Two.png"), {kRed});
     MakePicture(folder.Path("b/story/two.png"), {kBlue});
+    // Two folders above the story, as a home folder's pictures lie above a story in its folders: not of the story's.
+    MakePicture(folder.Path("Pictures/far.png"), {kRed});
     const std::string made = folder.Path("b/story/made.plix");
     ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), folder.Path("b/art/red.png"), made}).status, 0);
     const std::string text = ReadWholeFile(made);
@@ -62,6 +64,8 @@ TEST(MovedMedia, PicturesThatTravelledWithTheStoryAreDrawnWhereverItsPathsPointe
         {R"(C:\\Users\\ann\\story\\cast.psd*0*)", 0x0000FF},
         // Which of two the other machine took for one is not guessed.
         {R"(C:\\Users\\ann\\story\\TWO.png)", 0},
+        {R"(C:\\Users\\bob\\Pictures\\far.png)", 0},
+        {"/home/bob/Pictures/far.png", 0},
     };
     for (const auto& [written, colour] : kCases) {
         SCOPED_TRACE(written);
