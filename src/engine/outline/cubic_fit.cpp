@@ -8,6 +8,7 @@
 #include "engine/outline/cubic_fit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -27,40 +28,56 @@ QK_Vector2 At(const BezierControls& cubic, float t) {
     return QK_Math::BezierPoint(t, cubic.data());
 }
 
-float DistanceToSegment(QK_Vector2 point, QK_Vector2 a, QK_Vector2 b) {
-    const QK_Vector2 along = b - a;
-    const float length = along.Dot(along);
-    const float t = length > 0 ? std::clamp((point - a).Dot(along) / length, 0.0f, 1.0f) : 0;
-    return (point - (a + along * t)).Mag();
-}
+/// A line sampled at even steps of its parameter, with what the distance to each of its segments takes.
+struct SampledLine {
+    std::array<QK_Vector2, kSamples + 1> points;
+    std::array<QK_Vector2, kSamples> along;  ///< Each segment, from its start to its end.
+    std::array<float, kSamples> squaredLength;
+
+    explicit SampledLine(const BezierControls& controls) {
+        for (int i = 0; i <= kSamples; ++i)
+            points[i] = At(controls, static_cast<float>(i) / kSamples);
+        for (int i = 0; i < kSamples; ++i) {
+            along[i] = points[i + 1] - points[i];
+            squaredLength[i] = along[i].Dot(along[i]);
+        }
+    }
+
+    float SquaredDistance(QK_Vector2 point, size_t segment) const {
+        const QK_Vector2& a = points[segment];
+        const float length = squaredLength[segment];
+        const float t = length > 0 ? std::clamp((point - a).Dot(along[segment]) / length, 0.0f, 1.0f) : 0;
+        return (point - (a + along[segment] * t)).SquaredMag();
+    }
+};
 
 /// The farthest that either sampled line comes from the other, or `atLeast` where that is farther. Both lines have
 /// their samples at the same steps, so a point's nearest segments are most often those beside its own step, and the
 /// lines part most in their middle, where the measure begins. Once a segment comes within the farthest so far, the
-/// point cannot make it farther, and its other segments need not be measured.
-float Separation(const std::vector<QK_Vector2>& a, const std::vector<QK_Vector2>& b, float atLeast = 0) {
-    const auto farthest = [](const std::vector<QK_Vector2>& from, const std::vector<QK_Vector2>& to, float worst) {
-        const size_t segments = to.size() - 1;
-        for (size_t k = 0; k < from.size(); ++k) {
-            const size_t step = (from.size() / 2 + k) % from.size();
-            const size_t first = std::max<size_t>(std::min(step, segments), 1) - 1;
+/// point cannot make it farther, and its other segments need not be measured. Distances are compared squared and
+/// rooted only when a nearer segment is found: the root keeps their order, so the result is that of rooting each.
+float Separation(const SampledLine& a, const SampledLine& b, float atLeast = 0) {
+    const auto farthest = [](const SampledLine& from, const SampledLine& to, float worst) {
+        constexpr size_t kPoints = kSamples + 1;
+        constexpr size_t kSegments = kSamples;
+        for (size_t k = 0; k < kPoints; ++k) {
+            const size_t step = (kPoints / 2 + k) % kPoints;
+            const size_t first = std::max<size_t>(std::min(step, kSegments), 1) - 1;
+            float nearestSquared = std::numeric_limits<float>::infinity();
             float nearest = std::numeric_limits<float>::max();
-            for (size_t i = 0; i < segments && nearest > worst; ++i) {
-                const size_t segment = first + i < segments ? first + i : first + i - segments;
-                nearest = std::min(nearest, DistanceToSegment(from[step], to[segment], to[segment + 1]));
+            for (size_t i = 0; i < kSegments && nearest > worst; ++i) {
+                const size_t segment = first + i < kSegments ? first + i : first + i - kSegments;
+                const float squared = to.SquaredDistance(from.points[step], segment);
+                if (squared < nearestSquared) {
+                    nearestSquared = squared;
+                    nearest = std::min(nearest, std::sqrt(squared));
+                }
             }
             worst = std::max(worst, nearest);
         }
         return worst;
     };
     return farthest(b, a, farthest(a, b, atLeast));
-}
-
-std::vector<QK_Vector2> Sampled(const BezierControls& controls) {
-    std::vector<QK_Vector2> points;
-    for (int i = 0; i <= kSamples; ++i)
-        points.push_back(At(controls, static_cast<float>(i) / kSamples));
-    return points;
 }
 
 /// The direction in which the cubic arrives at its end.
@@ -120,7 +137,7 @@ private:
         const auto pointAt = [&](int i) { return At(fMapped, parameters[i]); };
         const float from = parameters[part];
         const float to = parameters[part + 1];
-        const std::vector<QK_Vector2> cubic = Sampled(Piece(from, to));
+        const SampledLine cubic(Piece(from, to));
 
         CurveSegmentEnd start = {pointAt(part), pointAt(part), SMOOTH, false};
         if (part > 0)
@@ -140,7 +157,7 @@ private:
             else
                 end.beyond = end.position + EndTangent(fMapped) * (end.position - start.position).Mag();
             const BezierControls drawn = CurveSegmentControls(start, end, fJoin.interpretation, true);
-            worst = Separation(Sampled(drawn), cubic, worst);
+            worst = Separation(SampledLine(drawn), cubic, worst);
             if (part + 1 < last)
                 break;
         }
