@@ -5,6 +5,7 @@
 #include "base/text/ascii.h"
 #include "engine/outline/svg_scanner.h"
 #include "engine/outline/svg_tag.h"
+#include "engine/outline/svg_transform.h"
 
 namespace {
 
@@ -88,7 +89,44 @@ std::optional<Shown> ShownPart(const SvgTag& root) {
     return std::nullopt;
 }
 
+/// A length of an element inside the drawing, in the units of the viewport it lies in; a percentage is of that
+/// viewport's extent. None for a length that is absent or of a unit that says nothing of the size.
+std::optional<float> InnerLength(std::string_view text, float extent) {
+    text = TrimAsciiSpace(text);
+    if (text.ends_with('%')) {
+        const std::optional<float> percent = SvgScanner(text.substr(0, text.size() - 1)).Number();
+        return percent ? std::optional(*percent / 100 * extent) : std::nullopt;
+    }
+    if (const std::optional<float> number = SvgScanner(text).Number(); number && *number <= 0)
+        return 0;
+    return RootLength(text);
+}
+
 }  // namespace
+
+SvgViewport SvgViewport::OfRoot(const SvgTag& root) {
+    const std::optional<Shown> shown = ShownPart(root);
+    return shown ? SvgViewport{{shown->box.width, shown->box.height}} : SvgViewport{};
+}
+
+std::pair<SvgTransform, SvgViewport> SvgViewport::Inner(const SvgTag& element) const {
+    const auto length = [&](std::string_view name, float extent, float absent) {
+        return InnerLength(element.Value(name), extent).value_or(absent);
+    };
+    const float x = length("x", size.x, 0);
+    const float y = length("y", size.y, 0);
+    const float width = length("width", size.x, size.x);
+    const float height = length("height", size.y, size.y);
+    SvgTransform place = {1, 0, 0, 1, x, y};
+    const std::optional<Box> viewBox = ViewBox(element.Value("viewBox"));
+    if (!viewBox || width <= 0 || height <= 0)
+        return {place, SvgViewport{{width, height}}};
+    const Box shown = FitViewBox(*viewBox, width, height, element.Value("preserveAspectRatio"));
+    const float across = width / shown.width;
+    const float down = height / shown.height;
+    place = place * SvgTransform{across, 0, 0, down, -shown.x * across, -shown.y * down};
+    return {place, SvgViewport{{viewBox->width, viewBox->height}}};
+}
 
 std::optional<QK_BBox> SvgDrawingFrame(const SvgTag& root) {
     const std::optional<Shown> shown = ShownPart(root);

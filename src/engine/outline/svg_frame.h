@@ -1,10 +1,25 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "base/math/qk_bbox.h"
+#include "base/math/qk_vector2.h"
+#include "engine/outline/svg_transform.h"
 
 struct SvgTag;
+
+/// The rectangle in which an "svg" element shows what it holds, as its children's units measure it.
+struct SvgViewport {
+    /// That of the root element: its view box, or else its width and height; nothing when it gives neither.
+    static SvgViewport OfRoot(const SvgTag& root);
+    /// That of an "svg" element inside this one, and the map from its children's units to this viewport's: moved to
+    /// its x and y, and its view box fitted into its width and height as its aspect ratio says. A width or height
+    /// that is absent, or a percentage, is this viewport's extent, or a share of it.
+    std::pair<SvgTransform, SvgViewport> Inner(const SvgTag& element) const;
+
+    QK_Vector2 size;
+};
 
 /// The part of the drawing's own coordinates that a viewer shows, from the root element's width, height, view box
 /// and aspect ratio, in the units of the imported art (the y axis up); none when the root gives neither a size nor

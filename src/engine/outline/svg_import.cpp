@@ -12,6 +12,7 @@
 #include "engine/mesh/cleanup_pause.h"
 #include "engine/outline/outline_import.h"
 #include "engine/outline/svg_color.h"
+#include "engine/outline/svg_frame.h"
 #include "engine/outline/svg_path.h"
 #include "engine/outline/svg_scanner.h"
 #include "engine/outline/svg_stroke.h"
@@ -141,7 +142,9 @@ private:
     }
 
     void StartElement(const SvgTag& tag) {
-        if (tag.name == "g") {
+        if (tag.name == "svg") {
+            StartViewport(tag);
+        } else if (tag.name == "g") {
             PushStyle(tag);  // Also among definitions, so that every end of a group has its own level to pop.
         } else if (tag.name == "defs") {
             fInDefinitions = true;
@@ -156,12 +159,32 @@ private:
     }
 
     void EndElement(std::string_view name) {
-        if (name == "g")
+        if (name == "svg") {
+            // The root's own end pops nothing: it pushed nothing.
+            if (fViewports.size() > 1)
+                fStyles.Pop();
+            if (!fViewports.empty())
+                fViewports.pop_back();
+        } else if (name == "g") {
             fStyles.Pop();
-        else if (name == "path")
+        } else if (name == "path") {
             fInPath = false;
-        else if (name == "defs")
+        } else if (name == "defs") {
             fInDefinitions = false;
+        }
+    }
+
+    /// The root's viewport is the drawing's frame. One inside it places and scales what it holds, which is not
+    /// clipped to it, as nothing else of an import is.
+    void StartViewport(const SvgTag& tag) {
+        if (fViewports.empty()) {
+            fViewports.push_back(SvgViewport::OfRoot(tag));
+            return;
+        }
+        const auto [place, inner] = fViewports.back().Inner(tag);
+        PushStyle(tag);  // Also among definitions, as a group, so that its end has its own level to pop.
+        fStyles.Transform(place);
+        fViewports.push_back(inner);
     }
 
     void PushStyle(const SvgTag& tag) {
@@ -287,6 +310,7 @@ private:
     SvgStyleStack fStyles;
     M_Mesh::List<M_Shape> fShapes;
     std::vector<std::string> fSvgPrefixes;  ///< Such as "svg:", bound to the namespace of SVG.
+    std::vector<SvgViewport> fViewports;    ///< Of the open "svg" elements, the root first.
     float fUnitsPerPixel;
     bool fInPath = false;
     bool fInDefinitions = false;

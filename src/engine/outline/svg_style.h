@@ -33,6 +33,8 @@ public:
     void Push() { fStack.push_back(Top()); }
     /// The outermost level stays.
     void Pop();
+    /// Maps what the top level holds by `inner` before its own transform.
+    void Transform(const SvgTransform& inner) { fStack.back().transform = fStack.back().transform * inner; }
 
     /// Applies an attribute to the top level; those that do not concern presentation are ignored.
     void Apply(std::string_view name, std::string_view value);

@@ -206,6 +206,41 @@ viewBox="0 0 100 50"><rect width="100" height="50" fill="black" stroke="red" str
     EXPECT_GT(Psnr(wideOurs, wideTheirs), 20) << "the edges of the stroke differ by a pixel";
 }
 
+// An "svg" element inside the drawing moves what it holds to its x and y and fits its view box into its width and
+// height, by its aspect ratio, its lengths in percentages of the viewport around it: what it held was drawn at the
+// origin, in its own units. Nothing reaches past a viewport here, which librsvg would clip and the import does not.
+TEST_F(OutsideArt, AnSvgInsideTheDrawingPlacesAndScalesWhatItHolds) {
+    const std::pair<const char*, const char*> kCases[] = {
+        {"", R"svg(<svg x="100" y="50" width="80" height="40" viewBox="0 0 10 10"><rect width="10" height="10"
+fill="#ff0000"/><circle cx="5" cy="5" r="3" fill="#0000ff"/></svg>)svg"},
+        {"", R"svg(<svg x="20" y="30" width="160" height="40" viewBox="-5 -5 10 10" preserveAspectRatio="none"><rect
+x="-5" y="-5" width="10" height="10" fill="#00a000"/><rect x="-2" y="-2" width="4" height="4"
+fill="#ff0000"/></svg>)svg"},
+        {"",
+         R"svg(<svg x="10" y="10" width="180" height="60" viewBox="0 0 20 20" preserveAspectRatio="xMinYMin meet"><rect
+width="20" height="20" fill="#ff0000"/></svg><svg x="10" y="100" width="180" height="60" viewBox="0 0 20 20"
+preserveAspectRatio="xMaxYMax"><rect width="20" height="20" fill="#0000ff"/></svg>)svg"},
+        {R"svg( viewBox="0 0 400 400")svg",
+         R"svg(<svg x="25%" y="10%" width="50%" height="25%" viewBox="0 0 4 2"><rect width="4"
+height="2" fill="#ff8000"/></svg>)svg"},
+        {"", R"svg(<svg x="60" y="70"><rect width="50" height="30" fill="#800080"/></svg>)svg"},
+        {"",
+         R"svg(<g transform="translate(10 20) rotate(10)"><svg x="20" y="20" width="150" height="150"
+viewBox="0 0 100 100"><rect x="5" y="5" width="90" height="90" fill="none" stroke="#000000" stroke-width="4"/><svg
+x="50" y="50" width="40" height="40" viewBox="0 0 1 1"><rect width="1" height="1" fill="#ff0000"/></svg></svg></g><rect
+x="150" y="170" width="20" height="20" fill="#0000ff"/>)svg"},
+    };
+    for (const auto& [rootViewBox, inner] : kCases) {
+        const std::string file = fFolder.Write(
+            "nested.svg", std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200")") +
+                              rootViewBox + R"(><rect x="-500" y="-500" width="2000" height="2000" fill="#ffffff"/>)" +
+                              inner + "</svg>");
+        const QK_BaseImage ours = Ours(file, "200x200");
+        ASSERT_TRUE(ours.IsValid()) << inner;
+        EXPECT_GT(Psnr(ours, Theirs(file, 200, 200)), 35) << inner;
+    }
+}
+
 // librsvg and cairo write every colour as percentages, "rgb(20%,40.000001%,80.000001%)": a drawing that went through
 // them, as rsvg-convert -f svg writes it, is drawn in the colours of the original, not in the dark reds that the
 // first number alone gave.
