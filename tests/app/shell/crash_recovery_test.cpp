@@ -721,6 +721,7 @@ TEST(CrashRecovery, TwoCopiesKeepEachOthersRecentFiles) {
     settings = ReadWholeFile(settingsFile);
     EXPECT_NE(settings.find(recent(1, second)), std::string::npos) << settings;
     EXPECT_NE(settings.find(recent(2, first)), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\"LastSavedDocument\"\t\"" + second + "\""), std::string::npos) << settings;
 }
 
 // A story among the recent files has gone since the last run. The copy started first shows the list without it, and
