@@ -110,7 +110,7 @@ void Plix::LoadKeyBindings() {
     gKeyBindingHost.fileName = &VexoGlobals::KeyBindingsFileName;
     gKeyBindingHost.adjustDefaults = AdjustDefaultBindings;
     gKeyBindingHost.updateToolBindings = UpdateToolBindings;
-    gKeyBindingHost.keepFileName = KeepSettingsNow;
+    gKeyBindingHost.keepFileName = [] { KeepSettingsNow(); };
 
     // The menus and the main layer see to the keys of menu items and tools.
     const QK_Path file = BuiltInBindingsFile();

@@ -354,8 +354,12 @@ void PlixWnd::KeepUnsavedWorkWithoutDisplay() {
 }
 
 void PlixWnd::AddToRecentFiles(const char* path) {
-    fRecentFiles.Add(path);
-    RecentFilesChanged();
+    // One read of the settings file serves both the list that another copy may have changed and the save.
+    const SettingsFileNow onDisk = QK_App::gApp->ReadPrefsFile();
+    fRecentFiles.Add(path, onDisk.readable ? &onDisk.settings : nullptr);
+    fMainLayer->UpdateRecentFilesMenu();
+    // Saved at once, with the last saved story beside them.
+    KeepSettingsNow(onDisk);
 }
 
 void PlixWnd::ClearRecentFiles() {

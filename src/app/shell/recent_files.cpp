@@ -6,9 +6,6 @@
 
 namespace {
 
-/// Where the application keeps the path of the settings file that it read.
-constexpr const char* kSettingsPathKey = "prefs_path";
-
 QK_String KeyAt(int index) {
     return QK_String::StringWithFormat("RecentFile%d", index + 1);
 }
@@ -34,11 +31,12 @@ QK_Path RecentFiles::At(int index) const {
     return index >= 0 && index < std::ssize(fFiles) ? fFiles[index] : QK_Path();
 }
 
-void RecentFiles::Add(const char* path) {
+void RecentFiles::Add(const char* path, const QK_Message* onDisk) {
     const QK_Path file = path;
     if (!file.FileExists())
         return;
-    ReadSettingsFile();
+    if (onDisk)
+        fFiles = ListIn(*onDisk);
     std::erase(fFiles, file);
     fFiles.insert(fFiles.begin(), file);
     if (fFiles.size() > kMaxFiles)
@@ -49,13 +47,6 @@ void RecentFiles::Add(const char* path) {
 void RecentFiles::Clear() {
     fFiles.clear();
     Store();
-}
-
-void RecentFiles::ReadSettingsFile() {
-    const QK_String path = fPrefs.GetOr<QK_String>(kSettingsPathKey, "");
-    QK_Message onDisk;
-    if (!path.IsEmpty() && onDisk.Load(path.Buffer()) == QK_Message::FileLoad::kRead)
-        fFiles = ListIn(onDisk);
 }
 
 void RecentFiles::Store() {

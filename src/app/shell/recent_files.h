@@ -20,11 +20,12 @@ public:
 
     /// Empty when out of range.
     QK_Path At(int index) const;
-    void Add(const char* path);
+    /// `onDisk`, the settings file as it is now, holds the list that another copy may have changed since this one read
+    /// or wrote it, and the change starts from that; null when the file could not be read.
+    void Add(const char* path, const QK_Message* onDisk);
     void Clear();
 
 private:
-    void ReadSettingsFile();
     void Store();
 
     QK_Message& fPrefs;

@@ -17,6 +17,13 @@ class QK_Font;
 class QK_Wnd;
 struct QK_image;
 
+/// The user's settings file as it was read for a change: another copy of the program may have written it since this
+/// one last read or wrote it. `readable` is false for a file that is missing or damaged.
+struct SettingsFileNow {
+    QK_Message settings;
+    bool readable = false;
+};
+
 enum QK_ProcessPriority : int { kProcessPriorityLow, kProcessPriorityNormal, kProcessPriorityHigh };
 
 /// The program's entry: it makes the application object and runs it.
@@ -120,6 +127,10 @@ public:
     void LoadAppPrefs();
     /// A failure leaves the old file whole, and is shown to the user once, until a save of that file goes well.
     bool SavePrefs();
+    /// For a change that starts from what another copy wrote: the file is read once, here, and `SavePrefsOver` then
+    /// writes over what was read, without reading it again.
+    SettingsFileNow ReadPrefsFile() const;
+    bool SavePrefsOver(const SettingsFileNow& onDisk);
     bool SaveAppPrefs();
     virtual void LoadCustomColors();
     virtual void SaveCustomColors();
@@ -238,7 +249,8 @@ private:
     QK_StringList FilesOnCommandLine() const;
     QK_Path SettingsFolderBelow(const QK_Path& root) const;
     QK_Path SettingsFile(const QK_Path& folder, const char* suffix) const;
-    bool SaveSettings(const QK_Message& settings, QK_Message& asLastWritten, const QK_Path& file);
+    bool SaveSettings(const QK_Message& settings, QK_Message& asLastWritten, const QK_Path& file,
+                      const SettingsFileNow& onDisk);
 
     QK_String fName;
     QK_String fTitle;

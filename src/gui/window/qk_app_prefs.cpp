@@ -49,6 +49,12 @@ std::string KeepDamagedCopy(const QK_Path& file) {
     return KeepAside(file.Std(), [&bytes](const std::string& aside) { return CopyWhereNoFileIs(aside, bytes); });
 }
 
+SettingsFileNow ReadSettingsFile(const QK_Path& file) {
+    SettingsFileNow now;
+    now.readable = now.settings.Load(file) == QK_Message::FileLoad::kRead;
+    return now;
+}
+
 bool WriteSettings(const QK_Message& settings, const QK_Path& file) {
     QK_FileStream stream;
     stream.SetReportsWriteErrors(false);  // It would not report a file that does not open.
@@ -123,10 +129,10 @@ void QK_App::WarnOfDamagedSettings() {
 // Settings are saved at start, whenever some are changed and at the end, so a folder that takes no file would
 // otherwise be reported again and again for the one fault. Other copies of the program may run beside this one and
 // save theirs meanwhile: what they changed, and this one did not, stays.
-bool QK_App::SaveSettings(const QK_Message& settings, QK_Message& asLastWritten, const QK_Path& file) {
-    QK_Message onDisk;
-    const bool readable = onDisk.Load(file) == QK_Message::FileLoad::kRead;
-    const bool saved = WriteSettings(readable ? MergeSettings(settings, asLastWritten, onDisk) : settings, file);
+bool QK_App::SaveSettings(const QK_Message& settings, QK_Message& asLastWritten, const QK_Path& file,
+                          const SettingsFileNow& onDisk) {
+    const bool saved =
+        WriteSettings(onDisk.readable ? MergeSettings(settings, asLastWritten, onDisk.settings) : settings, file);
     if (saved) {
         asLastWritten = settings;
         fUnsavableSettings.erase(file.Std());
@@ -137,11 +143,20 @@ bool QK_App::SaveSettings(const QK_Message& settings, QK_Message& asLastWritten,
 }
 
 bool QK_App::SavePrefs() {
-    return SaveSettings(fPrefs, fPrefsAsLastWritten, SettingsFile(PrefsDir(), kUserSettings));
+    return SavePrefsOver(ReadPrefsFile());
+}
+
+SettingsFileNow QK_App::ReadPrefsFile() const {
+    return ReadSettingsFile(SettingsFile(PrefsDir(), kUserSettings));
+}
+
+bool QK_App::SavePrefsOver(const SettingsFileNow& onDisk) {
+    return SaveSettings(fPrefs, fPrefsAsLastWritten, SettingsFile(PrefsDir(), kUserSettings), onDisk);
 }
 
 bool QK_App::SaveAppPrefs() {
-    return SaveSettings(fAppPrefs, fAppPrefsAsLastWritten, SettingsFile(AppPrefsDir(), kAppSettings));
+    const QK_Path file = SettingsFile(AppPrefsDir(), kAppSettings);
+    return SaveSettings(fAppPrefs, fAppPrefsAsLastWritten, file, ReadSettingsFile(file));
 }
 
 void QK_App::LoadColor(const char* key, rgb_color& color) const {

@@ -2,6 +2,11 @@
 // leaves the program no moment to write them at the end.
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
 
 #include "app/messages.h"
 #include "base/message/qk_message.h"
@@ -24,6 +29,27 @@ QK_Message SettingsOnDisk() {
     const QK_String file = QK_App::gApp->Prefs()->GetOr<QK_String>("prefs_path", "");
     EXPECT_EQ(onDisk.Load(file.Buffer()), QK_Message::FileLoad::kRead) << file.Buffer();
     return onDisk;
+}
+
+/// How many times the settings file is opened while `work` runs. Its folder is watched, since each save puts a new
+/// file in its place; closes are watched too, or two opens in a row would come as one event.
+int TimesTheSettingsFileIsOpened(const std::function<void()>& work) {
+    const QK_Path file = QK_App::gApp->Prefs()->GetOr<QK_String>("prefs_path", "");
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(inotify_add_watch(watch, file.Parent().Buffer(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+    work();
+    int opened = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            opened += (event->mask & IN_OPEN) != 0 && event->len > 0 && file.Name() == event->name;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    return opened;
 }
 
 TEST_F(KeptSettings, TheSetOfShortcutsChosenInTheEditorIsKeptAtOnce) {
@@ -65,6 +91,17 @@ TEST_F(KeptSettings, PageGuidesAndTheCameraFrameSwitchedInTheViewMenuAreKeptAtOn
     EXPECT_EQ(SettingsOnDisk().GetBool("CameraBoundsOn"), !frame);
     Send(Msg::TogglePageGuides);
     EXPECT_EQ(SettingsOnDisk().GetBool("PageGuidesOn"), guides);
+}
+
+// A story opened or saved goes first among the recent files, whose list starts from the settings file as another copy
+// may have left it, and the settings are then saved over that file: one read of it serves both.
+TEST_F(KeptSettings, OpeningOrSavingAStoryReadsTheSettingsFileOnce) {
+    Start();
+    const std::string story = fHome.Path("story.plix");
+    EXPECT_EQ(TimesTheSettingsFileIsOpened([&] { Send(Msg::SaveAs, story); }), 1);
+    EXPECT_EQ(TimesTheSettingsFileIsOpened([&] { Send(Msg::Open, story); }), 1);
+    EXPECT_STREQ(SettingsOnDisk().GetString("RecentFile1"), story.c_str());
+    EXPECT_STREQ(SettingsOnDisk().GetString("LastSavedDocument"), story.c_str());
 }
 
 }  // namespace
