@@ -1,6 +1,5 @@
 #include "script/gui/qk_lua_console.h"
 
-#include <string_view>
 #include <utility>
 
 #include "base/thread/main_thread.h"
@@ -70,12 +69,7 @@ void QK_LuaConsole::AddMessage(const char* text, rgb_color color) {
         gConsole->Show();
     }
 
-    std::string_view rest = text;
-    do {
-        const std::string_view line = rest.substr(0, rest.find('\n'));
-        gConsole->fView->AddLine(QK_String(line), color);
-        rest.remove_prefix(std::min(line.size() + 1, rest.size()));
-    } while (!rest.empty());
+    gConsole->fView->AddMessage(text, color);
 
     // A script that prints line after line would otherwise wait for the whole view to be drawn anew for each.
     if (!std::exchange(gConsole->fShowingPending, true) && !PostToMainThread(ShowLastLine))

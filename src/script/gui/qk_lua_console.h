@@ -12,7 +12,8 @@ class QK_LuaConsole : public QK_Wnd {
 public:
     ~QK_LuaConsole() override;
 
-    /// Appends each line of the text, and scrolls to the last once the main thread is back at its events.
+    /// Appends each line of the text, and scrolls to the last once the main thread is back at its events. The same
+    /// text in the same colour straight after itself is counted on its last line instead.
     static void AddMessage(const char* text, rgb_color color);
     static void ShutdownConsole();
 

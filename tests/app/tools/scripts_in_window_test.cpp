@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <tolua.h>
 
 #include <map>
@@ -5,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/shell/status_bar.h"
 #include "app/tools/script_manager.h"
@@ -80,6 +82,47 @@ TEST_F(ScriptsInWindow, AClickInTheEditViewReachesThePickedTool) {
     EXPECT_EQ(art->Mesh()->GetNumPoints(), 2);
     EXPECT_TRUE(Doc()->IsDirty());
     EXPECT_EQ(RunLua(scripts, "assert(calls[1]:find('^down') and calls[#calls]:find('^up'))"), "");
+}
+
+// A tool whose callback fails at every move of the mouse in a drag says so once, with a count: a line for each move
+// pushed every earlier error out of the console's lines. A different error after it is a line of its own.
+TEST_F(AppTest, AToolFailingAtEveryMoveOfTheMouseSaysSoOnceWithACount) {
+    fHome.Write("content/scripts/tool/test_failing_move.lua", R"lua(
+        ScriptName = "TestFailingMove"
+        TestFailingMove = {}
+        function TestFailingMove:Name() return "Failing move (test)" end
+        function TestFailingMove:OnMouseDown(context, event) error("the press failed") end
+        function TestFailingMove:OnMouseMoved(context, event) error("the move failed") end
+        function TestFailingMove:OnMouseUp(context, event) error("the release failed") end)lua");
+    fHome.Write("content/scripts/tool/_tool_list.txt",
+                "/* zephra_version 1 */\ngroup \"/Tools/Group/Move=Move\"\ntool test_failing_move\n");
+    VexoGlobals::EditableFilesDir = fHome.Path("content").c_str();
+    Start();
+    MainLayer& layer = *Window().GetMainLayer();
+    ASSERT_NE(layer.CurTool(), nullptr);
+    ASSERT_EQ(layer.CurTool()->fTableName, "TestFailingMove");
+
+    PlixView* view = layer.CurEditView();
+    constexpr int kMoves = 2 * int(QKi_ConsoleView::kMaxLines);
+    PressMouse({view, QK_Point(100, 100)});
+    for (int move = 1; move <= kMoves; ++move)
+        MoveMouse({view, QK_Point(100 + move, 100 + move / 4)});
+    ReleaseMouse({view, QK_Point(100 + kMoves, 100 + kMoves / 4)});
+    Settle();
+
+    ASSERT_NE(QK_LuaConsole::gConsole, nullptr);
+    std::vector<std::string> shown;
+    for (const QKi_ConsoleView::Line& line : QK_LuaConsole::gConsole->View().Lines())
+        shown.emplace_back(line.Shown().View());
+    // Lua shortens a long path from its start.
+    const std::string tool = "/test_failing_move.lua";
+    ASSERT_EQ(shown.size(), 3u) << testing::PrintToString(shown);
+    EXPECT_THAT(shown[0], testing::EndsWith(tool + ":5: the press failed"));
+    // Each move that reached the tool is counted, however many the window made of the ones given.
+    EXPECT_THAT(shown[1], testing::HasSubstr(tool + ":6: the move failed (repeated "));
+    EXPECT_THAT(shown[1], testing::EndsWith(" times)"));
+    EXPECT_GT(QK_LuaConsole::gConsole->View().Lines()[1].fTimes, int(QKi_ConsoleView::kMaxLines));
+    EXPECT_THAT(shown[2], testing::EndsWith(tool + ":7: the release failed"));
 }
 
 TEST_F(ScriptsInWindow, AfterAReloadTheNextDocumentGetsTheNewCopyOfThePickedTool) {
