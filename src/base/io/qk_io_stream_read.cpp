@@ -10,6 +10,7 @@
 
 #include "base/io/qk_io_stream.h"
 #include "base/text/ascii.h"
+#include "base/text/decimal_digits.h"
 #include "base/text/number_text.h"
 
 namespace {
@@ -82,17 +83,15 @@ constexpr auto kIsLineByte = [](char byte) { return byte != '\n' && byte != '\r'
     uint64_t mantissa = 0;
     int digits = 0;
     int decimals = 0;
-    const auto takeDigits = [&] {
-        const char* const start = at;
-        for (; at != end && IsAsciiDigit(*at) && digits < kMaxDigits; ++at, ++digits)
-            mantissa = mantissa * 10 + (*at - '0');
-        return static_cast<int>(at - start);
-    };
-    if (takeDigits() == 0)
+    // The whole part, nearly always a digit or two, a byte at a time; the decimals, most often six, eight at a time.
+    for (; at != end && IsAsciiDigit(*at) && digits < kMaxDigits; ++at, ++digits)
+        mantissa = mantissa * 10 + (*at - '0');
+    if (digits == 0)
         return nullptr;
     if (at != end && *at == '.') {
-        ++at;
-        decimals = takeDigits();
+        const char* const start = ++at;
+        at = TakeDecimalDigits(at, end, kMaxDigits - digits, &mantissa);
+        decimals = static_cast<int>(at - start);
     }
     if (at == end || !IsAsciiSpace(*at) || mantissa > kExactMantissa || decimals > kMaxDecimals)
         return nullptr;
