@@ -398,6 +398,26 @@ bool QK_IoStream::ReadQuoteString(int bufferSize, char* buffer) {
 }
 
 bool QK_IoStream::ReadQuoteString(QK_String* text) {
+    // Nearly every text, such as the empty name of each point and shape, ends within the window and holds neither an
+    // escape nor a null byte: it is taken where it lies, as TakeQuoted would collect it. Anything else is collected.
+    const char* const open = SkipAsciiSpace(fCursor, fWindowEnd);
+    if (fWindowEnd - open >= 2 && *open == '"') {
+        const char* const begin = open + 1;
+        if (*begin == '"') {
+            if (!text->IsEmpty())
+                text->Set("");
+            fCursor = begin + 1;
+            return true;
+        }
+        const auto length = static_cast<size_t>(fWindowEnd - begin);
+        const auto* const close = static_cast<const char*>(std::memchr(begin, '"', length));
+        const auto holds = [&](char byte) { return std::memchr(begin, byte, close - begin) != nullptr; };
+        if (close && close - begin <= kMaxQuoteLength && !holds('\0') && !(fUseEscapeChars && holds('\\'))) {
+            text->Set(begin, static_cast<int>(close - begin));
+            fCursor = close + 1;
+            return true;
+        }
+    }
     if (!TakeQuoted(kMaxQuoteLength))
         return false;
     text->Set(fToken.c_str());

@@ -139,6 +139,54 @@ TEST_P(BothStreams, ReadsQuotesByTheEscapeSwitch) {
     EXPECT_EQ(text.Std(), R"(c:\)");
 }
 
+/// A text read into a string, which is taken where it lies when it can be, is what the collecting form reads into a
+/// buffer, and leaves the stream at the same place: empty texts, escapes with the switch on and off, null bytes, and
+/// texts that a file's window cuts anywhere.
+TEST(TokenStream, ReadsQuotedTextsWhereverTheyLie) {
+    const std::string_view kQuoted[] = {R"("")",
+                                        R"("a")",
+                                        R"("two words")",
+                                        R"("a\"b")",
+                                        R"("back\\")",
+                                        R"("c:\")",
+                                        R"("\")",
+                                        std::string_view("\"n\0ul\"", 6),
+                                        R"("open)",
+                                        R"(word")",
+                                        R"(")"};
+    const TempDir folder;
+    for (const std::string_view quoted : kQuoted) {
+        for (const bool escapes : {true, false}) {
+            const auto check = [&](QK_IoStream& stream, const std::string& where) {
+                stream.SetUseEscapeChars(escapes);
+                stream.Mark();
+                char buffer[64];
+                const bool collected = stream.ReadQuoteString(sizeof buffer, buffer);
+                const char* after = stream.Read();
+                const std::string collectedNext = after ? after : "";
+                stream.GoToMark();
+                QK_String text("before");
+                const bool taken = stream.ReadQuoteString(&text);
+                after = stream.Read();
+                EXPECT_EQ(taken, collected) << quoted << where << escapes;
+                EXPECT_EQ(text.Std(), collected ? std::string(buffer) : "before") << quoted << where << escapes;
+                EXPECT_EQ(after ? after : "", collectedNext) << quoted << where << escapes;
+            };
+            const std::string line = "\t " + std::string(quoted) + " next";
+            QK_MemStream memory;
+            memory.OpenRead(line);
+            check(memory, " in memory");
+            for (size_t split = 0; split <= quoted.size(); ++split) {
+                const std::string padding(QK_FileStream::kReadAheadBytes - split, ' ');
+                QK_FileStream file;
+                ASSERT_EQ(file.Open(folder.Write("split", padding + std::string(quoted) + " next").c_str(), true),
+                          kResultOk);
+                check(file, " split after " + std::to_string(split));
+            }
+        }
+    }
+}
+
 TEST_P(BothStreams, ReadsLines) {
     QK_IoStream& stream = Reading("one\r\ntoo long\nlast");
     char line[6];
