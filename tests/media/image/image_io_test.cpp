@@ -1,7 +1,10 @@
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "base/text/qk_string.h"
 #include "base/util/scope_guard.h"
 #include "gfx/image/qk_image_ops.h"
+#include "gfx/image/vector_level.h"
 #include "media/image/codecs/codecs.h"
 #include "media/image/color_key.h"
 #include "media/image/psd/qk_psd_writer.h"
@@ -77,6 +81,64 @@ TEST_F(ImageIo, EncodesColoursOverBlackStraight) {
         EXPECT_EQ(QK_ImageIo::KeepsPixelsOverBlack(format), keeps) << QK_ImageIo::GetWriteFormatName(format);
         EXPECT_EQ(LargestPixelDifference(encoded, keeps ? overBlack : straight), 0)
             << QK_ImageIo::GetWriteFormatName(format);
+    }
+}
+
+/// A frame as rendering gives them, premultiplied: each row repeats the one above but for a few pixels, of alpha 0,
+/// 255 or between (`kind` 0), or every row is one colour, opaque (1) or wholly transparent but for a pixel now and
+/// then (2).
+QK_BaseImage FrameOfFewChanges(int width, int height, int kind, unsigned seed) {
+    QK_BaseImage frame = RandomImage(width, height, seed);
+    std::mt19937 random(seed);
+    for (int y = 0; y < height; ++y) {
+        Pixel32* const row = frame.Row32(y);
+        if (kind == 1 || (kind == 2 && y == 0)) {
+            std::fill_n(row, width, kind == 1 ? Pixel32{255, 40, 90, 200} : Pixel32{});
+        } else if (y > 0) {
+            const Pixel32 keep = row[random() % unsigned(width)];
+            std::copy_n(frame.Row32(y - 1), width, row);
+            for (int changes = int(random() % 3); changes > 0; --changes)
+                row[random() % unsigned(width)] = keep;
+        }
+    }
+    QK_ImageOps::PremultiplyAlpha(frame.Image());
+    return frame;
+}
+
+// A PNG over black is made straight and filtered only where a row changes from the one above; the file holds the
+// bytes of the straight image's file, which decode to it: at every width from 1 to 17 pixels (a step of the
+// compare is 8) and a few wider, for rows that change here and there, rows of one colour and transparent rows, at
+// every width of vector.
+TEST_F(ImageIo, EncodesAFrameOverBlackByItsChangesFromRowToRow) {
+    std::vector<int> widths;
+    for (int width = 1; width <= 17; ++width)
+        widths.push_back(width);
+    widths.insert(widths.end(), {31, 64, 70, 301});
+    for (const int width : widths) {
+        for (int kind = 0; kind < 3; ++kind) {
+            const QK_BaseImage overBlack = FrameOfFewChanges(width, 40, kind, unsigned(width * 3 + kind));
+            QK_BaseImage straight;
+            ASSERT_EQ(straight.CopyFrom(overBlack), 0);
+            QK_ImageOps::PrepForBlackAlpha(straight.Image());
+            std::string expected;
+            ASSERT_EQ(QK_ImageIo::EncodeImage(&straight, QK_ImageIo::Format_PNG, 90, &expected), kResultOk);
+            std::string bytes;
+            for (const VectorLevel level : {VectorLevel::kScalar, VectorLevel::kSse2, VectorLevel::kAvx2}) {
+                SCOPED_TRACE(testing::Message() << width << " pixels, kind " << kind << ", level " << int(level));
+                const ScopedVectorLevel limited(level);
+                QK_BaseImage encoded;
+                ASSERT_EQ(encoded.CopyFrom(overBlack), 0);
+                ASSERT_EQ(QK_ImageIo::EncodeImageOverBlack(&encoded, QK_ImageIo::Format_PNG, 90, &bytes), kResultOk);
+                EXPECT_TRUE(bytes == expected);
+                EXPECT_EQ(LargestPixelDifference(encoded, overBlack), 0) << "the frame is left as it was";
+            }
+            const std::string path = fDir.Path("over_black.png");
+            std::ofstream(path, std::ios::binary) << bytes;
+            EXPECT_EQ(LargestPixelDifference(Load(path), straight), 0) << width << " pixels, kind " << kind;
+            if (width == 17 || width == 301) {
+                EXPECT_EQ(LargestPixelDifference(ReadWithMagick(path), straight), 0) << width << " pixels";
+            }
+        }
     }
 }
 

@@ -181,8 +181,19 @@ int FilterRowVectors(const uint8_t* row, const uint8_t* above, int width, uint8_
 }  // namespace
 
 void PaethFilterRow(const uint8_t* row, const uint8_t* above, int width, uint8_t* out) {
-    if (width < 1)
+    PaethFilterPixels(row, above, 0, width, out);
+}
+
+void PaethFilterPixels(const uint8_t* row, const uint8_t* above, int from, int to, uint8_t* out) {
+    if (from >= to)
         return;
-    FilterPixels(row, above, 0, 1, out);
-    FilterPixels(row, above, FilterRowVectors(row, above, width, out), width, out);
+    if (from == 0) {
+        FilterPixels(row, above, 0, 1, out);
+        from = 1;
+    }
+    // Seen from the pixel before `from`, the pixels wanted are those from the second on, which the vectors filter;
+    // that pixel itself they leave.
+    const size_t before = size_t(from - 1) * kBytesPerPixel;
+    const int done = from - 1 + FilterRowVectors(row + before, above + before, to - from + 1, out + before);
+    FilterPixels(row, above, done, to, out);
 }

@@ -8,3 +8,7 @@
 /// PNG's order, red, green, blue and alpha. Filtering does not mix a pixel's bytes, so it is done in our order and
 /// the bytes reordered after.
 void PaethFilterRow(const uint8_t* row, const uint8_t* above, int width, uint8_t* out);
+
+/// The same filter over the pixels from `from` to `to` of a row alone, whose bytes go to the same places of `out` as
+/// the whole row's would; the rest of `out` is left as it was.
+void PaethFilterPixels(const uint8_t* row, const uint8_t* above, int from, int to, uint8_t* out);

@@ -5,6 +5,7 @@
 // our own run-length deflater, which finds a run 16 or 32 bytes a step, and wrapped as a zlib stream here. The chunks'
 // CRC is the archive's, which folds 64 bytes a step where the processor multiplies without carries.
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +13,14 @@
 #include <utility>
 #include <vector>
 
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
+
 #include "archive/crc/digest.h"
 #include "gfx/image/alpha_rows.h"
+#include "gfx/image/vector_level.h"
+#include "gfx/image/wide_lanes.h"
 #include "media/image/codecs/codecs.h"
 #include "media/image/codecs/paeth_filter.h"
 #include "media/image/codecs/run_deflater.h"
@@ -59,6 +66,11 @@ public:
 
     bool Add(const uint8_t* bytes, size_t size) {
         fDeflater.Add(bytes, size);
+        return fDeflater.OutputSize() < kChunkBytes || Flush();
+    }
+
+    bool AddZeros(size_t count) {
+        fDeflater.AddZeros(count);
         return fDeflater.OutputSize() < kChunkBytes || Flush();
     }
 
@@ -109,32 +121,140 @@ void PrefetchRow(const uint8_t* row, size_t bytes) {
         __builtin_prefetch(row + at);
 }
 
-/// With `overBlack` the image's colours are composited over black, and each row is made straight in a copy of its
-/// own before it is filtered, while it is at hand; the row above it is straight already. The image is left as it
-/// was, so that a writer may compare it with the next frame.
+/// Bytes compared with the row above at a time: eight pixels.
+constexpr size_t kStepBytes = 32;
+
+/// How many bytes from the first, in whole steps, are alike in `a` and `b` (`kAlike`) or differ in every step (not
+/// `kAlike`), up to `size`, a whole number of steps; one loop for each level of vectors.
+template <bool kAlike>
+size_t StepsSse2(const uint8_t* a, const uint8_t* b, size_t size) {
+    size_t at = 0;
+#ifdef __SSE2__
+    const auto load = [](const uint8_t* from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)); };
+    for (; at < size; at += kStepBytes) {
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(load(a + at), load(b + at)),
+                                           _mm_cmpeq_epi8(load(a + at + 16), load(b + at + 16)));
+        if ((_mm_movemask_epi8(same) == 0xFFFF) != kAlike)
+            break;
+    }
+#else
+    for (; at < size && (std::memcmp(a + at, b + at, kStepBytes) == 0) == kAlike; at += kStepBytes) {
+    }
+#endif
+    return at;
+}
+
+#ifdef __x86_64__
+template <bool kAlike>
+PANELVIA_AVX2 size_t StepsAvx2(const uint8_t* a, const uint8_t* b, size_t size) {
+    size_t at = 0;
+    for (; at < size; at += kStepBytes) {
+        const __m256i differ = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + at)),
+                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + at)));
+        if (bool(_mm256_testz_si256(differ, differ)) != kAlike)
+            break;
+    }
+    return at;
+}
+#endif
+
+template <bool kAlike>
+size_t Steps(const uint8_t* a, const uint8_t* b, size_t size, VectorLevel level) {
+#ifdef __x86_64__
+    if (level == VectorLevel::kAvx2)
+        return StepsAvx2<kAlike>(a, b, size);
+#endif
+    return StepsSse2<kAlike>(a, b, size);
+}
+
+/// Makes the rows of a frame over black straight and filters them, giving the pixel data only what changed from
+/// the row above. A pixel that repeats the one above it in the frame, and whose left neighbour does too, is
+/// straight alike and filters to zeros, which the pixel data take as a run unread: most of a frame, whose parts
+/// change little from row to row. The rest is made straight and filtered in stretches of whole steps.
+class RowsOverBlack {
+public:
+    explicit RowsOverBlack(int width)
+        : fWidth(width),
+          fStraightAbove(size_t(width) * kBytesPerPixel),  // Zeros above the first row.
+          fStraight(fStraightAbove.size()),
+          fFiltered(fStraightAbove.size()),
+          fLevel(CurrentVectorLevel()) {}
+
+    /// Row `row` of the frame, whose row before is `above` (none for the first).
+    bool Add(PixelData& data, const uint8_t* row, const uint8_t* above) {
+        static constexpr uint8_t kFilter = kPaethFilter;
+        if (!data.Add(&kFilter, 1))
+            return false;
+        const size_t size = fStraight.size();
+        const size_t steps = size / kStepBytes * kStepBytes;  // The bytes after them are the row's last step.
+        size_t zerosFrom = 0;                                 // The first of the zeros not yet given.
+        for (size_t at = 0; at < size;) {
+            if (above) {
+                at += Steps<true>(row + at, above + at, steps - at, fLevel);
+                if (at == steps && std::memcmp(row + at, above + at, size - at) == 0)
+                    at = size;
+                if (at == size)
+                    break;
+            }
+            const size_t first = at;
+            at = above ? at + Steps<false>(row + at, above + at, steps - at, fLevel) : size;
+            if (at == steps)
+                at = size;
+            // The pixel after the stretch repeats the one above but its left neighbour may not.
+            const int from = int(first / kBytesPerPixel), end = int(at / kBytesPerPixel);
+            const int to = std::min(end + 1, fWidth);
+            if (!data.AddZeros(first - zerosFrom) || !AddStretch(data, row, from, end, to))
+                return false;
+            zerosFrom = size_t(to) * kBytesPerPixel;
+        }
+        return data.AddZeros(size - zerosFrom);
+    }
+
+private:
+    /// Filters pixels `from` to `to`, of which those up to `end` changed from the row above.
+    bool AddStretch(PixelData& data, const uint8_t* row, int from, int end, int to) {
+        Pixel32* const straight = reinterpret_cast<Pixel32*>(fStraight.data());
+        // The pixels beside the stretch repeat those above, whose straight colours the row holds from the last row
+        // in which their step changed.
+        DivideRowByAlpha(reinterpret_cast<const Pixel32*>(row) + from, straight + from, end - from);
+        PaethFilterPixels(fStraight.data(), fStraightAbove.data(), from, to, fFiltered.data());
+        // Only the stretch changed, and the next stretch reads none of it from above.
+        const size_t at = size_t(from) * kBytesPerPixel;
+        std::memcpy(fStraightAbove.data() + at, fStraight.data() + at, size_t(end - from) * kBytesPerPixel);
+        return data.Add(fFiltered.data() + at, size_t(to - from) * kBytesPerPixel);
+    }
+
+    int fWidth;
+    std::vector<uint8_t> fStraightAbove;  ///< The row before, straight.
+    std::vector<uint8_t> fStraight;       ///< This row, straight: each step as of the last row in which it changed.
+    std::vector<uint8_t> fFiltered;       ///< The stretches of this row, filtered.
+    VectorLevel fLevel;
+};
+
+/// With `overBlack` the image's colours are composited over black, and made straight in rows of the writer's own
+/// before they are filtered. The image is left as it was, so that a writer may compare it with the next frame.
 bool WriteImage(std::FILE* file, const QK_image& image, bool overBlack) {
     if (image.width < 1 || image.height < 1 || !WriteHeader(file, image))
         return false;
     const size_t rowBytes = size_t(image.width) * kBytesPerPixel;
+    PixelData data(file);
+    if (overBlack) {
+        RowsOverBlack rows(image.width);
+        for (int y = 0; y < image.height; ++y) {
+            if (y + kRowsAhead < image.height)
+                PrefetchRow(image.RowPtr(y + kRowsAhead), rowBytes);
+            if (!rows.Add(data, image.RowPtr(y), y == 0 ? nullptr : image.RowPtr(y - 1)))
+                return false;
+        }
+        return data.Finish() && WriteChunk(file, "IEND", nullptr, 0);
+    }
     const std::vector<uint8_t> zeros(rowBytes);  // Above the first row.
     std::vector<uint8_t> filtered(1 + rowBytes);
     filtered[0] = kPaethFilter;
-    // Over black: the row being filtered, made straight, and the one above it, taking turns.
-    std::vector<uint8_t> straight(overBlack ? 2 * rowBytes : 0);
-    PixelData data(file);
     for (int y = 0; y < image.height; ++y) {
         if (y + kRowsAhead < image.height)
             PrefetchRow(image.RowPtr(y + kRowsAhead), rowBytes);
-        const uint8_t* row = image.RowPtr(y);
-        const uint8_t* above = y == 0 ? zeros.data() : image.RowPtr(y - 1);
-        if (overBlack) {
-            uint8_t* const copy = straight.data() + size_t(y % 2) * rowBytes;
-            DivideRowByAlpha(reinterpret_cast<const Pixel32*>(row), reinterpret_cast<Pixel32*>(copy), image.width);
-            if (y > 0)
-                above = straight.data() + size_t((y + 1) % 2) * rowBytes;
-            row = copy;
-        }
-        PaethFilterRow(row, above, image.width, &filtered[1]);
+        PaethFilterRow(image.RowPtr(y), y == 0 ? zeros.data() : image.RowPtr(y - 1), image.width, &filtered[1]);
         if (!data.Add(filtered.data(), filtered.size()))
             return false;
     }

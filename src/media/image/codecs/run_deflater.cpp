@@ -144,13 +144,19 @@ PANELVIA_AVX2 size_t LiteralsBeforeRunAvx2(const uint8_t* bytes, size_t size) {
 size_t RunLength(const uint8_t* bytes, size_t size, uint8_t value, VectorLevel level) {
     size_t length = 0;
 #ifdef __SSE2__
+    // A scan that stops with room for another of its steps has found the run's end.
 #ifdef PANELVIA_RUN_SCANS_AVX2
-    if (level == VectorLevel::kAvx2)
+    if (level == VectorLevel::kAvx2) {
         length = RunLengthAvx2(bytes, size, value);
+        if (length + Avx2Lanes::kWidth <= size)
+            return length;
+    }
 #endif
-    // A step that found another byte ends the run there, which the next step sees at once.
-    if (level != VectorLevel::kScalar)
+    if (level != VectorLevel::kScalar) {
         length += RunLengthLanes<Sse2Lanes>(bytes + length, size - length, value);
+        if (length + Sse2Lanes::kWidth <= size)
+            return length;
+    }
 #endif
     return length + RunLengthBytes(bytes + length, size - length, value);
 }
@@ -160,12 +166,19 @@ size_t RunLength(const uint8_t* bytes, size_t size, uint8_t value, VectorLevel l
 size_t LiteralsBeforeRun(const uint8_t* bytes, size_t size, VectorLevel level) {
     size_t at = 1;
 #ifdef __SSE2__
+    // As in RunLength, a scan that stops with room for another step has found the start of a run.
 #ifdef PANELVIA_RUN_SCANS_AVX2
-    if (level == VectorLevel::kAvx2)
+    if (level == VectorLevel::kAvx2) {
         at = LiteralsBeforeRunAvx2(bytes, size);
+        if (at + 2 + Avx2Lanes::kWidth <= size)
+            return at;
+    }
 #endif
-    if (level != VectorLevel::kScalar)
+    if (level != VectorLevel::kScalar) {
         at = LiteralsBeforeRunLanes<Sse2Lanes>(bytes, size, at);
+        if (at + 2 + Sse2Lanes::kWidth <= size)
+            return at;
+    }
 #endif
     return LiteralsBeforeRunBytes(bytes, size, at);
 }
@@ -198,6 +211,19 @@ void RunDeflater::Add(const uint8_t* bytes, size_t size) {
         AddLiterals(bytes + at, literals);
         at += literals;
     }
+}
+
+void RunDeflater::AddZeros(size_t count) {
+    if (count == 0)
+        return;
+    if (!fHasPrevious || fPrevious != 0) {
+        // The first zero matches nothing before it; the rest go on as its run.
+        EndRun();
+        static constexpr uint8_t kZero = 0;
+        AddLiterals(&kZero, 1);
+        --count;
+    }
+    fRun += count;
 }
 
 void RunDeflater::AddLiterals(const uint8_t* bytes, size_t count) {

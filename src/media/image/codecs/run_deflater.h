@@ -20,6 +20,8 @@ public:
 
     /// Compresses more bytes; a run may go on from the bytes of the call before.
     void Add(const uint8_t* bytes, size_t size);
+    /// Compresses `count` zeros, as `Add` would, without reading them.
+    void AddZeros(size_t count);
     /// Ends the data with its last block. Nothing may be added after it.
     void Finish();
 

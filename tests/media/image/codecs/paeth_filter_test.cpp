@@ -32,7 +32,7 @@ std::vector<uint8_t> Reference(const std::vector<uint8_t>& row, const std::vecto
 
 // Every width of vector gives PNG's bytes: for rows of any length (the vectors' tails), of noise, of extremes where
 // the differences overflow a byte, of rows that repeat the one above here and there, and of rows that repeat it but
-// for a byte or two anywhere in a long stretch.
+// for a byte or two anywhere in a long stretch; and for any part of a row alone.
 TEST(PaethFilter, GivesPngsBytesAtEveryVectorLevel) {
     std::mt19937 random(11);
     for (const int width : {1, 2, 4, 5, 7, 8, 9, 16, 17, 31, 640}) {
@@ -60,6 +60,17 @@ TEST(PaethFilter, GivesPngsBytesAtEveryVectorLevel) {
                 std::vector<uint8_t> out(bytes, 0xCD);
                 PaethFilterRow(row.data(), above.data(), width, out.data());
                 EXPECT_EQ(out, expected) << width << " pixels, kind " << kind << ", level " << int(level);
+                // A part of the row gives the same bytes in their places, and leaves the others.
+                const int from = int(random() % unsigned(width)),
+                          to = from + int(random() % unsigned(width - from + 1));
+                std::vector<uint8_t> part(bytes, 0xCD);
+                PaethFilterPixels(row.data(), above.data(), from, to, part.data());
+                for (size_t i = 0; i < bytes; ++i) {
+                    const bool inside = i >= size_t(from) * 4 && i < size_t(to) * 4;
+                    ASSERT_EQ(part[i], inside ? expected[i] : 0xCD)
+                        << "byte " << i << " of pixels " << from << " to " << to << ", " << width << " pixels, level "
+                        << int(level);
+                }
             }
         }
     }

@@ -108,6 +108,35 @@ TEST(RunDeflater, GivesBackWhatItWasGiven) {
     }
 }
 
+// Zeros given by their count alone compress as the same zeros given as bytes: at the start, after a byte that is not
+// zero and after zeros, one, two or three of them (shorter than a match) and many, and none.
+TEST(RunDeflater, TakesZerosByTheirCount) {
+    const auto zeros = [](size_t count) { return std::vector<uint8_t>(count, 0); };
+    // The even pieces are zeros, given by their count.
+    const std::vector<std::vector<uint8_t>> pieces = {
+        zeros(5), {7},        zeros(1), {7, 7},   zeros(2),     {},           zeros(3),     zeros(300), zeros(0),
+        {0, 0},   zeros(260), {1, 2},   zeros(4), Noise(40, 5), zeros(70000), {9, 9, 9, 9}, zeros(1),   {1}};
+    for (const size_t start : {0, 1}) {  // From zeros, or from bytes.
+        RunDeflater deflater;
+        std::vector<uint8_t> data;
+        for (size_t i = start; i < pieces.size(); ++i) {
+            if (i % 2 == 0)
+                deflater.AddZeros(pieces[i].size());
+            else
+                deflater.Add(pieces[i].data(), pieces[i].size());
+            data.insert(data.end(), deflater.Output(), deflater.Output() + deflater.OutputSize());
+            deflater.Take(deflater.OutputSize());
+        }
+        deflater.Finish();
+        data.insert(data.end(), deflater.Output(), deflater.Output() + deflater.OutputSize());
+        const std::vector<std::vector<uint8_t>> given(pieces.begin() + long(start), pieces.end());
+        const std::vector<uint8_t> all = Joined(given);
+        EXPECT_EQ(Inflate(data, all.size()), all) << start;
+        EXPECT_EQ(deflater.Checksum(), adler32(1, all.data(), uInt(all.size()))) << start;
+        EXPECT_EQ(data, Deflate(given)) << start;
+    }
+}
+
 /// zlib's run-length strategy, which matches at distance 1 alone too.
 size_t ZlibRunLengthSize(const std::vector<uint8_t>& bytes) {
     z_stream stream{};
