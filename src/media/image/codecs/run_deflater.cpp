@@ -23,8 +23,9 @@ constexpr size_t kMinMatch = 3;
 constexpr size_t kMaxMatch = 258;
 constexpr uint16_t kFirstMatchSymbol = 256;
 /// Symbols a block: smaller blocks fit their codes to the picture's parts more closely, but each costs its codes,
-/// built and sent. Against 8,192 a frame's file is 0.4 % larger, and packed 15 % faster.
-constexpr size_t kBlockSymbols = 16384;
+/// built and sent. Against 16,384 the story's frames are 0.5 % larger, and building the codes, a tenth of packing
+/// them, takes half the time.
+constexpr size_t kBlockSymbols = 32768;
 /// The most bits a symbol takes: a code of 15 bits and 5 extra bits, then 1 bit for the distance.
 constexpr size_t kMostSymbolBits = 21;
 /// A block's header: the code-length code and up to 286 + 30 code lengths of 7 + 7 bits.
