@@ -186,7 +186,8 @@ size_t LiteralsBeforeRun(const uint8_t* bytes, size_t size, VectorLevel level) {
 
 }  // namespace
 
-RunDeflater::RunDeflater() : fSymbols(std::make_unique_for_overwrite<uint16_t[]>(kBlockSymbols)) {
+RunDeflater::RunDeflater()
+    : fSymbols(std::make_unique_for_overwrite<uint16_t[]>(kBlockSymbols)), fLevel(CurrentVectorLevel()) {
     fLiterals.init(deflate::kLiteralSymbols, deflate::length_slot_bits.data(), deflate::kFirstLength, kMostCodeBits);
     fDistances.init(kDistanceSymbols, deflate::distance_slot_bits.data(), 0, kMostCodeBits);
     fCodeLengths.init(kCodeLengthSymbols, deflate::secondary_bits.data(), 0, kMostCodeLengthBits);
@@ -197,7 +198,7 @@ RunDeflater::RunDeflater() : fSymbols(std::make_unique_for_overwrite<uint16_t[]>
 RunDeflater::~RunDeflater() = default;
 
 void RunDeflater::Add(const uint8_t* bytes, size_t size) {
-    const VectorLevel level = CurrentVectorLevel();
+    const VectorLevel level = fLevel;
     for (size_t at = 0; at < size;) {
         if (fHasPrevious) {
             const size_t run = RunLength(bytes + at, size - at, fPrevious, level);

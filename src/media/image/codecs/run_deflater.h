@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/codec/huffman_encoder.h"
+#include "gfx/image/vector_level.h"
 
 /// Compresses bytes into bare deflate data (no zlib head or checksum) by runs alone: a byte that repeats the one
 /// before it for 3 bytes or more goes as a match at distance 1, everything else as a literal, in blocks with codes of
@@ -48,6 +49,8 @@ private:
     /// A literal's byte, or a match's length - 3 plus 256, all at distance 1.
     std::unique_ptr<uint16_t[]> fSymbols;
     size_t fSymbolCount = 0;
+    /// The vectors of the thread that made it, looked up once: a frame's rows come in thousands of pieces.
+    VectorLevel fLevel;
     bool fHasPrevious = false;  ///< A match needs a byte before it.
     uint8_t fPrevious = 0;
     size_t fRun = 0;         ///< Bytes after the last symbol that repeat `fPrevious`.
