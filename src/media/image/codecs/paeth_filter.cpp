@@ -164,8 +164,68 @@ struct PaethLanes {
 /// Sixteen signed 16-bit lanes: one register with AVX2, two without.
 using SignedShorts16 = int16_t __attribute__((vector_size(32)));
 
+#ifdef __x86_64__
+// With AVX2 the filter works in byte lanes, 32 bytes a step, where the distances would need 9 bits: a distance to
+// the upper left, |left + upper - 2 upper left|, is the sum of the other two where left and upper lie on the same
+// side of the upper left, and their difference where they do not. A sum above 255 only ever loses the comparisons,
+// so a saturated one chooses alike.
+
+[[gnu::always_inline]] PANELVIA_AVX2 inline __m256i LoadAvx2(const uint8_t* from) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+
+[[gnu::always_inline]] PANELVIA_AVX2 inline __m256i AbsoluteDifference(__m256i a, __m256i b) {
+    return _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
+}
+
+/// All ones in each byte where `a` <= `b`, unsigned.
+[[gnu::always_inline]] PANELVIA_AVX2 inline __m256i AtMost(__m256i a, __m256i b) {
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(a, b), a);
+}
+
+/// The 32 bytes from `at`, a pixel or more into the row.
+[[gnu::always_inline]] PANELVIA_AVX2 inline void FilterStepAvx2(const uint8_t* row, const uint8_t* above, int at,
+                                                                uint8_t* out) {
+    const __m256i pixels = LoadAvx2(row + at), left = LoadAvx2(row + at - kBytesPerPixel);
+    const __m256i up = LoadAvx2(above + at), upLeft = LoadAvx2(above + at - kBytesPerPixel);
+    const __m256i toLeft = AbsoluteDifference(up, upLeft);  // |predicted - left|
+    const __m256i toUp = AbsoluteDifference(left, upLeft);  // |predicted - up|
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i upNotBelow = _mm256_cmpeq_epi8(_mm256_subs_epu8(upLeft, up), zero);
+    const __m256i leftNotBelow = _mm256_cmpeq_epi8(_mm256_subs_epu8(upLeft, left), zero);
+    const __m256i toUpLeft = _mm256_blendv_epi8(AbsoluteDifference(toLeft, toUp), _mm256_adds_epu8(toLeft, toUp),
+                                                _mm256_cmpeq_epi8(upNotBelow, leftNotBelow));
+    const __m256i takeLeft = _mm256_and_si256(AtMost(toLeft, toUp), AtMost(toLeft, toUpLeft));
+    const __m256i predicted =
+        _mm256_blendv_epi8(_mm256_blendv_epi8(upLeft, up, AtMost(toUp, toUpLeft)), left, takeLeft);
+    const __m256i filtered = _mm256_sub_epi8(pixels, predicted);
+    // Alpha, red, green, blue to red, green, blue, alpha.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at),
+                        _mm256_or_si256(_mm256_srli_epi32(filtered, 8), _mm256_slli_epi32(filtered, 24)));
+}
+#endif
+
 PANELVIA_AVX2 int FilterRowAvx2(const uint8_t* row, const uint8_t* above, int width, uint8_t* out) {
+#ifdef __x86_64__
+    constexpr int kPixels = 32 / kBytesPerPixel;
+    int x = 1;
+    for (; x + kPixels <= width; x += kPixels) {
+        const int at = x * kBytesPerPixel;
+        // Where a row repeats the one above, the upper byte is the nearest and nothing is left.
+        if (RepeatsAboveAvx2::Test(row, above, at))
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), _mm256_setzero_si256());
+        else
+            FilterStepAvx2(row, above, at, out);
+    }
+    // The last pixels as a step that overlaps those before it, as in the lanes below.
+    if (x < width && width > kPixels) {
+        FilterStepAvx2(row, above, (width - kPixels) * kBytesPerPixel, out);
+        x = width;
+    }
+    return x;
+#else
     return PaethLanes<SignedShorts16, RepeatsAboveAvx2>::Row(row, above, width, out);
+#endif
 }
 
 /// The pixels done with vectors, from the second.
