@@ -145,13 +145,32 @@ size_t StepsSse2(const uint8_t* a, const uint8_t* b, size_t size) {
 }
 
 #ifdef __x86_64__
+// The helper that returns a wide vector is always inlined into the loop compiled for AVX2, so no call passes it in
+// registers that the processor may lack, which is what this warning is about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+/// The bits that differ in the step from `a` and the one from `b`.
+[[gnu::always_inline]] PANELVIA_AVX2 inline __m256i Differ(const uint8_t* a, const uint8_t* b) {
+    return _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
+}
+#pragma GCC diagnostic pop
+
 template <bool kAlike>
 PANELVIA_AVX2 size_t StepsAvx2(const uint8_t* a, const uint8_t* b, size_t size) {
     size_t at = 0;
+    // Alike bytes mostly go on for long: four steps a test while they last, then the step that differs is found.
+    for (; kAlike && at + 4 * kStepBytes <= size; at += 4 * kStepBytes) {
+        const __m256i any =
+            _mm256_or_si256(_mm256_or_si256(Differ(a + at, b + at), Differ(a + at + kStepBytes, b + at + kStepBytes)),
+                            _mm256_or_si256(Differ(a + at + 2 * kStepBytes, b + at + 2 * kStepBytes),
+                                            Differ(a + at + 3 * kStepBytes, b + at + 3 * kStepBytes)));
+        if (!_mm256_testz_si256(any, any))
+            break;
+    }
     for (; at < size; at += kStepBytes) {
-        const __m256i differ = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + at)),
-                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + at)));
-        if (bool(_mm256_testz_si256(differ, differ)) != kAlike)
+        const __m256i step = Differ(a + at, b + at);
+        if (bool(_mm256_testz_si256(step, step)) != kAlike)
             break;
     }
     return at;
