@@ -177,6 +177,9 @@ private:
     std::vector<Node> fNodes;
     float fLength = kStaleLength;
     std::vector<QKi_SpacingData> fSpacing;  ///< One for each segment while `fLength` is not stale.
+    /// With `fSpacing`: the length from the start to the end of each segment, summed in order as `fLength` is, so
+    /// that a place along a curve of many segments is found without walking them all.
+    std::vector<float> fSegmentEnds;
     /// These two may dangle, or lead to another layer or curve that took the memory: they are checked before every
     /// use, the layer by its UUID too (`LayerDirectory::LinkedLayer`).
     VexoLayer* fProfileLayer = nullptr;

@@ -1,5 +1,7 @@
 // Distances along a curve.
 
+#include <algorithm>
+
 #include "base/math/qk_math.h"
 #include "engine/mesh/m_curve.h"
 #include "engine/mesh/m_point.h"
@@ -33,10 +35,12 @@ float M_Curve::CurveLength() {
     if (IsMeasured())
         return fLength;
     fSpacing.resize(GetNumSegments());
+    fSegmentEnds.resize(GetNumSegments());
     fLength = 0;
     for (int segment = 0; segment < GetNumSegments(); ++segment) {
         fSpacing[segment] = MeasureSegment(segment);
         fLength += fSpacing[segment].Length();
+        fSegmentEnds[segment] = fLength;
     }
     return fLength;
 }
@@ -51,15 +55,15 @@ QK_Vector2 M_Curve::GetPercentLocation(float fraction, bool rawHandles) {
         return end;
 
     const float target = CurveLength() * fraction;
-    float reached = 0;
-    for (int segment = 0; segment < GetNumSegments(); ++segment) {
-        if (reached >= target)
-            return GetPoint(segment)->fPos;
-        const QKi_SpacingData& spacing = fSpacing[segment];
-        if (target <= reached + spacing.Length())
-            return PointOnSegment(segment, spacing.DistanceToTVal(target - reached), rawHandles);
-        reached += spacing.Length();
-    }
+    // The first segment that ends at the target or beyond it.
+    const int segment = int(std::ranges::lower_bound(fSegmentEnds, target) - fSegmentEnds.begin());
+    if (segment == GetNumSegments())
+        return end;
+    const float reached = segment > 0 ? fSegmentEnds[segment - 1] : 0;
+    if (reached >= target)
+        return GetPoint(segment)->fPos;
+    if (target <= fSegmentEnds[segment])
+        return PointOnSegment(segment, fSpacing[segment].DistanceToTVal(target - reached), rawHandles);
     return end;
 }
 
@@ -71,10 +75,8 @@ QK_Vector2 M_Curve::GetPercentTangent(float fraction, bool rawHandles) {
 void M_Curve::GetSegmentRange(int segment, float* start, float* end) {
     const float total = CurveLength();
     if (IsIndexOf(fSpacing, segment)) {
-        *start = 0;
-        for (int earlier = 0; earlier < segment; ++earlier)
-            *start += fSpacing[earlier].Length();
-        *end = *start + fSpacing[segment].Length();
+        *start = segment > 0 ? fSegmentEnds[segment - 1] : 0;
+        *end = fSegmentEnds[segment];
     }
     *start = total > 0 ? *start / total : 0;
     *end = total > 0 ? *end / total : 0;
