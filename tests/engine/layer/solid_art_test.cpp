@@ -3,6 +3,7 @@
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
 #include "gfx/image/qk_image_ops.h"
+#include "tests/engine/support/mesh_fixtures.h"
 #include "tests/engine/support/vector_scene.h"
 #include "tests/gfx/support/test_images.h"
 
@@ -41,6 +42,22 @@ TEST_F(SolidArt, ASquareBecomesABoxWhoseCapsShareTheWallsVertices) {
     EXPECT_EQ(model.CountFaces(), 8);
     EXPECT_EQ(model.CountNormals(), 6);
     EXPECT_FLOAT_EQ(model.Point(1).z, -0.1f);
+}
+
+TEST_F(SolidArt, TheCapsOfAShapeOfManyPointsShareTheWallsVerticesAndCloseThem) {
+    std::vector<QK_Vector2> points;
+    for (QK_Vector2 ray(0.5f, 0); points.size() < 3000; ray.Rotate(kTwoPiF / 3000))
+        points.push_back(ray);
+    AddShapeOver(fLayer.fMesh, AddCurveThrough(fLayer.fMesh, points, true));
+    for (const bool render : {false, true}) {
+        M_Mesh3D& model = Build(VECTOR3D_EXTRUDE, render);
+        int walls = 0;
+        for (int index = 0; index < model.CountFaces(); ++index)
+            walls += model.Face(index)->groupTag == kExtrudedSideGroup;
+        EXPECT_GE(walls, 3000);
+        EXPECT_EQ(model.CountPoints(), 2 * walls) << "render " << render;
+        EXPECT_EQ(CountOpenEdges(model), 0) << "render " << render;
+    }
 }
 
 TEST_F(SolidArt, AnOpenLineBecomesAWallToItsEnd) {

@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <unordered_map>
 
+#include "base/math/numeric.h"
 #include "base/math/qk_bbox.h"
 #include "engine/layer/mesh3d/mesh3d_options.h"
 #include "engine/layer/vector/shape_contours.h"
@@ -42,6 +46,58 @@ std::vector<Contour> SampleContours(const M_Shape& shape, const CurveSampling& s
     return contours;
 }
 
+/// Finds the vertex of a shape nearest to the end of its list within kEpsilon of a place, so that the caps of a shape
+/// of many points cost no more than its walls. A place is looked for in its cell, and in a neighbour only when it lies
+/// that near to their border.
+class VertexGrid {
+public:
+    void Add(const QK_Vector3& point, int index) { fCells[CellOf(point, 0)].push_back(index); }
+
+    /// -1 when none is that near.
+    int Find(const M_Mesh3D& model, const QK_Vector3& point) const {
+        const Cell low = CellOf(point, -kEpsilon);
+        const Cell high = CellOf(point, kEpsilon);
+        int found = -1;
+        for (int x = low[0]; x <= high[0]; ++x) {
+            for (int y = low[1]; y <= high[1]; ++y) {
+                for (int z = low[2]; z <= high[2]; ++z) {
+                    const auto cell = fCells.find({x, y, z});
+                    if (cell == fCells.end())
+                        continue;
+                    for (const int index : cell->second) {
+                        if (index > found && (model.Point(index) - point).SquaredMag() < kEpsilon * kEpsilon)
+                            found = index;
+                    }
+                }
+            }
+        }
+        return found;
+    }
+
+private:
+    /// Places beyond the range of int share the cells at its ends, which only makes them slower to find.
+    using Cell = std::array<int, 3>;
+    struct CellHash {
+        /// Neighbouring cells differ in few bits, which each step of the mix spreads over the whole word.
+        size_t operator()(const Cell& cell) const {
+            uint64_t mixed = 0;
+            for (const int coordinate : cell) {
+                mixed = (mixed ^ uint32_t(coordinate)) * 0x9E3779B97F4A7C15u;
+                mixed ^= mixed >> 29;
+            }
+            return size_t(mixed);
+        }
+    };
+    static constexpr double kCellSide = 64.0 * kEpsilon;
+
+    static Cell CellOf(const QK_Vector3& point, float shift) {
+        const auto cell = [shift](float coordinate) { return FloorToInt((double(coordinate) + shift) / kCellSide); };
+        return {cell(point.x), cell(point.y), cell(point.z)};
+    }
+
+    std::unordered_map<Cell, std::vector<int>, CellHash> fCells;
+};
+
 /// Adds the walls and caps of one shape.
 class Slab {
 public:
@@ -72,6 +128,8 @@ public:
             }
         }
 
+        for (int index = fFirstVertex; index < fModel.CountPoints(); ++index)
+            fCapVertices.Add(fModel.Point(index), index);
         const int firstFace = fModel.CountFaces();
         for (Tessellator::Triangle triangle : Tessellator().Triangulate(outlines)) {
             // Silhouettes and creases need the front to wind as the walls do.
@@ -117,11 +175,11 @@ private:
 
     /// Only this shape's vertices are shared: those of a neighbour have none of its texture points.
     int CapVertex(const QK_Vector3& point) {
-        for (int index = fModel.CountPoints() - 1; index >= fFirstVertex; --index) {
-            if ((fModel.Point(index) - point).SquaredMag() < kEpsilon * kEpsilon)
-                return index;
-        }
-        return fModel.AddPoint(point);
+        if (const int known = fCapVertices.Find(fModel, point); known >= 0)
+            return known;
+        const int added = fModel.AddPoint(point);
+        fCapVertices.Add(point, added);
+        return added;
     }
 
     void AddCapTriangle(const Tessellator::Triangle& triangle, float z, int normal) {
@@ -157,6 +215,7 @@ private:
     const M_Shape& fShape;
     const int fMaterial;
     const int fFirstVertex;
+    VertexGrid fCapVertices;  ///< Of this shape.
 };
 
 }  // namespace
