@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <set>
+
 #include "engine/draw/x_graphics.h"
 #include "gfx/raster/qk_raster3d.h"
 #include "tests/engine/support/vector_scene.h"
@@ -92,4 +96,49 @@ TEST(Mesh3DLayer, AFaceTurnedAwayIsNeitherDrawnNorPicked) {
     scene.Draw(gl, layer, kDrawCurrent);
     context.ReadPixels(scene.fPicture);
     expectLowerRightHalf();
+}
+
+TEST(Mesh3DLayer, TheEditViewShowsARoundModelInTheThreeTonesThatTheExportHas) {
+    // A dome, lit more at its top than at its rim; OpenGL blended the tones of a face's corners across it.
+    VectorScene scene;
+    Mesh3DLayer& layer = scene.AddLayer<Mesh3DLayer>();
+    layer.f3DOptions.fSilhouetteEdges = layer.f3DOptions.fMaterialEdges = layer.f3DOptions.fCreaseEdges = false;
+    M_Mesh3D& mesh = *layer.Mesh();
+    mesh.CreateNewMaterial()->color = {255, 0, 0, 255};
+    constexpr int kSide = 12;
+    for (int row = 0; row <= kSide; ++row) {
+        for (int column = 0; column <= kSide; ++column) {
+            const float x = 1.6f * float(column) / kSide - 0.8f;
+            const float y = 1.6f * float(row) / kSide - 0.8f;
+            mesh.AddPoint(QK_Vector3(x, y, 0.6f * std::sqrt(std::max(0.0f, 1.3f - x * x - y * y))));
+        }
+    }
+    for (int row = 0; row < kSide; ++row) {
+        for (int column = 0; column < kSide; ++column) {
+            const int corner = row * (kSide + 1) + column;
+            mesh.AddFace(corner, corner + 1, corner + kSide + 2, corner + kSide + 1);
+        }
+    }
+    mesh.RebuildNormals(true);
+
+    QK_BaseImage exported;
+    ASSERT_EQ(exported.CopyFrom(scene.Render()), kResultOk);
+    const GLContext context(200, 200);
+    XGraphics gl;
+    gl.SetOpenGLMode(true);
+    scene.Draw(gl, layer, kDrawCurrent);
+    context.ReadPixels(scene.fPicture);
+
+    std::set<int> tones;
+    int differing = 0;
+    for (int y = 0; y < exported.Height(); ++y) {
+        for (int x = 0; x < exported.Width(); ++x) {
+            const rgb_color shown = scene.fPicture.Row32(y)[x].Color();
+            tones.insert(shown.r);
+            differing += std::abs(shown.r - exported.Row32(y)[x].Color().r) > 16;
+        }
+    }
+    EXPECT_GE(tones.size(), 3u) << "the dome shows each tone";
+    // Only where the tones meet may the two fall on either side.
+    EXPECT_LT(differing, exported.Width() * exported.Height() / 50) << differing << " pixels differ";
 }

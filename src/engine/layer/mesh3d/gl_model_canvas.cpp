@@ -1,6 +1,8 @@
 #include "engine/layer/mesh3d/gl_model_canvas.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 #include "engine/mesh3d/m_material3d.h"
 #include "gfx/gl/opengl.h"
@@ -13,12 +15,41 @@ bool IsTextured(int type) {
     return type >= kPolyTextureShaded;
 }
 
+bool IsThreeTone(int type) {
+    return type == kPolyFlatThreeTone || type == kPolyTextureThreeTone;
+}
+
+/// The light of a three-tone face changes where its intensity reaches each of these levels, to the tone after it.
+constexpr float kToneLevels[] = {0.5f, 0.75f};
+constexpr float kTones[] = {0.5f, 0.75f, 1};
+
 float Brightness(int type, float intensity) {
     if (type == kPolyFlatShaded || type == kPolyTextureShaded)
         return intensity;
-    if (type != kPolyFlatThreeTone && type != kPolyTextureThreeTone)
+    if (!IsThreeTone(type))
         return 1;
-    return intensity < 0.5f ? 0.5f : intensity < 0.75f ? 0.75f : 1;
+    return intensity < kToneLevels[0] ? kTones[0] : intensity < kToneLevels[1] ? kTones[1] : kTones[2];
+}
+
+/// The part of a convex polygon on one side of an intensity: at or above it, or with `below`, under it. Its new
+/// corners lie where the sides cross the level, with every value taken along the side, as the screen carries them.
+QK_poly CutAtIntensity(const QK_poly& poly, float level, bool below) {
+    QK_poly part;
+    part.type = poly.type;
+    const auto inside = [&](const QK_polyVertex& vertex) { return (vertex.intensity < level) == below; };
+    for (int corner = 0; corner < poly.count; ++corner) {
+        const QK_polyVertex& from = poly.vertices[corner];
+        const QK_polyVertex& to = poly.vertices[(corner + 1) % poly.count];
+        if (inside(from))
+            part.vertices[part.count++] = from;
+        if (inside(from) != inside(to)) {
+            const float along = (level - from.intensity) / (to.intensity - from.intensity);
+            QK_polyVertex& crossing = part.vertices[part.count++];
+            for (int value = 0; value < kPolyValueCount; ++value)
+                crossing[value] = from[value] + (to[value] - from[value]) * along;
+        }
+    }
+    return part;
 }
 
 }  // namespace
@@ -90,9 +121,36 @@ void GLModelCanvas::Draw(QK_poly& poly) {
         glDisable(GL_TEXTURE_2D);
     if (poly.count == 2)
         glLineWidth(float(std::max(fRaster.LineWidth(), 1)));
-    glBegin(poly.count == 2 ? GL_LINES : GL_POLYGON);
-    for (const QK_polyVertex& vertex : poly)
-        SendVertex(vertex, poly.type);
+    if (poly.count > 2 && IsThreeTone(poly.type))
+        DrawInTones(poly);
+    else
+        Send(poly, std::nullopt);
+}
+
+void GLModelCanvas::DrawInTones(const QK_poly& divided) const {
+    const auto [lowest, highest] = std::ranges::minmax(divided, {}, &QK_polyVertex::intensity);
+    const float darkest = Brightness(divided.type, lowest.intensity);
+    // Each cut adds a corner, and a face that has no room for them is left to blend its tones.
+    if (darkest == Brightness(divided.type, highest.intensity) ||
+        divided.count + int(std::size(kToneLevels)) > QK_poly::kMaxVertices) {
+        Send(divided, std::nullopt);
+        return;
+    }
+    // The software renderer tones each pixel, where OpenGL would blend the tones of the corners across the face.
+    QK_poly rest = divided;
+    for (size_t tone = 0; tone < std::size(kToneLevels); ++tone) {
+        Send(CutAtIntensity(rest, kToneLevels[tone], true), kTones[tone]);
+        rest = CutAtIntensity(rest, kToneLevels[tone], false);
+    }
+    Send(rest, kTones[std::size(kToneLevels)]);
+}
+
+void GLModelCanvas::Send(const QK_poly& divided, std::optional<float> brightness) const {
+    if (divided.count < 2)
+        return;
+    glBegin(divided.count == 2 ? GL_LINES : GL_POLYGON);
+    for (const QK_polyVertex& vertex : divided)
+        SendVertex(vertex, divided.type, brightness.value_or(Brightness(divided.type, vertex.intensity)));
     glEnd();
 }
 
@@ -104,9 +162,9 @@ bool GLModelCanvas::IsRemoved(const QK_poly& divided) const {
     return fClockwise ? winding <= 0 : winding >= 0;
 }
 
-void GLModelCanvas::SendVertex(const QK_polyVertex& divided, int type) const {
+void GLModelCanvas::SendVertex(const QK_polyVertex& divided, int type, float brightness) const {
     const rgb_color color = IsTextured(type) ? rgb_color{255, 255, 255, 255} : fRaster.GetColor();
-    const float scale = Brightness(type, divided.intensity) / 255;
+    const float scale = brightness / 255;
     glColor3f(color.r * scale, color.g * scale, color.b * scale);
     glTexCoord2f(divided.u, divided.v);
     glVertex3f(fHalfWidth + divided.x * fHalfHeight, fHalfHeight - divided.y * fHalfHeight, divided.z);

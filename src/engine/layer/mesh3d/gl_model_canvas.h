@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/layer/mesh3d/model_canvas.h"
 
 /// Draws a model into the current OpenGL context. The rasterizer only holds the colour and the line width.
@@ -17,7 +19,11 @@ public:
 
 private:
     bool IsRemoved(const QK_poly& divided) const;
-    void SendVertex(const QK_polyVertex& divided, int type) const;
+    /// A three-tone face in its tones, one piece of it for each.
+    void DrawInTones(const QK_poly& divided) const;
+    /// All corners at one brightness when it is given.
+    void Send(const QK_poly& divided, std::optional<float> brightness) const;
+    void SendVertex(const QK_polyVertex& divided, int type, float brightness) const;
 
     const float fHalfWidth;
     const float fHalfHeight;
