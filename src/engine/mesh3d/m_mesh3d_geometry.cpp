@@ -91,6 +91,10 @@ void M_Mesh3D::RebuildEdgeList() {
             continue;
         for (int corner = 0; corner < face.numP; ++corner) {
             const auto [low, high] = std::minmax({face.Vertex(corner), face.Vertex((corner + 1) % face.numP)});
+            // A face that names a corner twice, as some models' writers leave them, has a side of no length there,
+            // which would be outlined as a dot.
+            if (low == high)
+                continue;
             const auto [known, isNew] = edgeOfPair.try_emplace(int64_t{low} * CountPoints() + high, CountEdges());
             if (isNew)
                 fEdges.push_back({low, high, index, -1});

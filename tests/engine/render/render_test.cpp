@@ -2385,6 +2385,25 @@ TEST(RenderDocumentTool, AModelTakesItsPicturesFromBesideItsMaterialFile) {
     EXPECT_EQ(middle("map_Kd -t 0 skin.png\nmap_d -mm 0 1 -texres 8 cut.png\n"), "srgba(0,0,0,0)");
 }
 
+// Writers of models leave faces that name a corner twice ("f 4 4 2"); their side of no length was outlined as a dot.
+TEST(RenderDocumentTool, AFaceThatNamesACornerTwiceLeavesNoDot) {
+    const TempDir folder;
+    const std::string triangle = "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0 0.5 0\nv 0.6 0.6 0\nf 1 2 3\n";
+    const auto render = [&](const std::string& name, const std::string& faces) {
+        const std::string frame = folder.Path(name + ".png");
+        EXPECT_EQ(RunProgram({BuildPath("tools/render_document"), folder.Write(name + ".obj", triangle + faces), frame,
+                              "--frames", "1", "1"})
+                      .status,
+                  0);
+        QK_BaseImage picture;
+        EXPECT_EQ(QK_ImageIo::LoadImage(frame.c_str(), &picture), 0);
+        return picture;
+    };
+    const QK_BaseImage plain = render("plain", "");
+    for (const char* faces : {"f 4 4 2\n", "f 4 2 2 4\n", "f 4 4 4\n"})
+        EXPECT_EQ(MaxDifference(render("twice", faces), plain), 0) << faces;
+}
+
 // Models made on systems that separate folders with backslashes name their libraries and pictures so
 // ("map_Kd textures\\skin.png"), and an "mtllib" line may list several libraries: each is found, and a file whose name
 // holds the backslash itself is taken where there is one. A full path of the machine the model was made on
