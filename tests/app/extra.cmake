@@ -1,5 +1,5 @@
-# Some of the tests run the program itself.
-add_dependencies(app_tests panelvia)
+# Some of the tests run the program itself, and the export's tests the command-line renderer beside it.
+add_dependencies(app_tests panelvia render_document)
 # The recording window's test reads what it wrote with libsndfile itself.
 target_link_libraries(app_tests PRIVATE PkgConfig::SNDFILE)
 # Keys for the program's own windows go to them past the X server's keyboard, and the names of keys come from Xlib.
