@@ -271,15 +271,16 @@ TEST(CommandLineRun, AStartThatGoesWellPrintsNothing) {
     const TempDir home;
     WriteSettingsOfAReturningUser(home);
     const std::string script = home.Write("quit.lua", "function VexoScript(context) context:Quit() end");
-    // Qt then makes a runtime folder of its own in the temporary folder, which is the test's. The leak check's report
-    // at exit, in a build with the address sanitizer, is no message of the program's.
+    // Qt then makes a runtime folder of its own in the temporary folder, which is the test's. In a build with the
+    // address sanitizer the leak check runs at exit too, and a start that goes well leaks nothing; the list of the
+    // suppressions it used, which it adds under some locales, is no message of the program's.
     const std::string temporary = home.Path("tmp");
     std::filesystem::create_directory(temporary);
     const std::string errors = home.Path("errors.txt"), output = home.Path("output.txt");
-    RunningProgram program(home, {script}, errors, output,
-                           {"-u", "XDG_RUNTIME_DIR", "TMPDIR=" + temporary, "ASAN_OPTIONS=detect_leaks=0"});
+    RunningProgram program(home, {script}, errors, output, {"-u", "XDG_RUNTIME_DIR", "TMPDIR=" + temporary});
     ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); }));
-    EXPECT_EQ(ReadWholeFile(errors), "");
+    EXPECT_EQ(program.HowItEnded(), "exit 0");
+    EXPECT_EQ(WithoutLeakCheckerReport(ReadWholeFile(errors)), "");
     EXPECT_EQ(ReadWholeFile(output), "");
 }
 
