@@ -79,6 +79,9 @@ Plix::~Plix() {
     gMake3dContext = nullptr;
     SetScriptErrorHandler({});
     QK_Lua::SetConsole({});
+    // An unattended start sent scripts' output to the standard streams; the next application in this process may be
+    // one that a user attends.
+    QK_Lua::gSendOutputToStdout = false;
     pico_shutdown();
 }
 

@@ -174,6 +174,7 @@ TEST_F(ScriptManagerTest, TableAnswersOfTheWrongKindKeepTheirDefaults) {
     EXPECT_EQ(tool.fBeginnerDescription, "");
     EXPECT_EQ(tool.fBeginnerDisabledDescription, "???");
     EXPECT_TRUE(tool.IsEnabled(nullptr));
+    ASSERT_FALSE(fConsole.empty()) << "the error went past the console";
     EXPECT_THAT(fConsole.back(), HasSubstr("not today"));
     EXPECT_FALSE(tool.IsBeginnerScript());
 
