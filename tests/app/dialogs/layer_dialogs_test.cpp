@@ -31,6 +31,9 @@ namespace {
 class LayerDialogs : public GuiTest {
 protected:
     LayerDialogs() {
+        // The dialogs keep what was confirmed last for the rest of the run: each test begins where a new run does.
+        ShakeDlog::fSaved = {};
+        VisibilityDlog::fSaved = {};
         for (const char* name : {"A", "B", "C"}) {
             fBoxes.push_back(NewBoxLayer(*fDoc, name, 2, 1, fPanel));
             fDoc->SetSelLayer(fBoxes.back(), fBoxes.size() > 1);
