@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "base/io/qk_path.h"
@@ -9,6 +12,7 @@
 #include "base/thread/main_thread.h"
 #include "gui/window/qk_app.h"
 #include "media/movie/quicktime_settings.h"
+#include "tests/app/support/window_keys.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/scripted_file_dialogs.h"
@@ -83,18 +87,22 @@ TEST_F(MoviePanel, KeepsTheCodecQualityAndAlphaInThePreferences) {
 
 TEST_F(MoviePanel, ShowsItsRowsBelowTheFileChooser) {
     // The real panel, photographed from inside its own loop, to be looked at, and then cancelled.
-    const QK_Path picture = BuildPath("screenshots/movie_panel.png");
-    picture.Parent().CreateDirs();
-    picture.DeleteFile();
-    PostToMainThread([picture] {
+    // Taken under a name of this process's own and then put in place, as another run of the test may be taking the
+    // same picture meanwhile.
+    const std::string picture = BuildPath("screenshots/movie_panel.png");
+    const std::string taken = BuildPath("screenshots/movie_panel." + std::to_string(getpid()) + ".png");
+    std::filesystem::create_directories(std::filesystem::path(picture).parent_path());
+    PostToMainThread([taken] {
         RunBeside(XdotoolUntilItSucceeds(
             {"search", "--sync", "--onlyvisible", "--name", "Save As", "windowactivate", "--sync"}));
-        RunBeside({"import", "-window", "root", picture.Std()});
+        RunBeside({"import", "-window", "root", taken});
         RealKey("Escape");
     });
     QK_App::gApp->SaveMovieDialog(nullptr, "Save As", &fReplies, 1, "Story.mov", fFolder.Path().c_str());
     EXPECT_TRUE(fReplies.fPaths.empty());
-    EXPECT_TRUE(picture.FileExists());
+    std::error_code error;
+    std::filesystem::rename(taken, picture, error);
+    EXPECT_FALSE(error) << taken << ": " << error.message();
 }
 
 /// The user, beside the main thread, which runs the dialog and its question, each in a loop of its own.
@@ -108,11 +116,24 @@ void TypeName(const std::string& name) {
     RunProgram({"xdotool", "key", "Return"});
 }
 
-/// Waits, for ten seconds at most, until the count of the windows called "Save As" passes the shell's `test`.
-void WaitForWindowsOfTheTitle(const std::string& test) {
-    RunProgram(
-        {"timeout", "10", "sh", "-c",
-         "until [ \"$(xdotool search --onlyvisible --name 'Save As' | wc -l)\" " + test + " ]; do sleep 0.05; done"});
+/// The dialog's shown windows, the question that it asks included. They are this process's, and a window closing
+/// meanwhile is passed over, where a search of xdotool's would end with an X error and count none.
+std::vector<std::string> SaveAsWindows() {
+    return ShownWindowsTitled(getpid(), "Save As");
+}
+
+/// Waits, for ten seconds at most, until the count of the windows called "Save As" is one that `wanted` accepts.
+void WaitForWindowsOfTheTitle(const std::function<bool(size_t)>& wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!wanted(SaveAsWindows().size()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+/// Escape for the dialog, once it has the keyboard again after the question on top of it has gone.
+void EscapeTheDialog() {
+    for (const std::string& window : SaveAsWindows())
+        RunProgram({"xdotool", "windowactivate", "--sync", window});
+    RunProgram({"xdotool", "key", "Escape"});
 }
 
 // The desktop library's own dialog reads quotes as a list of names ("a" "b"): a name typed with them is one name.
@@ -134,10 +155,11 @@ TEST_F(MoviePanel, TakesANameTypedWithQuotesWhole) {
     {
         const std::jthread user([&] {
             TypeName("my \"film\" \u00fc.mov");
-            WaitForWindowsOfTheTitle("-ge 2");  // The question is a second window of that title.
+            // The question is a second window of that title.
+            WaitForWindowsOfTheTitle([](size_t count) { return count >= 2; });
             RunProgram({"xdotool", "key", "Escape"});
-            WaitForWindowsOfTheTitle("-le 1");
-            RunProgram({"xdotool", "key", "Escape"});
+            WaitForWindowsOfTheTitle([](size_t count) { return count <= 1; });
+            EscapeTheDialog();
         });
         QK_App::gApp->SaveMovieDialog(nullptr, "Save As", &fReplies, 1, "Story.mov", fFolder.Path().c_str());
     }
@@ -174,8 +196,9 @@ TEST_F(MoviePanel, OpensAFileNamedWithQuotes) {
                 TypeName(quoted);
                 // Not opened, the dialog would stay, or say that no such file is there: the user gives up.
                 for (int window = 0; window < 2; ++window) {
-                    WaitForWindowsOfTheTitle("-eq 0");
-                    RunProgram({"sh", "-c", "xdotool search --onlyvisible --name 'Save As' && xdotool key Escape"});
+                    WaitForWindowsOfTheTitle([](size_t count) { return count == 0; });
+                    if (!SaveAsWindows().empty())
+                        RunProgram({"xdotool", "key", "Escape"});
                 }
             });
             QK_App::gApp->OpenFileDialog(nullptr, "Save As", &fReplies, 1, nullptr, nullptr, nullptr, several);
