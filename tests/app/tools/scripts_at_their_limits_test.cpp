@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <luaconf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,30 +62,39 @@ TEST_F(AppTest, ALayerScriptThatRunsOutOfMemoryIsStoppedAndTheConsoleNamesItAndI
     EXPECT_EQ(RunLua(Scripts(), "local room = string.rep('y', 24 * 1048576)"), "");
 }
 
+/// A file's name as Lua gives it in the place of an error: whole when it fits its room of LUA_IDSIZE characters with
+/// the ending zero, else its end behind "...". The test's folders lie in the temporary folder, whose path may be long.
+std::string AsLuaNamesIt(const std::string& path) {
+    constexpr size_t kRoom = LUA_IDSIZE - 1;
+    const std::string_view cut = "...";
+    return path.size() <= kRoom ? path : std::string(cut) + path.substr(path.size() - (kRoom - cut.size()));
+}
+
 TEST_F(AppTest, AScriptThatRaisesAnErrorThatIsNoTextIsReportedWithItsPlace) {
     Start();
     VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(Doc()), 0);
     const struct {
         const char* source;
         std::string said;
+        bool atALine;  ///< Raised as the script ran, where Lua gives the place; else as it loaded, named by us.
     } cases[] = {
-        {"function LayerScript(context)\n error({}) end", ":2: (error object is a table value)"},
-        {"function LayerScript(context)\n error() end", ":2: (error object is a nil value)"},
+        {"function LayerScript(context)\n error({}) end", ":2: (error object is a table value)", true},
+        {"function LayerScript(context)\n error() end", ":2: (error object is a nil value)", true},
         {"function LayerScript(context)\n error(setmetatable({}, {__tostring = function() return 'no ink' end})) end",
-         ":2: no ink"},
+         ":2: no ink", true},
         // One whose own description fails is still reported.
         {"function LayerScript(context)\n error(setmetatable({}, {__tostring = function() error('x') end})) end",
-         ":2: (error object is a table value)"},
-        {"error({})\nfunction LayerScript(context) end", ": (error object is a table value)"},
-        {"error(setmetatable({}, {__tostring = function() return 'no paper' end}))", ": no paper"},
+         ":2: (error object is a table value)", true},
+        {"error({})\nfunction LayerScript(context) end", ": (error object is a table value)", false},
+        {"error(setmetatable({}, {__tostring = function() return 'no paper' end}))", ": no paper", false},
     };
-    for (const auto& [source, said] : cases) {
+    for (const auto& [source, said, atALine] : cases) {
         SCOPED_TRACE(source);
         const std::string script = fHome.Write("raising.lua", source);
         VexoLayer* art = NewLayer(*Doc(), LT_VECTOR, "Art", panel);
         art->SetLayerScript(script.c_str());
         DrawTheStory();
-        EXPECT_EQ(LastConsoleLine(), script + said);
+        EXPECT_EQ(LastConsoleLine(), (atALine ? AsLuaNamesIt(script) : script) + said);
         art->SetLayerScript("");
         QK_LuaConsole::ShutdownConsole();
     }
