@@ -1143,6 +1143,111 @@ TEST_F(EditViewTest, APictureAtPartOpacityMasksWhereTheExportMasksMostly) {
     }
 }
 
+namespace {
+
+/// What makes the mask in VectorArtAtPartOpacityMasksWhereTheExportMasksMostly.
+enum class MaskArt { kFill, kLine, kText, kFillInGroup };
+
+/// Green art in `group` over the middle of the panel, `width` across: a box's fill over the right half, the thick
+/// line of a box about the middle, or large letters. The layer whose masking mode and opacity the test sets.
+VexoLayer* AddMaskArt(VexoDoc& doc, GroupLayer* group, MaskArt art, float width) {
+    constexpr rgb_color kGreen = {0, 200, 0, 255};
+    if (art == MaskArt::kText) {
+        auto* text = static_cast<TextLayer*>(NewLayer(doc, LT_TEXT, "Words", group));
+        InsertTextParams params = text->TextParams();
+        params.fText = "HH";
+        params.fFontName = "DejaVu Sans Bold";
+        params.fFillCol = kGreen;
+        params.fStroke = false;
+        text->SetTextParams(&params);
+        text->fScale.SetValue(0, {3, 3, 1});
+        return text;
+    }
+    VexoLayer* holder = group;
+    if (art == MaskArt::kFillInGroup)
+        holder = NewLayer(doc, LT_GROUP, "Holder", group);
+    VexoLayer* shapes = NewLayer(doc, LT_VECTOR, "Shapes", holder);
+    const bool line = art == MaskArt::kLine;
+    AddRectangleShape(*shapes->VectorMesh(), width * (line ? 0.7f : 0.5f), width * (line ? 0.7f : 0.5f), kGreen);
+    M_Shape& shape = *shapes->VectorMesh()->GetShape(0);
+    shape.fHasFill = !line;
+    shape.fHasOutline = line;
+    shape.fMyStyle.fLineCol.SetValue(0, kGreen);
+    shape.fMyStyle.fLineWidth = 0.15f;
+    if (!line)
+        shapes->fTranslation.SetValue(0, {width * 0.25f, 0, 0});
+    return holder == group ? shapes : holder;
+}
+
+}  // namespace
+
+/// Vector art that adds to a mask or cuts it, seen or unseen, sets or clears the mask's bit in either renderer where
+/// its alpha times its opacity, and those of the groups between it and the masked group, is at least half, as the
+/// export's mask is more than half there: a shape's fill, a shape's line and text. The software view wrote the mask
+/// under the whole shape at any opacity, so that at 0.3 it showed in full what the export showed faintly. Vector art
+/// makes the view draw in software, but for text, which the OpenGL view draws from a picture of it.
+TEST_F(EditViewTest, VectorArtAtPartOpacityMasksWhereTheExportMasksMostly) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
+    // As in the test of pictures above: the blue's share of a pixel, and either way where the export's mask is half
+    // open. The masked group's own opacity fades the mask and what it masks alike.
+    float groupOpacity = 1;
+    const auto classify = [&](Pixel32 pixel) {
+        const float blue = float(pixel.b - pixel.r) / groupOpacity;
+        return blue > 101.5f ? 'B' : blue < 98.5f ? '-' : '?';
+    };
+    const struct {
+        int fGroupMask, fMode;
+        float fGroupOpacity;
+    } modes[] = {
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK, 1},          {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 1},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.4f}, {GROUP_MASK_SHOW_ALL, MM_SUB_MASK, 1},
+        {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, 1},
+    };
+    for (const MaskArt art : {MaskArt::kText, MaskArt::kFill, MaskArt::kLine, MaskArt::kFillInGroup}) {
+        auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
+        VexoLayer* maker = AddMaskArt(*fDoc, group, art, width);
+        AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, group)->SetMaskingMode(MM_MASKED);
+        for (const auto& test : modes) {
+            for (const float opacity : {0.3f, 0.5f, 0.51f, 1.0f}) {
+                group->SetGroupMask(test.fGroupMask);
+                maker->SetMaskingMode(test.fMode);
+                maker->fAlpha.SetValue(0, opacity);
+                groupOpacity = test.fGroupOpacity;
+                group->fAlpha.SetValue(0, groupOpacity);
+                fDoc->Refresh();
+                std::string inRenderers[2];
+                for (const bool openGL : {false, true}) {
+                    // A faint group is drawn into a picture in software, and the text in it too.
+                    if (openGL && (art != MaskArt::kText || groupOpacity < 1))
+                        continue;
+                    const std::string name = "edit_view_faint_vector_mask_" + std::to_string(int(art)) + "_" +
+                                             std::to_string(test.fMode) + "_" + std::to_string(groupOpacity) + "_" +
+                                             std::to_string(opacity) + (openGL ? "_gl" : "_software");
+                    QK_BaseImage seen;
+                    QK_BaseImage exported;
+                    ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
+                    const std::string inExport = AcrossTheMiddle(exported, classify);
+                    std::string& inView = inRenderers[openGL];
+                    inView = AcrossTheMiddle(seen, classify);
+                    // Just over half, the mask shows the blue about as faint as the threshold; opaque, clearly.
+                    if (opacity == 1 || test.fGroupMask == GROUP_MASK_SHOW_ALL) {
+                        EXPECT_GE(std::ranges::count(inExport, 'B'), 2) << name << " " << inExport;
+                    }
+                    for (size_t at = 0; at < inView.size(); ++at)
+                        EXPECT_TRUE(inExport[at] == '?' ? inView[at] != '?' : inView[at] == inExport[at])
+                            << name << " " << at << ": " << inView << " against " << inExport;
+                }
+                if (art == MaskArt::kText && groupOpacity == 1) {
+                    EXPECT_EQ(inRenderers[0], inRenderers[1]) << test.fMode << " " << opacity;
+                }
+            }
+        }
+        group->SetVisible(false);
+    }
+}
+
 /// A group at part opacity that adds to the mask of the masked group around it, cuts it, or clears it first, shows in
 /// either renderer as one faint picture, as in the export: a green picture over a red one in it, and the red not
 /// showing through the green, where the view drew each faint.

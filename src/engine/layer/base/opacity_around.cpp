@@ -2,6 +2,7 @@
 
 #include "engine/layer/base/layer_placement.h"
 #include "engine/layer/base/vexo_layer.h"
+#include "engine/layer/group/group_layer.h"
 
 namespace {
 
@@ -14,6 +15,14 @@ float OpacityAround(const VexoLayer& layer, const VexoDoc* doc) {
     float opacity = 1;
     for (const VexoLayer* group = layer.Parent();
          group && group != gTaken && !LayerPlacement::IsPanelInPanelView(*group, doc); group = group->Parent())
+        opacity *= group->fAlpha.value;
+    return opacity;
+}
+
+float OpacityInMask(const VexoLayer& layer) {
+    float opacity = layer.fAlpha.value;
+    for (const VexoLayer* group = layer.Parent();
+         group && static_cast<const GroupLayer*>(group)->GetGroupMask() == GROUP_MASK_NONE; group = group->Parent())
         opacity *= group->fAlpha.value;
     return opacity;
 }

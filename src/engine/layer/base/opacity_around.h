@@ -8,6 +8,11 @@ class VexoLayer;
 /// and so is a group whose picture is being drawn apart (OpacityTakenBy), and what holds it.
 float OpacityAround(const VexoLayer& layer, const VexoDoc* doc);
 
+/// The opacity at which the output's mask takes a layer that adds to it or cuts it: the layer's own, times that of
+/// each group between it and the masked group, each of which the output lays into an image of its own before the mask
+/// takes it. The masked group's own opacity, and that of what holds it, fade the mask and what it masks alike.
+float OpacityInMask(const VexoLayer& layer);
+
 /// While it lives, the group's opacity, and that of the groups around it, is given to a picture of what the group
 /// holds as a whole: the layers in it are drawn as though opaque. For the thread that makes it.
 class OpacityTakenBy {

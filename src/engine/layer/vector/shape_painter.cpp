@@ -46,6 +46,19 @@ bool HasNegativeCurvature(const M_Shape& shape) {
     });
 }
 
+/// Of 255: the least alpha of a shape that sets or clears its bit of the mask.
+constexpr uint8_t kHalfAlpha = 128;
+
+/// The draw mode of a part of `alpha` that the output's mask takes at `opacity`. The view's mask holds one bit where
+/// the output's holds a level: a part sets or clears the bit where it is at least half opaque, and leaves it, shown
+/// or not, where it is fainter. 0 when the part is then neither shown nor written.
+unsigned MaskModeAtOpacity(unsigned drawMode, uint8_t alpha, float opacity) {
+    if (!(drawMode & (kDrawAddToMask | kDrawClearFromMask)) ||
+        MulAlpha(alpha, RoundToByte(std::clamp(opacity, 0.0f, 1.0f) * 255)) >= kHalfAlpha)
+        return drawMode;
+    return drawMode & kDrawMasked ? kDrawOuterMasked : 0;
+}
+
 bool AddsToMask(int maskingMode) {
     return maskingMode == MM_ADD_MASK || maskingMode == MM_ADD_MASK_INVIS || maskingMode == MM_CLEAR_ADD_MASK ||
            maskingMode == MM_CLEAR_ADD_MASK_INVIS;
@@ -128,6 +141,8 @@ bool ShapePainter::Overlay::ReplacesColor() const {
 
 void ShapePainter::AdjustLook() {
     ShapeLook& look = fTracer.fLook;
+    fFillAlpha = look.fFill.a;
+    fLineAlpha = look.fLine.a;
     if (!(fQuality & LDQ_BRUSHES) && !(fTracer.fShape.fSelected && fContext.fMode.fType == kDrawCurrent))
         look.fBrush.reset();
 
@@ -212,7 +227,10 @@ void ShapePainter::PaintFill(const Overlay& overlay) {
         RequireSoftwareDrawing(fContext.fOptions);
     if (isTooTangled && fGraphics.OpenGLMode())
         return;
-    SetPaint(fTracer.fLook.fFill, overlay, fDrawMode, true);
+    const unsigned drawMode = MaskModeAtOpacity(fDrawMode, fFillAlpha, OpacityInMask(fOwner));
+    if (drawMode == 0)
+        return;
+    SetPaint(fTracer.fLook.fFill, overlay, drawMode, true);
     if (fGraphics.OpenGLMode())
         fGraphics.EnableOpenGLTesselation(needsTriangles);
     fGraphics.EnableEdgeGathering(fGraphics.OpenGLMode() && !shape.IsWellFormed());
@@ -256,7 +274,13 @@ unsigned ShapePainter::StrokeDrawMode() const {
 
 void ShapePainter::PaintStroke(const Overlay& overlay) {
     const std::optional<BrushLook>& brush = fTracer.fLook.fBrush;
-    SetPaint(fTracer.fLook.fLine, overlay, StrokeDrawMode(), !brush);
+    // Lines kept out of the mask clear it as they did.
+    const unsigned strokeMode = StrokeDrawMode();
+    const unsigned drawMode =
+        strokeMode == fDrawMode ? MaskModeAtOpacity(strokeMode, fLineAlpha, OpacityInMask(fOwner)) : strokeMode;
+    if (drawMode == 0)
+        return;
+    SetPaint(fTracer.fLook.fLine, overlay, drawMode, !brush);
     QK_Rect area;
     if (overlay.Exists()) {
         BeginGathering();

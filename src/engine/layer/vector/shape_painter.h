@@ -63,6 +63,9 @@ private:
     const unsigned fDrawMode;
     const bool fHighlight;
     ShapeTracer fTracer;
+    /// The alphas of the shape's own colours, before the view fades them: what the mask takes them at.
+    uint8_t fFillAlpha = 255;
+    uint8_t fLineAlpha = 255;
 };
 
 /// Tells the edit view that OpenGL cannot show what is being drawn. A fast render, which may run on any thread, does
