@@ -1145,13 +1145,23 @@ TEST_F(EditViewTest, APictureAtPartOpacityMasksWhereTheExportMasksMostly) {
 
 namespace {
 
-/// What makes the mask in VectorArtAtPartOpacityMasksWhereTheExportMasksMostly.
-enum class MaskArt { kFill, kLine, kText, kFillInGroup };
+/// What makes the mask in ShapesTextAndMoviesAtPartOpacityMaskWhereTheExportMasksMostly.
+enum class MaskArt { kFill, kLine, kText, kFillInGroup, kMovie };
 
-/// Green art in `group` over the middle of the panel, `width` across: a box's fill over the right half, the thick
-/// line of a box about the middle, or large letters. The layer whose masking mode and opacity the test sets.
-VexoLayer* AddMaskArt(VexoDoc& doc, GroupLayer* group, MaskArt art, float width) {
+/// Green art in `group` over the middle of the panel, `width` across: a box's fill or a movie's frame over the right
+/// half, the thick line of a box about the middle, or large letters. The layer whose masking mode and opacity the test
+/// sets.
+VexoLayer* AddMaskArt(VexoDoc& doc, const MediaFiles& files, GroupLayer* group, MaskArt art, float width) {
     constexpr rgb_color kGreen = {0, 200, 0, 255};
+    if (art == MaskArt::kMovie) {
+        auto* movie = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Movie", group));
+        movie->SetSourceImage(files.Movie("green.mov", "color=c=0x00c800:s=32x32:r=24,trim=end_frame=24").c_str());
+        const QK_BBox bounds = movie->Bounds(0);
+        const float scale = width * 0.5f / (bounds.fMax.x - bounds.fMin.x);
+        movie->fScale.SetValue(0, {scale, scale, 1});
+        movie->fTranslation.SetValue(0, {width * 0.25f, 0, 0});
+        return movie;
+    }
     if (art == MaskArt::kText) {
         auto* text = static_cast<TextLayer*>(NewLayer(doc, LT_TEXT, "Words", group));
         InsertTextParams params = text->TextParams();
@@ -1183,10 +1193,10 @@ VexoLayer* AddMaskArt(VexoDoc& doc, GroupLayer* group, MaskArt art, float width)
 
 /// Vector art that adds to a mask or cuts it, seen or unseen, sets or clears the mask's bit in either renderer where
 /// its alpha times its opacity, and those of the groups between it and the masked group, is at least half, as the
-/// export's mask is more than half there: a shape's fill, a shape's line and text. The software view wrote the mask
-/// under the whole shape at any opacity, so that at 0.3 it showed in full what the export showed faintly. Vector art
-/// makes the view draw in software, but for text, which the OpenGL view draws from a picture of it.
-TEST_F(EditViewTest, VectorArtAtPartOpacityMasksWhereTheExportMasksMostly) {
+/// export's mask is more than half there: a shape's fill, a shape's line, text and a movie's frame. The software view
+/// wrote the mask under the whole shape at any opacity, so that at 0.3 it showed in full what the export showed
+/// faintly. Vector art makes the view draw in software, but for text, which the OpenGL view draws from a picture of it.
+TEST_F(EditViewTest, ShapesTextAndMoviesAtPartOpacityMaskWhereTheExportMasksMostly) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
     const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
@@ -1205,9 +1215,9 @@ TEST_F(EditViewTest, VectorArtAtPartOpacityMasksWhereTheExportMasksMostly) {
         {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.4f}, {GROUP_MASK_SHOW_ALL, MM_SUB_MASK, 1},
         {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, 1},
     };
-    for (const MaskArt art : {MaskArt::kText, MaskArt::kFill, MaskArt::kLine, MaskArt::kFillInGroup}) {
+    for (const MaskArt art : {MaskArt::kFill, MaskArt::kLine, MaskArt::kText, MaskArt::kFillInGroup, MaskArt::kMovie}) {
         auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
-        VexoLayer* maker = AddMaskArt(*fDoc, group, art, width);
+        VexoLayer* maker = AddMaskArt(*fDoc, files, group, art, width);
         AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, group)->SetMaskingMode(MM_MASKED);
         for (const auto& test : modes) {
             for (const float opacity : {0.3f, 0.5f, 0.51f, 1.0f}) {
@@ -1219,8 +1229,10 @@ TEST_F(EditViewTest, VectorArtAtPartOpacityMasksWhereTheExportMasksMostly) {
                 fDoc->Refresh();
                 std::string inRenderers[2];
                 for (const bool openGL : {false, true}) {
-                    // A faint group is drawn into a picture in software, and the text in it too.
-                    if (openGL && (art != MaskArt::kText || groupOpacity < 1))
+                    // Shapes make the view draw in software. A faint group is drawn into a picture in software, and
+                    // text in it as shapes.
+                    const bool drawnAsPicture = art == MaskArt::kMovie || (art == MaskArt::kText && groupOpacity == 1);
+                    if (openGL && !drawnAsPicture)
                         continue;
                     const std::string name = "edit_view_faint_vector_mask_" + std::to_string(int(art)) + "_" +
                                              std::to_string(test.fMode) + "_" + std::to_string(groupOpacity) + "_" +
@@ -1239,12 +1251,50 @@ TEST_F(EditViewTest, VectorArtAtPartOpacityMasksWhereTheExportMasksMostly) {
                         EXPECT_TRUE(inExport[at] == '?' ? inView[at] != '?' : inView[at] == inExport[at])
                             << name << " " << at << ": " << inView << " against " << inExport;
                 }
-                if (art == MaskArt::kText && groupOpacity == 1) {
+                if (art == MaskArt::kMovie || (art == MaskArt::kText && groupOpacity == 1)) {
                     EXPECT_EQ(inRenderers[0], inRenderers[1]) << test.fMode << " " << opacity;
                 }
             }
         }
         group->SetVisible(false);
+    }
+}
+
+/// A panel's shape at part opacity masks what the panel holds in either renderer where its opacity is at least half,
+/// as the export shows that more than half: the OpenGL view wrote the stencil under the whole shape at any opacity, as
+/// the software view wrote its mask.
+TEST_F(EditViewTest, APanelsShapeAtPartOpacityMasksWhereTheExportMasksMostly) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
+    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, fPanel)->SetMaskingMode(MM_MASKED);
+    VexoLayer* shape = static_cast<GroupLayer*>(fPanel)->Layer(0);
+    // The blue's share of a pixel, as above; the panel's faint fill under it takes a few levels off.
+    const auto classify = [](Pixel32 pixel) {
+        const int blue = pixel.b - pixel.r;
+        return blue > 110 ? 'B' : blue < 90 ? '-' : '?';
+    };
+    for (const float opacity : {0.3f, 0.5f, 0.51f, 1.0f}) {
+        shape->fAlpha.SetValue(0, opacity);
+        fDoc->Refresh();
+        std::string inRenderers[2];
+        for (const bool openGL : {false, true}) {
+            const std::string name =
+                "edit_view_faint_panel_shape_" + std::to_string(opacity) + (openGL ? "_gl" : "_software");
+            QK_BaseImage seen;
+            QK_BaseImage exported;
+            ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
+            const std::string inExport = AcrossTheMiddle(exported, classify);
+            std::string& inView = inRenderers[openGL];
+            inView = AcrossTheMiddle(seen, classify);
+            if (opacity == 1) {
+                EXPECT_GE(std::ranges::count(inExport, 'B'), 2) << name << " " << inExport;
+            }
+            for (size_t at = 0; at < inView.size(); ++at)
+                EXPECT_TRUE(inExport[at] == '?' ? inView[at] != '?' : inView[at] == inExport[at])
+                    << name << " " << at << ": " << inView << " against " << inExport;
+        }
+        EXPECT_EQ(inRenderers[0], inRenderers[1]) << opacity;
     }
 }
 
