@@ -110,11 +110,13 @@ void QK_Graphics::StrokeCutBezier(const HomogeneousCurve& curve, float startWidt
 }
 
 void QK_Graphics::_DrawBezierThick(const QK_Vector2* points, float startWidth, float endWidth, float t0, float t1) {
-    const float reduction = fExternalRaster ? 0.0f : kRimWidth;
     const float backtrack = fExternalRaster ? kSeamOverlap : 0.0f;
-    // Without smoothing there is no rim, and a stroke narrower than a pixel would fall between two rows.
+    // The anti-aliased rim widens the stroke by its width. Without smoothing there is no rim, and a stroke narrower
+    // than a pixel would fall between two rows.
     const auto core = [&](float width) {
-        return fExternalRaster || fSmoothing || width <= 0 ? width - reduction : std::max(width - reduction, 1.0f);
+        if (fExternalRaster)
+            return width;
+        return fSmoothing || width <= 0 ? width - kRimWidth : std::max(width, 1.0f);
     };
     if (!BuildStroke(points, core(startWidth), core(endWidth), t0, t1, backtrack))
         return;

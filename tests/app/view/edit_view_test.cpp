@@ -934,6 +934,49 @@ TEST_F(EditViewTest, ArtAtPartOpacityInAPanelShowsAsInTheExport) {
     }
 }
 
+namespace {
+
+/// How many pixels of black ink a line crosses, from its darkness summed down the middle column of the picture between
+/// rows `from` and `to`, over the panel's fill as it is at `from`.
+float InkDown(const QK_BaseImage& picture, int from, int to) {
+    const int x = picture.Width() / 2;
+    const float fill = picture.Row32(from)[x].g;
+    float ink = 0;
+    for (int y = from; y < to; ++y)
+        ink += std::max(0.0f, fill - float(picture.Row32(y)[x].g)) / fill;
+    return ink;
+}
+
+}  // namespace
+
+/// A shape's line is as wide in the software view, which draws it without smoothing, as in the export: the view took
+/// off the width of an anti-aliased rim that it did not draw, so that a line of a few pixels, as a speech balloon has,
+/// lost a pixel of its width and showed as a hairline.
+TEST_F(EditViewTest, LinesAreAsWideInTheSoftwareViewAsInTheExport) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    VexoLayer* box = NewLayer(*fDoc, LT_VECTOR, "Box", fPanel);
+    AddRectangleShape(*box->VectorMesh(), 1.0f, 0.6f, {255, 255, 255, 255});
+    M_Shape& shape = *box->VectorMesh()->GetShape(0);
+    shape.fHasFill = false;
+    shape.fMyStyle.fLineCol.SetValue(0, rgb_color{0, 0, 0, 255});
+    // Of the frame's height: a speech balloon's, then wider.
+    for (const float width : {1.0f / 243, 0.006f, 0.01f, 0.02f}) {
+        shape.fMyStyle.fLineWidth = width;
+        fDoc->Refresh();
+        const std::string name = "edit_view_line_" + std::to_string(width);
+        QK_BaseImage seen;
+        QK_BaseImage exported;
+        ASSERT_NO_FATAL_FAILURE(SeenAndExported(false, name, seen, exported));
+        // The top side of the box, between the panel's border and the mark of the camera's centre.
+        const int top = seen.Height() * 3 / 16;
+        const int middle = seen.Height() * 3 / 8;
+        const float inView = InkDown(seen, top, middle);
+        const float inExport = InkDown(exported, top, middle);
+        EXPECT_GT(inExport, width * float(exported.Height()) * 0.8f) << name;
+        EXPECT_NEAR(inView, inExport, 0.75f) << name << " in a frame " << exported.Height() << " high";
+    }
+}
+
 /// Text in a panel at part opacity shows in the panel view, which shows the panel as opaque, as it shows in an opaque
 /// panel, in either renderer: the OpenGL view draws text from a picture of it, which took the panel's opacity.
 TEST_F(EditViewTest, TextInAFaintPanelShowsInThePanelViewAsInAnOpaqueOne) {

@@ -68,17 +68,18 @@ TEST(Strokes, RangesAndCapsSetTheExtent) {
         QK_bezierOptions options;
         std::optional<QK_Rect> inked;
     } cases[] = {
-        {-1, 2, {}, QK_Rect(21, 15, 80, 24)},
-        {0.25f, 0.75f, {}, QK_Rect(35, 15, 64, 24)},
-        {-1, 2, {.startCap = true}, QK_Rect(16, 15, 80, 24)},
-        {-1, 2, {.endCap = true}, QK_Rect(21, 15, 85, 24)},
-        {-1, 1, {.endCap = true}, QK_Rect(21, 15, 80, 24)},
-        {-1, 0.5f, {.endCap = true}, QK_Rect(21, 15, 54, 24)},
+        {-1, 2, {}, QK_Rect(21, 15, 80, 25)},
+        {0.25f, 0.75f, {}, QK_Rect(35, 15, 64, 25)},
+        {-1, 2, {.startCap = true}, QK_Rect(15, 15, 80, 25)},
+        {-1, 2, {.endCap = true}, QK_Rect(21, 15, 85, 25)},
+        {-1, 1, {.endCap = true}, QK_Rect(21, 15, 80, 25)},
+        {-1, 0.5f, {.endCap = true}, QK_Rect(21, 15, 55, 25)},
         {1.5f, 2, {.startCap = true, .endCap = true}, std::nullopt},
     };
     for (const auto& [t0, t1, options, inked] : cases) {
         Canvas canvas(100, 40);
-        canvas.Translate(0.1f, 0);
+        // Off the pixels' centres, so that each side of the stroke covers whole rows and columns.
+        canvas.Translate(0.1f, 0.1f);
         canvas.SetSpecialBezierOptions(options);
         canvas.DrawBezierThick(kLevel, 11, 11, t0, t1);
         EXPECT_EQ(canvas.InkedRect(), inked) << t0 << " to " << t1;
@@ -100,8 +101,8 @@ TEST(Strokes, HandlesWithoutLengthStillGiveSquareEnds) {
     Canvas canvas(40, 40);
     canvas.Translate(0.1f, 0);
     canvas.DrawBezierThick(upright, 11, 11);
-    EXPECT_EQ(canvas.InkedRect(), QK_Rect(16, 10, 25, 29));
-    EXPECT_EQ(canvas.CountInked(), 10 * 20);
+    EXPECT_EQ(canvas.InkedRect(), QK_Rect(15, 10, 25, 29));
+    EXPECT_EQ(canvas.CountInked(), 11 * 20);
 }
 
 /// A curve without length has no direction: it shows only as its caps, with either rasterizer and smoothed or not.
@@ -144,7 +145,7 @@ TEST(Strokes, ACurveAlmostWithoutLengthShowsNoMoreThanALongerOne) {
 
 TEST(Strokes, AWideStrokeShowsWhenItsCentreLineIsOffTheTarget) {
     Canvas canvas(100, 40);
-    canvas.Translate(0, -23);
+    canvas.Translate(0, -23.1f);
     canvas.DrawBezierThick(kLevel, 21, 21);
     EXPECT_EQ(canvas.CountInkedInColumn(50), 7);
 }
