@@ -203,6 +203,12 @@ protected:
         }
     }
 
+    /// The letters that `classify` gives across the middle of what a view of either renderer shows through the
+    /// camera, which are to be the export's, but where the export's are '?', which either letter matches. Where
+    /// `showsBlue`, the export is to show 'B' at least twice.
+    template <class Classify>
+    std::string SeenAcrossTheMiddleAsExported(bool openGL, const std::string& name, Classify classify, bool showsBlue);
+
     std::unique_ptr<VexoDoc> fDoc;
     VexoLayer* fPanel = nullptr;
     PlixView* fView = nullptr;
@@ -1105,6 +1111,25 @@ std::pair<GroupLayer*, ImageLayer*> AddCutOverBlue(VexoDoc& doc, const MediaFile
     return {group, cut};
 }
 
+template <class Classify>
+std::string EditViewTest::SeenAcrossTheMiddleAsExported(bool openGL, const std::string& name, Classify classify,
+                                                        bool showsBlue) {
+    QK_BaseImage seen;
+    QK_BaseImage exported;
+    SeenAndExported(openGL, name, seen, exported);
+    if (HasFatalFailure())
+        return {};
+    const std::string inExport = AcrossTheMiddle(exported, classify);
+    const std::string inView = AcrossTheMiddle(seen, classify);
+    if (showsBlue) {
+        EXPECT_GE(std::ranges::count(inExport, 'B'), 2) << name << " " << inExport;
+    }
+    for (size_t at = 0; at < inView.size(); ++at)
+        EXPECT_TRUE(inExport[at] == '?' ? inView[at] != '?' : inView[at] == inExport[at])
+            << name << " " << at << ": " << inView << " against " << inExport;
+    return inView;
+}
+
 }  // namespace
 
 /// A picture whose left half is transparent makes a mask of its right half alone, seen or unseen, in either renderer
@@ -1131,71 +1156,18 @@ TEST_F(EditViewTest, APictureMasksOnlyWithItsOpaquePart) {
     }
 }
 
-/// A picture at part opacity sets or cuts the mask, in either renderer, where its alpha times its opacity is at least
-/// half, as the export's mask is more than half there: the view tested the alpha alone, so that at opacity 0.3 it
-/// masked with the whole opaque half where the export showed what it masks faintly.
-TEST_F(EditViewTest, APictureAtPartOpacityMasksWhereTheExportMasksMostly) {
-    MediaFiles files;
-    const auto [group, cut] = AddCutOverBlue(*fDoc, files, fPanel, 2.5f);
-    // The blue reaches past the frame, so that only the mask's edges are compared. The blue's share of a pixel, from
-    // its blue over its red (grey and green have as much of each) and the group's opacity. Where the export's mask
-    // is half open, either way is right for a one-bit mask.
-    float groupOpacity = 1;
-    const auto classify = [&](Pixel32 pixel) {
-        const float blue = float(pixel.b - pixel.r) / groupOpacity;
-        return blue > 101.5f ? 'B' : blue < 98.5f ? '-' : '?';
-    };
-    // The masked group's own opacity fades the mask's shapes and what they mask alike, and decides nothing.
-    const struct {
-        int fGroupMask, fMode;
-        float fGroupOpacity;
-    } modes[] = {
-        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK, 1},          {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 1},
-        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.4f}, {GROUP_MASK_SHOW_ALL, MM_SUB_MASK, 1},
-        {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, 1},
-    };
-    for (const auto& test : modes) {
-        for (const float opacity : {0.3f, 0.5f, 0.51f, 1.0f}) {
-            group->SetGroupMask(test.fGroupMask);
-            cut->SetMaskingMode(test.fMode);
-            cut->fAlpha.SetValue(0, opacity);
-            groupOpacity = test.fGroupOpacity;
-            group->fAlpha.SetValue(0, groupOpacity);
-            fDoc->Refresh();
-            std::string inRenderers[2];
-            for (const bool openGL : {false, true}) {
-                const std::string name = "edit_view_faint_cut_mask_" + std::to_string(test.fMode) + "_" +
-                                         std::to_string(groupOpacity) + "_" + std::to_string(opacity) +
-                                         (openGL ? "_gl" : "_software");
-                QK_BaseImage seen;
-                QK_BaseImage exported;
-                ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
-                const std::string inExport = AcrossTheMiddle(exported, classify);
-                std::string& inView = inRenderers[openGL];
-                inView = AcrossTheMiddle(seen, classify);
-                // Only a faint picture that adds to a mask closed around it leaves nothing open.
-                if (opacity > 0.5f || test.fGroupMask == GROUP_MASK_SHOW_ALL) {
-                    ASSERT_GE(std::ranges::count(inExport, 'B'), 2) << name << " " << inExport;
-                }
-                for (size_t at = 0; at < inView.size(); ++at)
-                    EXPECT_TRUE(inExport[at] == '?' ? inView[at] != '?' : inView[at] == inExport[at])
-                        << name << " " << at << ": " << inView << " against " << inExport;
-            }
-            EXPECT_EQ(inRenderers[0], inRenderers[1]) << test.fMode << " " << opacity;
-        }
-    }
-}
-
 namespace {
 
-/// What makes the mask in ShapesTextAndMoviesAtPartOpacityMaskWhereTheExportMasksMostly.
-enum class MaskArt { kFill, kLine, kText, kFillInGroup, kMovie };
+/// What makes the mask in ArtAtPartOpacityMasksWhereTheExportMasksMostly.
+enum class MaskArt { kPicture, kFill, kLine, kText, kFillInGroup, kMovie };
 
-/// Green art in `group` over the middle of the panel, `width` across: a box's fill or a movie's frame over the right
-/// half, the thick line of a box about the middle, or large letters. The layer whose masking mode and opacity the test
-/// sets.
+/// Green art in `group` over the middle of the panel, `width` across: a picture whose left half is transparent, a
+/// box's fill or a movie's frame over the right half, the thick line of a box about the middle, or large letters. The
+/// layer whose masking mode and opacity the test sets.
 VexoLayer* AddMaskArt(VexoDoc& doc, const MediaFiles& files, GroupLayer* group, MaskArt art, float width) {
     constexpr rgb_color kGreen = {0, 200, 0, 255};
+    if (art == MaskArt::kPicture)
+        return AddSquarePicture(doc, files, "cut.png", kGreen, 0, width * 0.6f, group, true);
     if (art == MaskArt::kMovie) {
         auto* movie = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Movie", group));
         movie->SetSourceImage(files.Movie("green.mov", "color=c=0x00c800:s=32x32:r=24,trim=end_frame=24").c_str());
@@ -1234,22 +1206,25 @@ VexoLayer* AddMaskArt(VexoDoc& doc, const MediaFiles& files, GroupLayer* group, 
 
 }  // namespace
 
-/// Vector art that adds to a mask or cuts it, seen or unseen, sets or clears the mask's bit in either renderer where
-/// its alpha times its opacity, and those of the groups between it and the masked group, is at least half, as the
-/// export's mask is more than half there: a shape's fill, a shape's line, text and a movie's frame. The software view
-/// wrote the mask under the whole shape at any opacity, so that at 0.3 it showed in full what the export showed
-/// faintly. Vector art makes the view draw in software, but for text, which the OpenGL view draws from a picture of it.
-TEST_F(EditViewTest, ShapesTextAndMoviesAtPartOpacityMaskWhereTheExportMasksMostly) {
+/// Art that adds to a mask or cuts it, seen or unseen, sets or clears the mask's bit in either renderer where its
+/// alpha times its opacity, and those of the groups between it and the masked group, is at least half, as the
+/// export's mask is more than half there: a picture, a shape's fill, a shape's line, text and a movie's frame. The
+/// view tested a picture's alpha alone, and wrote the mask under the whole of a shape at any opacity, so that at 0.3
+/// it showed in full what the export showed faintly. Shapes make the view draw in software, but for text, which the
+/// OpenGL view draws from a picture of it.
+TEST_F(EditViewTest, ArtAtPartOpacityMasksWhereTheExportMasksMostly) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
     const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
-    // As in the test of pictures above: the blue's share of a pixel, and either way where the export's mask is half
-    // open. The masked group's own opacity fades the mask and what it masks alike.
+    // The blue reaches past the frame, so that only the mask's edges are compared. The blue's share of a pixel, from
+    // its blue over its red (grey and green have as much of each) and the group's opacity. Where the export's mask
+    // is half open, either way is right for a one-bit mask.
     float groupOpacity = 1;
     const auto classify = [&](Pixel32 pixel) {
         const float blue = float(pixel.b - pixel.r) / groupOpacity;
         return blue > 101.5f ? 'B' : blue < 98.5f ? '-' : '?';
     };
+    // The masked group's own opacity fades the mask's art and what it masks alike, and decides nothing.
     const struct {
         int fGroupMask, fMode;
         float fGroupOpacity;
@@ -1258,7 +1233,8 @@ TEST_F(EditViewTest, ShapesTextAndMoviesAtPartOpacityMaskWhereTheExportMasksMost
         {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.4f}, {GROUP_MASK_SHOW_ALL, MM_SUB_MASK, 1},
         {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, 1},
     };
-    for (const MaskArt art : {MaskArt::kFill, MaskArt::kLine, MaskArt::kText, MaskArt::kFillInGroup, MaskArt::kMovie}) {
+    for (const MaskArt art :
+         {MaskArt::kPicture, MaskArt::kFill, MaskArt::kLine, MaskArt::kText, MaskArt::kFillInGroup, MaskArt::kMovie}) {
         auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
         VexoLayer* maker = AddMaskArt(*fDoc, files, group, art, width);
         AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, group)->SetMaskingMode(MM_MASKED);
@@ -1274,27 +1250,19 @@ TEST_F(EditViewTest, ShapesTextAndMoviesAtPartOpacityMaskWhereTheExportMasksMost
                 for (const bool openGL : {false, true}) {
                     // Shapes make the view draw in software. A faint group is drawn into a picture in software, and
                     // text in it as shapes.
-                    const bool drawnAsPicture = art == MaskArt::kMovie || (art == MaskArt::kText && groupOpacity == 1);
+                    const bool drawnAsPicture = art == MaskArt::kPicture || art == MaskArt::kMovie ||
+                                                (art == MaskArt::kText && groupOpacity == 1);
                     if (openGL && !drawnAsPicture)
                         continue;
-                    const std::string name = "edit_view_faint_vector_mask_" + std::to_string(int(art)) + "_" +
+                    const std::string name = "edit_view_faint_mask_art_" + std::to_string(int(art)) + "_" +
                                              std::to_string(test.fMode) + "_" + std::to_string(groupOpacity) + "_" +
                                              std::to_string(opacity) + (openGL ? "_gl" : "_software");
-                    QK_BaseImage seen;
-                    QK_BaseImage exported;
-                    ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
-                    const std::string inExport = AcrossTheMiddle(exported, classify);
-                    std::string& inView = inRenderers[openGL];
-                    inView = AcrossTheMiddle(seen, classify);
                     // Just over half, the mask shows the blue about as faint as the threshold; opaque, clearly.
-                    if (opacity == 1 || test.fGroupMask == GROUP_MASK_SHOW_ALL) {
-                        EXPECT_GE(std::ranges::count(inExport, 'B'), 2) << name << " " << inExport;
-                    }
-                    for (size_t at = 0; at < inView.size(); ++at)
-                        EXPECT_TRUE(inExport[at] == '?' ? inView[at] != '?' : inView[at] == inExport[at])
-                            << name << " " << at << ": " << inView << " against " << inExport;
+                    const bool showsBlue = opacity == 1 || test.fGroupMask == GROUP_MASK_SHOW_ALL;
+                    ASSERT_NO_FATAL_FAILURE(inRenderers[openGL] =
+                                                SeenAcrossTheMiddleAsExported(openGL, name, classify, showsBlue));
                 }
-                if (art == MaskArt::kMovie || (art == MaskArt::kText && groupOpacity == 1)) {
+                if (!inRenderers[true].empty()) {
                     EXPECT_EQ(inRenderers[0], inRenderers[1]) << test.fMode << " " << opacity;
                 }
             }
@@ -1324,18 +1292,8 @@ TEST_F(EditViewTest, APanelsShapeAtPartOpacityMasksWhereTheExportMasksMostly) {
         for (const bool openGL : {false, true}) {
             const std::string name =
                 "edit_view_faint_panel_shape_" + std::to_string(opacity) + (openGL ? "_gl" : "_software");
-            QK_BaseImage seen;
-            QK_BaseImage exported;
-            ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
-            const std::string inExport = AcrossTheMiddle(exported, classify);
-            std::string& inView = inRenderers[openGL];
-            inView = AcrossTheMiddle(seen, classify);
-            if (opacity == 1) {
-                EXPECT_GE(std::ranges::count(inExport, 'B'), 2) << name << " " << inExport;
-            }
-            for (size_t at = 0; at < inView.size(); ++at)
-                EXPECT_TRUE(inExport[at] == '?' ? inView[at] != '?' : inView[at] == inExport[at])
-                    << name << " " << at << ": " << inView << " against " << inExport;
+            ASSERT_NO_FATAL_FAILURE(inRenderers[openGL] =
+                                        SeenAcrossTheMiddleAsExported(openGL, name, classify, opacity == 1));
         }
         EXPECT_EQ(inRenderers[0], inRenderers[1]) << opacity;
     }
