@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
@@ -126,6 +127,65 @@ TEST_F(CanvasTools, MoveDragsTheClickedPanelAndItsCornerScalesIt) {
     DragThrough({Seen(*panel, corner), Seen(*panel, corner * 2.0f)});
     EXPECT_NEAR(panel->fScale.GetValue(0).x, 2.0f, 0.05f);
     EXPECT_NEAR(panel->fScale.GetValue(0).y, 2.0f, 0.05f);
+}
+
+// A panel that may not be animated keeps its place, size and angle at frame 0 for all its frames: moved, scaled or
+// turned at a later frame it changes at every frame, and keeps its length; keys after frame 0 that a story holds from
+// before give way. A panel that may be animated is keyed at the current frame.
+TEST_F(CanvasTools, MoveChangesAPanelThatMayNotBeAnimatedAtEveryFrame) {
+    Pick("QK_Move");
+    VexoLayer* panel = Panel(0);
+    ASSERT_FALSE(PlixUtils::IsAnimatable(panel));
+    const int length = PlixUtils::PanelDuration(panel, false);
+    const QK_Vector3 start = panel->fTranslation.GetValue(0);
+    // An older story's key at frame 10, which the view shows from there on.
+    panel->fTranslation.SetValue(10, start + QK_Vector3(0, 0.1f, 0));
+    Doc()->SetCurFrame(20);
+    Doc()->Refresh();
+    Settle();
+    DragThrough({Seen(*panel, {0.1f, 0.1f}), Seen(*panel, {0.3f, 0.1f}), Seen(*panel, {0.5f, 0.2f})});
+    for (const int frame : {0, 20}) {
+        const QK_Vector3 moved = panel->fTranslation.GetValue(frame);
+        EXPECT_NEAR(moved.x - start.x, 0.4f, 0.02f) << "at frame " << frame;
+        EXPECT_NEAR(moved.y - start.y, 0.2f, 0.02f) << "at frame " << frame;
+    }
+    EXPECT_EQ(panel->fTranslation.CountKeys(), 1);
+
+    // The rotation handle stands above the middle of the top edge.
+    const QK_BBox box = PlixUtils::PanelBounds(panel);
+    const QK_Point left = Seen(*panel, {box.fMin.x, box.fMax.y});
+    const QK_Point right = Seen(*panel, {box.fMax.x, box.fMax.y});
+    const QK_Point handle((left.x + right.x) / 2, std::min(left.y, right.y) - 24);
+    // A turn of half a radian about the origin, about which the panel turns.
+    const QK_Point origin = Seen(*panel, panel->Origin());
+    const float x = float(handle.x - origin.x), y = float(handle.y - origin.y);
+    std::vector<QK_Point> path;
+    for (int step = 0; step <= 10; ++step) {
+        const float angle = 0.05f * float(step);
+        path.emplace_back(origin.x + int(std::lround(x * std::cos(angle) - y * std::sin(angle))),
+                          origin.y + int(std::lround(x * std::sin(angle) + y * std::cos(angle))));
+    }
+    DragThrough(path);
+    EXPECT_NEAR(std::abs(panel->fRotationZ.GetValue(20)), 0.5f, 0.05f);
+    EXPECT_EQ(panel->fRotationZ.GetValue(0), panel->fRotationZ.GetValue(20));
+    EXPECT_EQ(panel->fRotationZ.CountKeys(), 1);
+    EXPECT_EQ(PlixUtils::PanelDuration(panel, false), length);
+
+    // Undo takes both drags back, the older key with them.
+    Doc()->Undo();
+    Doc()->Undo();
+    panel = Panel(0);
+    EXPECT_EQ(panel->fTranslation.CountKeys(), 2);
+    EXPECT_EQ(panel->fRotationZ.GetValue(20), 0.0f);
+
+    PlixUtils::SetAnimatable(panel, true);
+    Doc()->SetSelLayer(panel);
+    Doc()->Refresh();
+    Settle();
+    const QK_Vector3 before = panel->fTranslation.GetValue(0);
+    DragThrough({Seen(*panel, {0.1f, 0.1f}), Seen(*panel, {0.3f, 0.1f})});
+    EXPECT_EQ(panel->fTranslation.GetValue(0), before);
+    EXPECT_NEAR(panel->fTranslation.GetValue(20).x - panel->fTranslation.GetValue(10).x, 0.2f, 0.02f);
 }
 
 // A drag ends where the mouse is let go, also when the release comes with no move to its point before it, as a pen

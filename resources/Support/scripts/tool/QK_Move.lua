@@ -92,6 +92,7 @@ function QK_Move:OnMouseDown(context, event)
     if context.document == nil or not PV.CanEdit(context, layer) then
         return
     end
+    -- The drag starts from what the view shows at the current frame.
     local frame = PV.LayerFrame(context, layer)
     self.mode = mode
     -- A click only selects: the undo step and the changed mark wait for the mouse to move.
@@ -109,6 +110,25 @@ function QK_Move:OnMouseDown(context, event)
     end
 end
 
+--- A layer that may not be animated keeps its place, size and angle at frame 0 for all its frames, as turning its
+--- animation off leaves them; keys after it, which a story may hold from before, would keep it from following the
+--- mouse at a later frame.
+local function HoldAtFrameZero(layer, mode)
+    if mode == "move" then
+        layer.fTranslation:ClearAfter(0)
+    else
+        layer.fScale:ClearAfter(0)
+        layer.fRotationZ:ClearAfter(0)
+    end
+end
+
+--- Sets the channel's value at the frame of its key. A layer that may not be animated is keyed at frame 0 while the
+--- view may show a later frame, whose value the channel keeps for the measures of the drag: it is the same there.
+local function SetAt(channel, frame, value)
+    channel:SetValue(frame, value)
+    channel.value = value
+end
+
 --- Moves, turns or scales the layer with the mouse, at a move and at the release, which may come with no move to its
 --- point before it. Whether the layer changed.
 function QK_Move:Follow(context, event)
@@ -123,22 +143,25 @@ function QK_Move:Follow(context, event)
         PV.RecordEdit(context, layer)
         self.edited = true
     end
-    local frame = PV.LayerFrame(context, layer)
+    if not VEXO.PlixUtils:IsAnimatable(layer) then
+        HoldAtFrameZero(layer, self.mode)
+    end
+    local frame = PV.TransformFrame(context, layer)
     if self.mode == "move" then
         local delta = PV.PointIn(context, event.pt, layer:Parent()) - self.startInParent
         if event.shiftKey then
             if math.abs(delta.x) > math.abs(delta.y) then delta.y = 0 else delta.x = 0 end
         end
-        layer.fTranslation:SetValue(frame, self.startTranslation + PV.Vec3(delta.x, delta.y, 0))
+        SetAt(layer.fTranslation, frame, self.startTranslation + PV.Vec3(delta.x, delta.y, 0))
     else
         -- The handle is measured in the layer's coordinates as they were at the press.
-        layer.fScale:SetValue(frame, self.startScale)
-        layer.fRotationZ:SetValue(frame, self.startRotation)
+        SetAt(layer.fScale, frame, self.startScale)
+        SetAt(layer.fRotationZ, frame, self.startRotation)
         local now = PV.PointIn(context, event.pt, layer) - self.center
         local before = self.startInLayer - self.center
         if self.mode == "rotate" then
             local turn = math.atan2(now.y, now.x) - math.atan2(before.y, before.x)
-            layer.fRotationZ:SetValue(frame, self.startRotation + turn)
+            SetAt(layer.fRotationZ, frame, self.startRotation + turn)
         else
             local sx = math.abs(before.x) > 1e-6 and now.x / before.x or 1
             local sy = math.abs(before.y) > 1e-6 and now.y / before.y or 1
@@ -147,7 +170,7 @@ function QK_Move:Follow(context, event)
                 sy = sx
             end
             local s = self.startScale
-            layer.fScale:SetValue(frame, PV.Vec3(s.x * sx, s.y * sy, s.z))
+            SetAt(layer.fScale, frame, PV.Vec3(s.x * sx, s.y * sy, s.z))
         end
     end
     context.document:Refresh()

@@ -100,6 +100,13 @@ function PV.LayerFrame(context, layer)
     return layer:DocToLayerFrame(context.frame)
 end
 
+--- The frame at which a tool keys the layer's place, size and angle: its own frame, or 0 for a layer that may not be
+--- animated (a panel not marked animatable, or a panel or floater of a page in presentation mode), which keeps them
+--- at frame 0 for all its frames.
+function PV.TransformFrame(context, layer)
+    return VEXO.PlixUtils:IsAnimatable(layer) and PV.LayerFrame(context, layer) or 0
+end
+
 --- The page that a tool works on: the page of the selected layer, else the current one.
 function PV.Page(context)
     local page = VEXO.PlixUtils:ParentPage(context.layer)
