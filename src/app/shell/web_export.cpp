@@ -12,6 +12,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/html/html_export.h"
 #include "engine/layer/text/text_layer.h"
+#include "engine/render/render_job.h"
 #include "engine/story/playback_timing.h"
 #include "engine/vexo_globals.h"
 #include "gui/window/qk_app.h"
@@ -26,6 +27,11 @@ constexpr size_t kShownNameBytes = 40;
 std::unique_ptr<QK_Error> ExportError(int code, const char* detail) {
     const QK_String headline = AppString("/Windows/Main/ErrorExportingHTML5=Error exporting HTML5");
     return std::make_unique<QK_Error>(code, headline + ": " + detail, "QKErrorDomain");
+}
+
+/// The page could not be written: the system says why, such as a file of the user's where its folder would be.
+std::unique_ptr<QK_Error> PageError(int code, const QK_Path& page, const QK_FileStream& stream) {
+    return ExportError(code, FileFailureText(page, stream.WriteErrorNumber()));
 }
 
 QK_Message ExporterOptions(const VexoDoc& doc, const ExportHTMLOptions& options, bool preview) {
@@ -94,7 +100,7 @@ std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOpt
     QK_FileStream stream;
     stream.SetReportsWriteErrors(false);
     if (const int result = stream.OpenReplacement(page); result != kResultOk)
-        return ExportError(result, page);
+        return PageError(result, page, stream);
 
     QK_StringList imageSources;
     QK_StringList imageDestinations;
@@ -104,14 +110,14 @@ std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOpt
     const PlaybackTiming timing(doc);
     HTMLExport exporter(&stream, &doc, &message);
     if (!exporter.ExportHTML())
-        return ExportError(kResultWriteFailed, page);
+        return PageError(kResultWriteFailed, page, stream);
 
     // Without its player the page would stay blank.
     const QK_Path player = QK_App::ResourceDir().Child(kPlayerFolder);
     if (exporter.LinksLocalPlayer() && !(player.DirExists() && CopyItem(player, folder.Child(kPlayerFolder))))
         return ExportError(kResultWriteFailed, player);
     if (!stream.Commit())
-        return ExportError(kResultWriteFailed, page);
+        return PageError(kResultWriteFailed, page, stream);
     exporter.RemoveEarlierExports();
     if (!preview)
         TellOfLayersShownOtherwise(exporter);

@@ -4,7 +4,9 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -639,7 +641,8 @@ TEST_F(ProjectFiles, AnExportThatCannotBeWrittenFails) {
     const auto error =
         ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = fHome.Path("no/such")}, false);
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->fReason.Std(), "Error exporting HTML5: " + fHome.Path("no/such/index.html"));
+    EXPECT_EQ(error->fReason.Std(), "Error exporting HTML5: This file could not be written: " +
+                                        fHome.Path("no/such/index.html") + ": " + std::strerror(ENOENT));
 
     // A file stands where the folder of the script, or of the style sheets that the page links to, would go.
     const QK_Path styles = BuiltInSupportFolder(kHTMLStylesFolder).Child("Panelvia");

@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <thread>
 
+#include "app/dialogs/export_style_menu.h"
 #include "app/shell/autosave.h"
 #include "app/view/anim_wnd.h"
 #include "app/view/render_wnd.h"
@@ -330,6 +332,22 @@ TEST_F(ExportWindowsTest, FramesThatCannotBeWrittenGiveOneWarningSayingWhy) {
                         testing::EndsWith(std::string(": ") + std::strerror(ENOENT)))));
         EXPECT_FALSE(QK_Path(PathOf("missing")).DirExists());
     }
+}
+
+// An HTML5 export into a folder where a file of the user's has the name of the story's folder keeps the file, and
+// says why the page is not made, where it named the page alone.
+TEST_F(ExportWindowsTest, AnHTML5ExportWhoseFolderIsAFileSaysWhyAndKeepsTheFile) {
+    Doc()->SetPath(PathOf("Story.plix"));
+    const QK_Path notes = ExportFolderFor(fFolder.Path().c_str(), *Doc());
+    std::ofstream(notes.Buffer()) << "the user's notes";
+    fFileDialogs.WillChoose({fFolder.Path()});
+    WhenModal([](QK_Wnd& dialog) { dialog.Layer(0)->SendMessage(MSG_OK); });
+    Send(Msg::ExportHTML5);
+    EXPECT_THAT(AlertsUntil([](const auto& shown) { return !shown.empty(); }),
+                testing::ElementsAre(std::string("Error exporting HTML5: This file could not be written: ") +
+                                     notes.Child("index.html").Buffer() + ": " + std::strerror(ENOTDIR)));
+    std::ifstream kept(notes.Buffer());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's notes");
 }
 
 // A movie that cannot be made where the user asked is refused saying why in the system's words: a missing folder, or
