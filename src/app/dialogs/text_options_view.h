@@ -56,6 +56,8 @@ public:
     QK_TextControl* LineWidthField() const { return fLineWidth; }
     QK_TextControl* TextField() const { return fText; }
     QK_TextControl* FontFilterField() const { return fFontFilter; }
+    QK_CheckBox* StrokeBox() const { return fStroke; }
+    QK_PopupMenu* JustificationMenu() const { return fJustification; }
 
 private:
     // Message codes of the controls; the pose controls count up from their first code.

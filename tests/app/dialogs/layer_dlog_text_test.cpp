@@ -16,6 +16,8 @@
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_check_box.h"
+#include "gui/widgets/qk_menu.h"
+#include "gui/widgets/qk_popup_menu.h"
 #include "gui/widgets/qk_tab_view.h"
 #include "gui/widgets/qk_text_control.h"
 #include "gui/window/qk_wnd.h"
@@ -119,6 +121,48 @@ TEST_F(TextLayerSettings, OpenedByItsShortcutShowsTheLayersTextAndKeepsIt) {
     Settle();
     EXPECT_EQ(std::string(text->TextParams().fText), "What a wind!");
     EXPECT_EQ(text->TextParams().fFillCol, (rgb_color{43, 45, 66, 255}));
+}
+
+// A pop-up menu of the view takes the focus from the dialog while it is open, and so the preview went back and the
+// interface was refreshed; the tab was filled again from the layer, and what the user had changed before was lost:
+// the text typed and the outline turned on went back to the layer's as soon as the justification was chosen.
+TEST_F(TextLayerSettings, ChoosingFromAPopUpMenuKeepsWhatWasChangedBeforeIt) {
+    Start();
+    TextLayer* text = AddText("Hello", {0, 0, 0, 255});
+    const QK_String uuid = text->UUIDString();
+    ASSERT_FALSE(text->TextParams().fStroke);
+    LayerDlog* dialog = Open(text);
+    ASSERT_NE(dialog, nullptr);
+    auto* tab = dynamic_cast<TextTab*>(dialog->TabLabelled("/Dialogs/LayerSettings/Text=Text"));
+    ASSERT_NE(tab, nullptr);
+    TextOptionsView& view = *tab->View();
+
+    // The field is the desktop's own, which synthetic keys do not reach: it is given the text as typing does.
+    view.TextField()->SetValue("Hello there");
+    constexpr int kTextEdited = 20203;
+    QK_Message typed(kTextEdited);
+    view.HandleMessage(&typed);
+    Click(view.StrokeBox());
+    Settle();
+    ASSERT_EQ(std::string(view.TextField()->Value()), "Hello there");
+    ASSERT_TRUE(view.StrokeBox()->Value());
+    QK_Menu* justification = view.JustificationMenu()->Menu();
+    Click(view.JustificationMenu());
+    ASSERT_TRUE(WaitFor([&] { return justification->Window() != nullptr; }));
+    Click({justification->Window(), justification->ItemRect(0).LeftTop() + QK_Point(20, 5)});
+    ASSERT_TRUE(WaitFor([&] { return justification->Window() == nullptr && dialog->DialogWnd()->HasFocus(); }));
+    Settle();
+    EXPECT_EQ(std::string(view.TextField()->Value()), "Hello there");
+    EXPECT_TRUE(view.StrokeBox()->Value());
+    EXPECT_STREQ(justification->FirstCheckedLabel(), "Left");
+
+    Click(dialog->DefaultButton());
+    Settle();
+    auto* written = dynamic_cast<TextLayer*>(Doc()->LayerByUUID(uuid, true));
+    ASSERT_NE(written, nullptr);
+    EXPECT_STREQ(written->TextParams().fText, "Hello there");
+    EXPECT_TRUE(written->TextParams().fStroke);
+    EXPECT_EQ(written->TextParams().fJustification, InsertTextParams::kLeft);
 }
 
 // Apply and OK write the settings into the layer and show them again inside a new preview: a long text that the preview

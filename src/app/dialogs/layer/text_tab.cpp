@@ -43,6 +43,17 @@ constexpr auto kCopiedMembers = std::tuple{&P::fFontIndex,
                                            &P::fInheritedStyleName,
                                            &P::fInheritedStyleName2};
 
+/// Whether the layer holds the settings shown, in what a document keeps of them. The rest comes from the template
+/// when a layer is made again from its saved form, as taking the preview back does.
+bool KeepsShownSettings(InsertTextParams layer, const InsertTextParams& shown) {
+    layer.fFontIndex = shown.fFontIndex;
+    layer.fOneShape = shown.fOneShape;
+    layer.fCenterH = shown.fCenterH;
+    layer.fMakeLayer = shown.fMakeLayer;
+    layer.fSpareFlag = shown.fSpareFlag;
+    return layer == shown;
+}
+
 }  // namespace
 
 TextTab::TextTab(LayerDlog& dialog) : LayerTab(dialog), fText(static_cast<TextLayer*>(dialog.ShownLayer())) {}
@@ -79,7 +90,14 @@ void TextTab::AddControls(QK_LayoutView& page) {
 }
 
 void TextTab::Fill() {
+    // The dialog fills its tabs again at every refresh of the interface, as when the view takes its preview back on
+    // losing the focus to one of its own pop-up menus. While the layer keeps the settings shown, what the user changed
+    // and has not applied stays in the view.
+    const bool keepsView = fFilled && KeepsShownSettings(fText->TextParams(), fShown);
+    fFilled = true;
     fShown = fText->TextParams();
+    if (keepsView)
+        return;
     VexoGlobals::InsertText = fShown;
     fView->UpdateData(false);
     fView->StoreGlobals();

@@ -33,4 +33,5 @@ private:
     TextLayer* fText;  ///< The dialog's shown layer: the tab acts only while the dialog Shows() it.
     TextOptionsView* fView = nullptr;
     InsertTextParams fShown;  ///< The layer's settings as the view was filled with them.
+    bool fFilled = false;     ///< Whether the view was filled from the layer yet.
 };
