@@ -121,6 +121,27 @@ TEST_F(Text, OpenGLShowsAPictureOfIt) {
     EXPECT_FALSE(fLayer.fCachedImage.IsValid());
 }
 
+// The picture was as large as the text in its own units: scaled up by a corner handle, the text showed in the edit
+// view as large pixels, blurred, where the export drew it sharp.
+TEST_F(Text, ScaledUpIsShownFromAPictureAsManyTimesLarger) {
+    const GLContext context(400, 200);
+    ASSERT_TRUE(context.IsValid());
+    Set("Wide");
+    fDoc.SetClean();
+    XGraphics g;
+    g.SetOpenGLMode(true);
+    const auto pictureWidthAt = [&](float scale) {
+        fLayer.fScale.SetValue(0, QK_Vector3(scale, scale, 1));
+        Draw(g, fLayer, kDrawShapesOnly);
+        return fLayer.fCachedImage.Width();
+    };
+    const int unscaled = pictureWidthAt(1);
+    EXPECT_EQ(pictureWidthAt(1.1f), unscaled) << "a little larger keeps the picture";
+    EXPECT_GT(pictureWidthAt(8), 2.5 * unscaled);
+    EXPECT_LE(pictureWidthAt(100), 1024) << "the largest a picture may be";
+    EXPECT_FALSE(fDoc.IsDirty());
+}
+
 TEST_F(Text, ReadsBackWhatItWrites) {
     fParams.fBalloonSize = 120;
     fParams.fInheritedStyleName2 = "Ink";

@@ -1,5 +1,8 @@
 #include "engine/layer/text/text_layer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/text/app_strings.h"
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
@@ -195,10 +198,32 @@ void TextLayer::ShareMasking() {
     fMeshLayer->SetMaskExpansion(fMaskExpansion);
 }
 
+int TextLayer::PictureSide(int frame) {
+    // How many times larger than its own units the layer and the groups around it draw the text.
+    float scale = 1;
+    for (VexoLayer* layer = this; layer; layer = layer->Parent()) {
+        const QK_Vector3 own = layer->fScale.GetValue(layer->DocToLayerFrame(frame));
+        scale *= std::max(std::abs(own.x), std::abs(own.y));
+    }
+    QK_BBox bounds = PictureBounds(frame);
+    if (!bounds.IsUnset() && std::isfinite(scale) && scale > 0) {
+        const QK_Vector3 center = bounds.Center();
+        bounds.fMin = center + (bounds.fMin - center) * scale;
+        bounds.fMax = center + (bounds.fMax - center) * scale;
+    }
+    return PictureLongSide(bounds, kLeastPictureSide, kMostPictureSide);
+}
+
 bool TextLayer::EnsurePicture() {
-    if (!fCachedImage.IsValid()) {
+    // A text scaled up is drawn from a picture as many times larger, so that it shows as sharp as the export draws it;
+    // a picture made before it was scaled up is made again.
+    constexpr int kGrowthToRedraw = 5;  ///< In quarters: a picture a quarter too small is made again.
+    const int frame = CurDocFrame();
+    const int side = PictureSide(frame);
+    if (!fCachedImage.IsValid() || side * 4 > fCachedPictureSide * kGrowthToRedraw) {
         const bool wasClean = !fDoc->IsDirty();
-        CacheLayerImage(CurDocFrame(), kLeastPictureSide, kMostPictureSide, true);
+        fCachedPictureSide = side;
+        CacheLayerImage(frame, side, side, true);
         if (wasClean)
             fDoc->SetClean();
     }

@@ -82,11 +82,14 @@ private:
     void ShareMasking();
     /// OpenGL shows the text as a picture. False when none can be made.
     bool EnsurePicture();
+    /// The longer side of the picture, in pixels, that draws the text at the size the layer and its groups give it.
+    int PictureSide(int frame);
     void PrepareTextToSave(bool stylesKeepTheirUUIDs);
 
     std::unique_ptr<MeshLayer> fMeshLayer;
     mutable QK_String fShownName;
     TextOutlineCount fOutlineCount;  ///< Of the text that the art was last made from.
+    int fCachedPictureSide = 0;      ///< The longer side asked of the picture last made for OpenGL.
 };
 
 /// Each text layer among these and all nested in them whose text is too long to set, from the bottom up.
