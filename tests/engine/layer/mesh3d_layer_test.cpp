@@ -7,6 +7,8 @@
 #include <set>
 
 #include "engine/draw/x_graphics.h"
+#include "engine/layer/mesh3d/gl_model_canvas.h"
+#include "gfx/raster/qk_poly.h"
 #include "gfx/raster/qk_raster3d.h"
 #include "tests/engine/support/vector_scene.h"
 #include "tests/gfx/support/gl_context.h"
@@ -141,4 +143,46 @@ TEST(Mesh3DLayer, TheEditViewShowsARoundModelInTheThreeTonesThatTheExportHas) {
     EXPECT_GE(tones.size(), 3u) << "the dome shows each tone";
     // Only where the tones meet may the two fall on either side.
     EXPECT_LT(differing, exported.Width() * exported.Height() / 50) << differing << " pixels differ";
+}
+
+// The corners of a face of four need not be lit evenly: here the light goes up and down around it twice, and with the
+// face cut at the top and bottom of the view its lit part came in pieces of ten corners, more than a polygon holds,
+// which were written past its end.
+TEST(Mesh3DLayer, AFaceLitUnevenlyAndCutByTheViewShowsItsThreeTones) {
+    const GLContext context(200, 200);
+    QK_Raster3D raster;
+    std::set<int> tones;
+    int outside = 0;
+    {
+        GLModelCanvas canvas(raster, 200, 200);
+        canvas.ClearDepths();
+        canvas.SetColor({200, 0, 0, 255});
+        QK_poly face;
+        face.type = kPolyFlatThreeTone;
+        face.count = 4;
+        // Left, top, right and bottom, in clip space; the top and bottom lie beyond the view.
+        const float corners[4][3] = {{-0.5f, 0, 0.4f}, {0, 1.1f, 0.8f}, {0.5f, 0, 0}, {0, -1.1f, 0.8f}};
+        for (int corner = 0; corner < 4; ++corner) {
+            QK_polyVertex& vertex = face.vertices[corner];
+            vertex.x = corners[corner][0];
+            vertex.y = corners[corner][1];
+            vertex.intensity = corners[corner][2];
+            vertex.z = 0;
+            vertex.w = 1;
+        }
+        canvas.Draw(face);
+    }
+    QK_BaseImage picture;
+    context.ReadPixels(picture);
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const int red = picture.Row32(y)[x].Color().r;
+            tones.insert(red);
+            // The face lies within the diamond between its corners.
+            const float across = std::abs(float(x) + 0.5f - 100) / 50 + std::abs(float(y) + 0.5f - 100) / 110;
+            outside += red != 0 && across > 1.05f;
+        }
+    }
+    EXPECT_EQ(tones, (std::set<int>{0, 100, 150, 200})) << "the three tones of red and the background";
+    EXPECT_EQ(outside, 0);
 }

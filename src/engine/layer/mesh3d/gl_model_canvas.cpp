@@ -1,6 +1,7 @@
 #include "engine/layer/mesh3d/gl_model_canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
 
@@ -33,23 +34,30 @@ float Brightness(int type, float intensity) {
 
 /// The part of a convex polygon on one side of an intensity: at or above it, or with `below`, under it. Its new
 /// corners lie where the sides cross the level, with every value taken along the side, as the screen carries them.
-QK_poly CutAtIntensity(const QK_poly& poly, float level, bool below) {
-    QK_poly part;
-    part.type = poly.type;
+/// False when the part has more corners than a polygon holds: the intensities of a face of four corners or more need
+/// not be even, and may go up and down around it, crossing the level more than twice.
+bool CutAtIntensity(const QK_poly& poly, float level, bool below, QK_poly* part) {
+    part->type = poly.type;
+    part->count = 0;
     const auto inside = [&](const QK_polyVertex& vertex) { return (vertex.intensity < level) == below; };
     for (int corner = 0; corner < poly.count; ++corner) {
         const QK_polyVertex& from = poly.vertices[corner];
         const QK_polyVertex& to = poly.vertices[(corner + 1) % poly.count];
-        if (inside(from))
-            part.vertices[part.count++] = from;
+        if (inside(from)) {
+            if (part->count == QK_poly::kMaxVertices)
+                return false;
+            part->vertices[part->count++] = from;
+        }
         if (inside(from) != inside(to)) {
+            if (part->count == QK_poly::kMaxVertices)
+                return false;
             const float along = (level - from.intensity) / (to.intensity - from.intensity);
-            QK_polyVertex& crossing = part.vertices[part.count++];
+            QK_polyVertex& crossing = part->vertices[part->count++];
             for (int value = 0; value < kPolyValueCount; ++value)
                 crossing[value] = from[value] + (to[value] - from[value]) * along;
         }
     }
-    return part;
+    return true;
 }
 
 }  // namespace
@@ -137,12 +145,28 @@ void GLModelCanvas::DrawInTones(const QK_poly& divided) const {
         return;
     }
     // The software renderer tones each pixel, where OpenGL would blend the tones of the corners across the face.
-    QK_poly rest = divided;
+    std::array<QK_poly, std::size(kTones)> tones;
+    tones.back() = divided;
     for (size_t tone = 0; tone < std::size(kToneLevels); ++tone) {
-        Send(CutAtIntensity(rest, kToneLevels[tone], true), kTones[tone]);
-        rest = CutAtIntensity(rest, kToneLevels[tone], false);
+        const QK_poly rest = tones.back();
+        if (!CutAtIntensity(rest, kToneLevels[tone], true, &tones[tone]) ||
+            !CutAtIntensity(rest, kToneLevels[tone], false, &tones.back())) {
+            // A face whose tones come in more pieces than a polygon holds goes as triangles from its first corner,
+            // whose intensities are even and which always have room.
+            for (int corner = 1; corner + 1 < divided.count; ++corner) {
+                QK_poly triangle;
+                triangle.type = divided.type;
+                triangle.count = 3;
+                triangle.vertices[0] = divided.vertices[0];
+                triangle.vertices[1] = divided.vertices[corner];
+                triangle.vertices[2] = divided.vertices[corner + 1];
+                DrawInTones(triangle);
+            }
+            return;
+        }
     }
-    Send(rest, kTones[std::size(kToneLevels)]);
+    for (size_t tone = 0; tone < std::size(kTones); ++tone)
+        Send(tones[tone], kTones[tone]);
 }
 
 void GLModelCanvas::Send(const QK_poly& divided, std::optional<float> brightness) const {
