@@ -26,7 +26,7 @@ private:
         AudioLayer* fLayer;
         SampleView fSound;
         double fOffset;  ///< The document's time, in seconds, at which the sound would begin.
-        float fStep;     ///< Frames of the sound for each of the output.
+        double fStep;    ///< Frames of the sound for each of the output; in double, as a float's rounding adds up.
         float fRate;     ///< Seconds of the sound for each of the document's, as for a movie played slower or faster.
         PlayHead fHead = {};
         float fVolume = 1;

@@ -35,6 +35,11 @@ struct PlayHead {
     }
 
     bool IsInside(const SampleView& sound) const { return index >= 0 && index < sound.count; }
+
+    /// How far the head has moved from its frame's start towards the next frame, from 0 to below 1.
+    float Fraction(int channels) const {
+        return channels < 1 ? 0.0f : std::clamp(float((exact - index) / channels), 0.0f, 1.0f);
+    }
 };
 
 /// What the frame at `index` gives an output channel. Of a sound that is not stereo, both get the first channel.

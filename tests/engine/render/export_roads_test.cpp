@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -576,6 +577,50 @@ TEST_F(ExportRoads, AMovieOfASoundHoldsTheWholeSound) {
         // A frame at 30 frames a second lasts 1470 samples; a round of the tone, 44.
         EXPECT_THAT(first, testing::AllOf(testing::Ge(1470), testing::Le(1470 + 64)));
         EXPECT_GE(last - first, int(seconds * 44100) - 2 * 44);
+    }
+}
+
+/// A file's sound as mono floats at 44.1 kHz, by ffmpeg's own resampling; of a stereo file, its left side.
+std::vector<float> LeftSideAt44100(const std::string& path) {
+    const std::string bytes =
+        RunProgram({"ffmpeg", "-v", "error", "-i", path, "-af", "pan=mono|c0=c0", "-ar", "44100", "-f", "f32le", "-"})
+            .output;
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+TEST_F(ExportRoads, ASoundOfAnotherRateIsHeardWithoutTheNoiseOfItsSteps) {
+    // A tone at half of full scale, of the rates of telephones, old recordings and video, against ffmpeg's own
+    // resampling of it. Each sample was held until the next, which buzzed and lagged: the difference came to -7 dB
+    // of the tone at 8000 Hz, -20 dB at 22050 Hz and -22 dB at 48000 Hz, where it is now -25, -43 and -56 dB.
+    // Uncompressed movies, so that no encoder adds noise of its own.
+    const struct {
+        int rate;
+        double mostNoise;  // In dB of the tone.
+    } kRates[] = {{8000, -20}, {22050, -35}, {48000, -50}};
+    for (const auto& [rate, mostNoise] : kRates) {
+        SCOPED_TRACE(rate);
+        const std::string sound = fFolder.Path("tone.wav");
+        ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                              "aevalsrc=0.5*sin(2*PI*1000*t):s=" + std::to_string(rate) + ":d=1", sound})
+                      .status,
+                  0);
+        const std::string movie = fFolder.Path("tone.avi");
+        RenderDocument(sound, movie, {});
+        const std::vector<float> heard = LeftSideAt44100(movie);
+        const std::vector<float> source = LeftSideAt44100(sound);
+        // The sound starts a frame into the movie, 1470 samples at 30 frames a second. Its first and last tenth are
+        // left out, where resamplers start and stop.
+        constexpr size_t kFrameSamples = 1470;
+        ASSERT_GE(heard.size(), kFrameSamples + 44100);
+        ASSERT_GE(source.size(), size_t{44100});
+        double noise = 0, tone = 0;
+        for (size_t at = 4410; at < 44100 - 4410; ++at) {
+            noise += std::pow(heard[kFrameSamples + at] - source[at], 2);
+            tone += std::pow(source[at], 2);
+        }
+        EXPECT_LT(10 * std::log10(noise / tone), mostNoise);
     }
 }
 

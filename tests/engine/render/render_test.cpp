@@ -2010,7 +2010,9 @@ TEST(RenderDocumentTool, ASixteenBitSoundIsInAMovieOfPcmSoundSampleForSample) {
 // A sound begins where its page puts it, between two samples of the movie where it falls there, and each of its
 // samples is heard from the first sample of the movie at or after its own time, as Python computes it: at a rate below
 // the movie's, and where frames do not begin on whole samples. At 8000, 11025 and 32000 Hz it began up to two samples
-// late.
+// late. Between its samples, a sound of another rate than the movie's is heard on the line from one to the next; one
+// of the movie's rate is heard sample for sample. A sample or two out of place is thousands of steps wrong in this
+// noise, where the rounding of a position in a fifth of a second is a few.
 TEST(RenderDocumentTool, ASoundIsHeardFromTheSampleOfItsOwnTime) {
     const TempDir folder;
     const std::string script =
@@ -2022,10 +2024,16 @@ TEST(RenderDocumentTool, ASoundIsHeardFromTheSampleOfItsOwnTime) {
         "lead = 44100 / fractions.Fraction(sys.argv[3])  # The window places a sound one frame into its page.\n"
         "wrong = 0\n"
         "for n in range(len(heard) // 2):\n"
-        "    frame = math.floor((n - lead) * rate / 44100) if n >= lead else -1\n"
+        "    at = (n - lead) * rate / 44100\n"
+        "    frame = math.floor(at) if n >= lead else -1\n"
+        "    between = at - frame if rate != 44100 and 2 * frame + 2 < len(sound) else 0\n"
         "    for side in (0, 1):\n"
-        "        wanted = sound[2 * frame + side] if 0 <= 2 * frame < len(sound) else 0\n"
-        "        wrong += heard[2 * n + side] != wanted\n"
+        "        wanted = 0\n"
+        "        if 0 <= 2 * frame < len(sound):\n"
+        "            wanted = sound[2 * frame + side]\n"
+        "            if between:\n"
+        "                wanted += (sound[2 * frame + 2 + side] - wanted) * between\n"
+        "        wrong += abs(heard[2 * n + side] - wanted) > 8\n"
         "print(len(heard) >= 2 * lead + len(sound) * 44100 // rate, wrong)\n";
     const struct {
         uint32_t rate;
