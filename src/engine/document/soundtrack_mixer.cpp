@@ -37,7 +37,6 @@ SoundtrackMixer::SoundtrackMixer(std::span<VexoLayer* const> layers, float fps, 
         const float rate = audio.PlaybackRate();
         Track track = {&audio, sound, -double(audio.TotalTimingOffset()) / fps,
                        double(sound.sampleRate) / sampleRate * rate, rate};
-        track.fRightSample = sound.channels == kMixChannels ? 1 : 0;
         track.fHead.MoveTo(ExactPosition(sound, (fTime - track.fOffset) * rate), sound.channels);
         fTracks.push_back(track);
     }
@@ -49,31 +48,11 @@ void SoundtrackMixer::MixFrame(float* frame) {
     float left = 0;
     float right = 0;
     for (Track& track : fTracks) {
-        // A sound of another rate than the output's, or played faster or slower, is heard on the line from one of
-        // its frames to the next. Held from one to the next it buzzed with the steps: a tone at 48 kHz came out
-        // with noise at -22 dB of it, one at 8 kHz at -7 dB. A sound at the output's rate stays sample for sample.
-        const int channels = track.fSound.channels;
-        int index = track.fHead.index;
-        float between = 0;
-        if (track.fStep != 1) {
-            between = track.fHead.Fraction(channels);
-            // A head a hair short of a frame, by the rounding of the steps that brought it there, is at that frame:
-            // the first frame of a sound is heard from its own time.
-            constexpr float kWholeFrameTolerance = 1e-6f;
-            if (between > 1 - kWholeFrameTolerance) {
-                index += channels;
-                between = 0;
-            }
-        }
-        if (index >= 0 && index < track.fSound.count) {
-            // As `SampleForChannel` gives them, each scaled by its gain first and then by the volume.
-            const float* sample = track.fSound.samples + index;
-            float leftSample = sample[0];
-            float rightSample = sample[track.fRightSample];
-            if (between > 0 && index + channels < track.fSound.count) {
-                leftSample += (sample[channels] - leftSample) * between;
-                rightSample += (sample[channels + track.fRightSample] - rightSample) * between;
-            }
+        const HeardPlace place = PlaceHeard(track.fHead, track.fStep, track.fSound.channels);
+        if (place.index >= 0 && place.index < track.fSound.count) {
+            // As `SampleHeard` gives them, each scaled by its gain first and then by the volume.
+            const float leftSample = SampleHeard(track.fSound, place, kLeftChannel);
+            const float rightSample = SampleHeard(track.fSound, place, kRightChannel);
             left = MixSample(left, leftSample * track.fGains[kLeftChannel] * track.fVolume);
             right = MixSample(right, rightSample * track.fGains[kRightChannel] * track.fVolume);
         }

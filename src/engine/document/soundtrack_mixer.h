@@ -32,7 +32,6 @@ private:
         float fVolume = 1;
         float fPan = 0;
         std::array<float, kMixChannels> fGains = {1, 1};  ///< The pan's, of each output channel; set with `fPan`.
-        int fRightSample = 0;  ///< From a frame of the sound to the sample that the right channel gets.
     };
 
     /// Mixes the sounds' samples at their heads into one frame of the output, and moves the heads on.

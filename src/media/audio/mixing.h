@@ -47,6 +47,38 @@ inline float SampleForChannel(const SampleView& sound, int index, int channel) {
     return sound.samples[sound.channels == kMixChannels ? index + channel : index];
 }
 
+/// Where a head that moves `step` frames of its sound for each of the output is heard: the frame that holds it, and how
+/// far it is on the line to the next. A sound of another rate than the output's, or played faster or slower, is heard
+/// on that line; held from one frame to the next it buzzed with the steps (a tone at 48 kHz with noise at -22 dB of
+/// it, one at 8 kHz at -7 dB). A sound stepped whole frames is heard frame for frame.
+struct HeardPlace {
+    int index = 0;
+    float between = 0;
+};
+
+inline HeardPlace PlaceHeard(const PlayHead& head, double step, int channels) {
+    HeardPlace place{head.index, 0};
+    if (step == std::floor(step))
+        return place;
+    place.between = head.Fraction(channels);
+    // A head a hair short of a frame, by the rounding of the steps that brought it there, is at that frame: the first
+    // frame of a sound is heard from its own time.
+    constexpr float kWholeFrameTolerance = 1e-6f;
+    if (place.between > 1 - kWholeFrameTolerance) {
+        place.index += channels;
+        place.between = 0;
+    }
+    return place;
+}
+
+/// What a sound gives an output channel at a place heard; the last frame is held.
+inline float SampleHeard(const SampleView& sound, HeardPlace place, int channel) {
+    const float sample = SampleForChannel(sound, place.index, channel);
+    if (place.between <= 0 || place.index + sound.channels >= sound.count)
+        return sample;
+    return sample + (SampleForChannel(sound, place.index + sound.channels, channel) - sample) * place.between;
+}
+
 /// The gain of an output channel. A pan of 1 (right) or -1 (left) halves the other side, and twice that silences it.
 inline float PanGain(float pan, int channel) {
     constexpr float kCentreTolerance = 0.000001f;

@@ -144,6 +144,11 @@ void QK_AudioMixer::Render(float* samples, int frames) {
     }
 }
 
+double QK_AudioMixer::Step(const QK_AudioTrack& track) const {
+    const float rateRatio = static_cast<float>(track.fSamples.View().sampleRate) / kSampleRate;
+    return fRateMultiplier * rateRatio * track.fSpeed;
+}
+
 void QK_AudioMixer::MixFrame(float* frame) const {
     for (const auto& track : fTracks) {
         const SampleView& sound = track->fSamples.View();
@@ -151,8 +156,11 @@ void QK_AudioMixer::MixFrame(float* frame) const {
         if (!track->fHead.IsInside(sound) || volume < kQuietestVolume)
             continue;
         const float pan = track->fPan;
+        const HeardPlace place = PlaceHeard(track->fHead, Step(*track), sound.channels);
+        if (place.index >= sound.count)
+            continue;
         for (int channel = 0; channel < kMixChannels; ++channel) {
-            const float sample = SampleForChannel(sound, track->fHead.index, channel);
+            const float sample = SampleHeard(sound, place, channel);
             frame[channel] = MixSample(frame[channel], sample * PanGain(pan, channel) * volume);
         }
     }
@@ -160,9 +168,6 @@ void QK_AudioMixer::MixFrame(float* frame) const {
 
 void QK_AudioMixer::AdvanceOneFrame() {
     fClock.Advance(fRateMultiplier, kMixChannels);
-    for (const auto& track : fTracks) {
-        const SampleView& sound = track->fSamples.View();
-        const float rateRatio = static_cast<float>(sound.sampleRate) / kSampleRate;
-        track->fHead.Advance(fRateMultiplier * rateRatio * track->fSpeed, sound.channels);
-    }
+    for (const auto& track : fTracks)
+        track->fHead.Advance(Step(*track), track->fSamples.View().channels);
 }

@@ -68,6 +68,8 @@ private:
     void MoveTo(float time);
     bool SegmentIsOver() const;
     void Render(float* samples, int frames);
+    /// Frames of a track's sound for each frame of the output: its rate, its speed and the playing rate.
+    double Step(const QK_AudioTrack& track) const;
     void MixFrame(float* frame) const;
     void AdvanceOneFrame();
 

@@ -64,16 +64,18 @@ TEST_F(Mixer, SoundsOfOneSignApproachFullScale) {
     EXPECT_THAT(PullLeft(4), ElementsAre(1, -1, 0, 0.75f));
 }
 
-TEST_F(Mixer, SkipsAndRepeatsSamplesForSpeedAndRate) {
+TEST_F(Mixer, SkipsSamplesForSpeedAndGoesBetweenThemForRate) {
     fMixer.AddTrack(&fSteps, 0, nullptr)->fSpeed = 2;
     fMixer.Play();
     EXPECT_THAT(PullLeft(3), ElementsAre(0.1f, 0.3f, 0));
 
+    // A sound of half the output's rate is heard on the line from one sample to the next, as the exported soundtrack
+    // hears it, and its last sample is held.
     fMixer.RemoveAllTracks();
     const QK_AudioExtractor slow = SoundOf({0.1f, 0.2f}, 1, kRate / 2);
     fMixer.AddTrack(&slow, 0, nullptr);
     fMixer.Play();
-    EXPECT_THAT(PullLeft(5), ElementsAre(0.1f, 0.1f, 0.2f, 0.2f, 0));
+    EXPECT_THAT(PullLeft(5), ElementsAre(0.1f, testing::FloatEq(0.15f), 0.2f, 0.2f, 0));
 }
 
 TEST_F(Mixer, OffsetsApplyOnceTheTimeIsSet) {
