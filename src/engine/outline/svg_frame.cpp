@@ -90,21 +90,41 @@ std::optional<Shown> ShownPart(const SvgTag& root) {
 }
 
 /// A length of an element inside the drawing, in the units of the viewport it lies in; a percentage is of that
-/// viewport's extent. None for a length that is absent or of a unit that says nothing of the size.
+/// viewport's extent. None for a length that is absent, negative, which is an error that leaves the length as if
+/// not given, or of a unit that says nothing of the size.
 std::optional<float> InnerLength(std::string_view text, float extent) {
     text = TrimAsciiSpace(text);
+    std::optional<float> length;
     if (text.ends_with('%')) {
-        const std::optional<float> percent = SvgScanner(text.substr(0, text.size() - 1)).Number();
-        return percent ? std::optional(*percent / 100 * extent) : std::nullopt;
+        if (const std::optional<float> percent = SvgScanner(text.substr(0, text.size() - 1)).Number())
+            length = *percent / 100 * extent;
+    } else if (const std::optional<float> number = SvgScanner(text).Number(); number && *number == 0) {
+        length = 0;
+    } else {
+        length = RootLength(text);
     }
-    if (const std::optional<float> number = SvgScanner(text).Number(); number && *number <= 0)
-        return 0;
-    return RootLength(text);
+    return length && *length >= 0 ? length : std::nullopt;
+}
+
+/// A view box of four numbers whose width or height is not above zero: it shows nothing.
+bool EmptyViewBox(std::string_view text) {
+    SvgScanner scanner(text);
+    float numbers[4];
+    for (float& number : numbers) {
+        const std::optional<float> read = scanner.Number();
+        if (!read)
+            return false;
+        number = *read;
+    }
+    return numbers[2] <= 0 || numbers[3] <= 0;
 }
 
 }  // namespace
 
 SvgViewport SvgViewport::OfRoot(const SvgTag& root) {
+    // Percentages inside are of the view box, not of the part of the drawing that a viewport of another shape shows.
+    if (const std::optional<Box> viewBox = ViewBox(root.Value("viewBox")))
+        return SvgViewport{{viewBox->width, viewBox->height}};
     const std::optional<Shown> shown = ShownPart(root);
     return shown ? SvgViewport{{shown->box.width, shown->box.height}} : SvgViewport{};
 }
@@ -118,8 +138,10 @@ std::pair<SvgTransform, SvgViewport> SvgViewport::Inner(const SvgTag& element) c
     const float width = length("width", size.x, size.x);
     const float height = length("height", size.y, size.y);
     SvgTransform place = {1, 0, 0, 1, x, y};
+    if (width <= 0 || height <= 0 || EmptyViewBox(element.Value("viewBox")))
+        return {place, SvgViewport{{width, height}, false}};
     const std::optional<Box> viewBox = ViewBox(element.Value("viewBox"));
-    if (!viewBox || width <= 0 || height <= 0)
+    if (!viewBox)
         return {place, SvgViewport{{width, height}}};
     const Box shown = FitViewBox(*viewBox, width, height, element.Value("preserveAspectRatio"));
     const float across = width / shown.width;

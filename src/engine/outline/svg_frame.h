@@ -16,9 +16,11 @@ struct SvgViewport {
     /// That of an "svg" element inside this one, and the map from its children's units to this viewport's: moved to
     /// its x and y, and its view box fitted into its width and height as its aspect ratio says. A width or height
     /// that is absent, or a percentage, is this viewport's extent, or a share of it.
+    /// A width, height or view box of no size shows nothing of what it holds.
     std::pair<SvgTransform, SvgViewport> Inner(const SvgTag& element) const;
 
     QK_Vector2 size;
+    bool shows = true;
 };
 
 /// The part of the drawing's own coordinates that a viewer shows, from the root element's width, height, view box

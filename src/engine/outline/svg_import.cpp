@@ -184,6 +184,8 @@ private:
         const auto [place, inner] = fViewports.back().Inner(tag);
         PushStyle(tag);  // Also among definitions, as a group, so that its end has its own level to pop.
         fStyles.Transform(place);
+        if (!inner.shows)
+            fStyles.Hide();
         fViewports.push_back(inner);
     }
 

@@ -68,7 +68,7 @@ void SvgStyleStack::ApplyDeclarations(std::string_view declarations) {
 void SvgStyleStack::ApplyProperty(std::string_view name, std::string_view value) {
     SVGAttrib& top = fStack.back();
     if (name == "display") {
-        top.shown = value != "none";
+        top.shown = top.shown && value != "none";  // What a hidden element holds stays hidden, whatever it says.
     } else if (name == "fill") {
         ApplyColor(value, top.paint.filled, top.paint.fillRGB);
     } else if (name == "stroke") {

@@ -33,6 +33,8 @@ public:
     void Push() { fStack.push_back(Top()); }
     /// The outermost level stays.
     void Pop();
+    /// Leaves out what the top level holds, as "display: none" does.
+    void Hide() { fStack.back().shown = false; }
     /// Maps what the top level holds by `inner` before its own transform.
     void Transform(const SvgTransform& inner) { fStack.back().transform = fStack.back().transform * inner; }
 

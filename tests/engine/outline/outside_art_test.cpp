@@ -224,6 +224,17 @@ preserveAspectRatio="xMaxYMax"><rect width="20" height="20" fill="#0000ff"/></sv
          R"svg(<svg x="25%" y="10%" width="50%" height="25%" viewBox="0 0 4 2"><rect width="4"
 height="2" fill="#ff8000"/></svg>)svg"},
         {"", R"svg(<svg x="60" y="70"><rect width="50" height="30" fill="#800080"/></svg>)svg"},
+        // Percentages are of the root's view box, not of the wider part that its viewport shows.
+        {R"svg( viewBox="0 0 100 200")svg", R"svg(<svg x="10%" width="50%" height="25%" viewBox="0 0 10 10"
+preserveAspectRatio="none"><rect width="10" height="10" fill="#ff0000"/></svg>)svg"},
+        // A negative width is as if none were given; one of no size, or a view box of none, shows nothing.
+        {"", R"svg(<svg x="50" y="50" width="-40" height="40" viewBox="0 0 10 10"><rect width="10" height="10"
+fill="#ff0000"/></svg><svg x="10" y="10" width="0" height="40"><rect width="10" height="10" fill="#ff0000"/></svg><svg
+x="10" y="100" width="40" height="40" viewBox="0 0 0 10"><rect width="10" height="10" fill="#ff0000"/></svg><svg
+x="100" y="100" width="40" height="40" viewBox="0 0 10 -10"><rect width="10" height="10" fill="#ff0000"/></svg>)svg"},
+        // Nor does what a hidden group holds, whatever its own display says.
+        {"", R"svg(<g display="none"><rect width="50" height="50" display="inline" fill="#ff0000"/><svg
+display="block"><rect x="60" width="50" height="50" fill="#ff0000"/></svg></g>)svg"},
         {"",
          R"svg(<g transform="translate(10 20) rotate(10)"><svg x="20" y="20" width="150" height="150"
 viewBox="0 0 100 100"><rect x="5" y="5" width="90" height="90" fill="none" stroke="#000000" stroke-width="4"/><svg
