@@ -1,6 +1,7 @@
 #include "engine/outline/svg_frame.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/text/ascii.h"
 #include "engine/outline/svg_scanner.h"
@@ -148,6 +149,17 @@ std::pair<SvgTransform, SvgViewport> SvgViewport::Inner(const SvgTag& element) c
     const float down = height / shown.height;
     place = place * SvgTransform{across, 0, 0, down, -shown.x * across, -shown.y * down};
     return {place, SvgViewport{{viewBox->width, viewBox->height}}};
+}
+
+std::optional<float> SvgViewport::Length(std::string_view text, Extent extent) const {
+    text = TrimAsciiSpace(text);
+    const std::optional<float> number = SvgScanner(text).Number();
+    if (!number || !text.ends_with('%') || size.x <= 0 || size.y <= 0)
+        return number;
+    const float whole = extent == Extent::kAcross ? size.x
+                        : extent == Extent::kDown ? size.y
+                                                  : std::sqrt((size.x * size.x + size.y * size.y) / 2);
+    return *number / 100 * whole;
 }
 
 std::optional<QK_BBox> SvgDrawingFrame(const SvgTag& root) {

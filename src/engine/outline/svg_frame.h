@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "base/math/qk_bbox.h"
@@ -18,6 +19,13 @@ struct SvgViewport {
     /// that is absent, or a percentage, is this viewport's extent, or a share of it.
     /// A width, height or view box of no size shows nothing of what it holds.
     std::pair<SvgTransform, SvgViewport> Inner(const SvgTag& element) const;
+
+    /// Which of the viewport's extents a percentage is a share of: its width, its height, or, for a radius, its
+    /// diagonal over the root of 2.
+    enum class Extent { kAcross, kDown, kDiagonal };
+    /// A coordinate or length of an element drawn in this viewport; a percentage is of its extent, or, where the
+    /// viewport has no size, the number as it is written. None when the text starts with no number.
+    std::optional<float> Length(std::string_view text, Extent extent) const;
 
     QK_Vector2 size;
     bool shows = true;

@@ -237,18 +237,32 @@ private:
     }
 
     void DrawLine(const SvgTag& tag) {
-        fPen.IterateMoveTo({tag.Number("x1"), tag.Number("y1")});
-        fPen.IterateLineTo({tag.Number("x2"), tag.Number("y2")});
+        fPen.IterateMoveTo({Length(tag, "x1", kAcross), Length(tag, "y1", kDown)});
+        fPen.IterateLineTo({Length(tag, "x2", kAcross), Length(tag, "y2", kDown)});
         fPen.IterateEndCurve();
     }
 
+    static constexpr SvgViewport::Extent kAcross = SvgViewport::Extent::kAcross;
+    static constexpr SvgViewport::Extent kDown = SvgViewport::Extent::kDown;
+    static constexpr SvgViewport::Extent kDiagonal = SvgViewport::Extent::kDiagonal;
+
+    /// A coordinate or length of the element, a percentage of the viewport that it is drawn in; 0 when absent.
+    std::optional<float> OptionalLength(const SvgTag& tag, std::string_view name, SvgViewport::Extent extent) const {
+        return fViewports.empty() ? SvgScanner(tag.Value(name)).Number()
+                                  : fViewports.back().Length(tag.Value(name), extent);
+    }
+    float Length(const SvgTag& tag, std::string_view name, SvgViewport::Extent extent) const {
+        return OptionalLength(tag, name, extent).value_or(0);
+    }
+
     void DrawRect(const SvgTag& tag) {
-        const QK_Vector2 corner(tag.Number("x"), tag.Number("y"));
-        const QK_Vector2 across(tag.Number("width"), 0);
-        const QK_Vector2 down(0, tag.Number("height"));
+        const QK_Vector2 corner(Length(tag, "x", kAcross), Length(tag, "y", kDown));
+        const QK_Vector2 across(Length(tag, "width", kAcross), 0);
+        const QK_Vector2 down(0, Length(tag, "height", kDown));
         if (across.x == 0 || down.y == 0)
             return;
-        const QK_Vector2 radii = CornerRadii(tag, {across.x, down.y});
+        const QK_Vector2 radii =
+            CornerRadii(OptionalLength(tag, "rx", kAcross), OptionalLength(tag, "ry", kDown), {across.x, down.y});
         if (radii.x > 0 && radii.y > 0)
             DrawRoundedRect(corner, {across.x, down.y}, radii);
         else
@@ -257,13 +271,10 @@ private:
 
     /// As SVG reads "rx" and "ry": one that is missing or negative takes the other's value, and neither reaches past
     /// the middle of its side. None for a rectangle of negative size, which draws with square corners.
-    static QK_Vector2 CornerRadii(const SvgTag& tag, QK_Vector2 size) {
-        const auto radius = [&](std::string_view name) {
-            const std::optional<float> value = SvgScanner(tag.Value(name)).Number();
-            return value && *value >= 0 ? value : std::nullopt;
-        };
-        const std::optional<float> rx = radius("rx");
-        const std::optional<float> ry = radius("ry");
+    static QK_Vector2 CornerRadii(std::optional<float> rx, std::optional<float> ry, QK_Vector2 size) {
+        const auto radius = [](std::optional<float> value) { return value && *value >= 0 ? value : std::nullopt; };
+        rx = radius(rx);
+        ry = radius(ry);
         if (size.x < 0 || size.y < 0)
             return {};
         return {std::min(rx.value_or(ry.value_or(0)), size.x / 2), std::min(ry.value_or(rx.value_or(0)), size.y / 2)};
@@ -291,9 +302,9 @@ private:
 
     void DrawEllipse(const SvgTag& tag) {
         const bool isCircle = tag.name == "circle";
-        const QK_Vector2 center(tag.Number("cx"), tag.Number("cy"));
-        const QK_Vector2 across(std::fabs(tag.Number(isCircle ? "r" : "rx")), 0);
-        const QK_Vector2 down(0, std::fabs(tag.Number(isCircle ? "r" : "ry")));
+        const QK_Vector2 center(Length(tag, "cx", kAcross), Length(tag, "cy", kDown));
+        const QK_Vector2 across(std::fabs(isCircle ? Length(tag, "r", kDiagonal) : Length(tag, "rx", kAcross)), 0);
+        const QK_Vector2 down(0, std::fabs(isCircle ? Length(tag, "r", kDiagonal) : Length(tag, "ry", kDown)));
         if (across.x == 0 || down.y == 0)
             return;
         // Four points of the right curvatures make an ellipse only while a stretch or a slant does not move them.

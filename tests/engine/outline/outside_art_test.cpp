@@ -227,6 +227,11 @@ height="2" fill="#ff8000"/></svg>)svg"},
         // Percentages are of the root's view box, not of the wider part that its viewport shows.
         {R"svg( viewBox="0 0 100 200")svg", R"svg(<svg x="10%" width="50%" height="25%" viewBox="0 0 10 10"
 preserveAspectRatio="none"><rect width="10" height="10" fill="#ff0000"/></svg>)svg"},
+        // The lengths of shapes are percentages of the viewport they are drawn in, as a background of 100 % is.
+        {R"svg( viewBox="0 0 400 400")svg", R"svg(<rect width="100%" height="50%" fill="#ff0000"/><circle cx="50%"
+cy="75%" r="10%" fill="#0000ff"/><rect x="5%" y="55%" width="20%" height="30%" rx="5%" fill="#00a000"/><line x1="75%"
+y1="55%" x2="95%" y2="95%" stroke="#000000" stroke-width="8"/><svg x="10%" y="10%" width="40%" height="20%"
+viewBox="0 0 50 10" preserveAspectRatio="none"><rect x="50%" width="50%" height="100%" fill="#ffff00"/></svg>)svg"},
         // A negative width is as if none were given; one of no size, or a view box of none, shows nothing.
         {"", R"svg(<svg x="50" y="50" width="-40" height="40" viewBox="0 0 10 10"><rect width="10" height="10"
 fill="#ff0000"/></svg><svg x="10" y="10" width="0" height="40"><rect width="10" height="10" fill="#ff0000"/></svg><svg
