@@ -1,6 +1,7 @@
 #include "script/gui/qki_console_view.h"
 
 #include <algorithm>
+#include <string>
 
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/font/qk_font.h"
@@ -8,7 +9,11 @@
 #include "gui/window/qk_app.h"
 
 QK_String QKi_ConsoleView::Line::Shown() const {
-    return fTimes == 1 ? fText : QK_String::StringWithFormat("%s (repeated %d times)", fText.Buffer(), fTimes);
+    if (fTimes == 1)
+        return fText;
+    QK_String count = QK_App::AppString("/Windows/Console/RepeatedTimes= (repeated %d times)");
+    count.ReplaceString("%d", std::to_string(fTimes).c_str());
+    return fText + count;
 }
 
 void QKi_ConsoleView::AddMessage(std::string_view text, rgb_color color) {
