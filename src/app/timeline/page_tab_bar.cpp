@@ -233,10 +233,18 @@ void PageTabBar::OnMouseMove(QK_Point where, unsigned /*modifiers*/, QK_Message*
 }
 
 void PageTabBar::OnMouseUp(QK_Point /*where*/, unsigned /*button*/, unsigned /*modifiers*/, QK_Message* /*message*/) {
-    if (fDragTab >= 0 && fDropTab >= 0 && fDragTab != fDropTab)
+    if (fDragTab >= 0 && fDropTab >= 0 && DropMovesThePage())
         MovePage();
     fDragTab = fDropTab = -1;
     Rebuild();
+}
+
+bool PageTabBar::DropMovesThePage() const {
+    if (fDropTab == fDragTab)
+        return false;
+    // The page's place once the others have closed up behind it.
+    const int landing = fDropTab + (fDropBefore ? 0 : 1) - (fDropTab > fDragTab ? 1 : 0);
+    return landing != fDragTab;
 }
 
 void PageTabBar::MovePage() {

@@ -42,6 +42,8 @@ private:
     void ClampScrollOffset(int pages);
     /// Scrolls, in whole steps, as little as brings the tab of the current page inside the holder.
     void ScrollToCurrentPage(int pages);
+    /// False when the drop would put the page back where it is: on itself, or next to it on the side it touches.
+    bool DropMovesThePage() const;
     void MovePage();
     /// The tab's rectangle in the bar's coordinates.
     QK_Rect TabRect(int index) const;

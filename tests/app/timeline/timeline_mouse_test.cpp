@@ -495,6 +495,31 @@ TEST_F(TimelineMouseTest, TabsReorderAndTakeATransition) {
     EXPECT_THAT(Stack(Doc()->Layer(0)), ElementsAre("Scene 1", "Scene 2"));
 }
 
+// A tab let go next to its own place (the left half of the tab after it, the right half of the one before it, or
+// itself) leaves the pages as they were: no undo step, and the story is not marked changed.
+TEST_F(TimelineMouseTest, ATabDroppedWhereItMovesNothingChangesNothing) {
+    for (const char* name : {"Scene 2", "Scene 3"})
+        PlixUtils::AddPage(Doc())->SetName(name);
+    Timeline().UpdatePageTabs();
+    Settle();
+    const VexoLayer* pages = Doc()->Layer(0);
+    ASSERT_THAT(Stack(pages), ElementsAre("Scene 1", "Scene 2", "Scene 3"));
+    Doc()->SetClean();
+    ASSERT_FALSE(Doc()->IsUndoable());
+    struct Case {
+        int from, onto, x;
+    };
+    for (const Case& drop : {Case{0, 1, 20}, Case{1, 2, 20}, Case{2, 1, 140}, Case{1, 0, 140}, Case{1, 1, 120}}) {
+        Drag(At(TabPoint(drop.from)), At(TabPoint(drop.onto, drop.x)));
+        Settle();
+        const std::string label =
+            std::to_string(drop.from) + " onto " + std::to_string(drop.onto) + " at " + std::to_string(drop.x);
+        EXPECT_THAT(Stack(pages), ElementsAre("Scene 1", "Scene 2", "Scene 3")) << label;
+        EXPECT_FALSE(Doc()->IsDirty()) << label;
+        EXPECT_FALSE(Doc()->IsUndoable()) << label;
+    }
+}
+
 // Another page opens at its first frame, and everything that shows the frame says so: a frame typed next is one to go
 // to.
 TEST_F(TimelineMouseTest, AClickOnATabShowsItsPageAtItsFirstFrame) {
