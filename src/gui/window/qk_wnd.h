@@ -174,6 +174,9 @@ public:
     void SetEndedByPressesElsewhere(bool ended) { fEndedByPressesElsewhere = ended; }
     /// Ends, with MSG_OK, the modal runs of such windows other than `pressed`; true when there was one.
     static bool EndModalsForPressIn(const QK_Wnd& pressed);
+    /// The close box of `closing`, which such a window over it holds back: ends their runs as a press would, and
+    /// closes `closing` once the last of them is over. True when there was one.
+    static bool EndModalsForCloseOf(QK_Wnd& closing);
 
     /// Sends `what` to `target` again and again. Returns the timer's id, or 0 on failure.
     unsigned SetTimer(float seconds, QK_Handler* target, int what);

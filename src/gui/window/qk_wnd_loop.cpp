@@ -15,6 +15,8 @@ struct QK_Wnd::ModalRun {
     EventLoop loop;
     int result = 0;
     bool closeAfterwards = true;
+    /// The owner's close box was clicked while this ran; the owner closes when the run is over.
+    bool closeOwnerAfterwards = false;
 };
 
 bool QK_Wnd::IsAnyRunningModal() {
@@ -28,6 +30,19 @@ bool QK_Wnd::EndModalsForPressIn(const QK_Wnd& pressed) {
     for (QK_Wnd* window : windows) {
         if (window != &pressed && window->fEndedByPressesElsewhere && window->IsRunningModal() &&
             window->ContinueModal()) {
+            window->EndModal(MSG_OK);
+            ended = true;
+        }
+    }
+    return ended;
+}
+
+bool QK_Wnd::EndModalsForCloseOf(QK_Wnd& closing) {
+    bool ended = false;
+    for (QK_Wnd* window : AllWindows()) {
+        if (window->fOwner == &closing && window->fEndedByPressesElsewhere && window->IsRunningModal() &&
+            window->ContinueModal()) {
+            window->fModalRun->closeOwnerAfterwards = true;
             window->EndModal(MSG_OK);
             ended = true;
         }
@@ -62,6 +77,9 @@ int QK_Wnd::DoModal(bool) {
     }
     if (self && !fEndedByPressesElsewhere)
         fNative->SetModal(false);
+    // Only now: the close may ask to save, and the owner no longer waits for this window.
+    if (run.closeOwnerAfterwards && owner && !owner->IsModalLocked())
+        owner->CloseWindow();
     return run.result;
 }
 

@@ -236,7 +236,10 @@ void QKi_ContentView::KeyStateChanged(bool isKey) {
 }
 
 void QKi_ContentView::CloseRequested() {
-    // A window that waits for a dialog cannot close until that ends, and by then the user no longer expects it to.
+    // A window that waits for a dialog cannot close until that ends, and by then the user no longer expects it to. A
+    // picture that any press puts away is put away, and the window closes after it.
     if (fWnd && !fWnd->IsModalLocked())
         fWnd->CloseWindow();
+    else if (fWnd)
+        QK_Wnd::EndModalsForCloseOf(*fWnd);
 }

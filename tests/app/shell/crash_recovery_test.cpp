@@ -993,3 +993,33 @@ TEST(CrashRecovery, ACrashCopyThatCannotBeReadGivesWayToTheStoryGiven) {
 }
 
 }  // namespace
+
+// The close box of the story's window, while the welcome screen shows over it, puts the picture away and goes on to
+// close as it would without it: with nothing unsaved, the program ends.
+TEST(CrashRecovery, TheCloseBoxUnderTheWelcomeScreenClosesTheWindow) {
+    const TempDir home;
+    home.Write("config/Norvale/Panelvia/1/Panelvia1.user.settings",
+               std::string("\"PanelviaVersion\"\t\"") + kBuildNumber +
+                   "\"\n\"WelcomeScreen\"\t\"TRUE\"\n\"AskToCopyAppFiles\"\t\"FALSE\"\n\"QK_Message_end\"\t\"TRUE\"\n");
+    RunningProgram program(home, {});
+    const std::string story = std::string("Untitled.plix - ") + kApplicationName;
+    const std::string question = "What Type of Project Do You Want To Create?";
+    ASSERT_TRUE(Eventually([&] {
+        for (const std::string& window : WindowsTitled(program, question))
+            PressIn(window, "Return");
+        return !program.IsRunning() || !WindowsTitled(program, story).empty();
+    }));
+    // The welcome screen has the program's name for its title.
+    ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, kApplicationName).empty() || !program.IsRunning(); }));
+    ASSERT_TRUE(program.IsRunning());
+    const std::vector<std::string> windows = WindowsTitled(program, story);
+    ASSERT_EQ(windows.size(), 1u);
+    // A request that meets the window before it takes them is lost, on a busy machine, so it is sent until it ends.
+    EXPECT_TRUE(Eventually([&] {
+        if (program.IsRunning())
+            CloseWithTheCloseBox(windows.front());
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return !program.IsRunning();
+    })) << "the window stayed open";
+    EXPECT_EQ(program.HowItEnded(), "exit 0");
+}
