@@ -21,6 +21,7 @@
 #include "base/util/huge_page_heap.h"
 #include "base/util/page_memory.h"
 #include "base/util/sanitizers.h"
+#include "base/util/scope_guard.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/layer_walk.h"
 #include "engine/document/soundtrack.h"
@@ -39,6 +40,7 @@
 #include "engine/story/plix_utils.h"
 #include "engine/style/brush_list.h"
 #include "engine/support_folder_host.h"
+#include "engine/vexo_globals.h"
 #include "media/image/qk_image_io.h"
 #include "media/movie/movie_errors.h"
 #include "media/movie/movie_formats.h"
@@ -453,6 +455,11 @@ Failure Run(Request request, std::unique_ptr<VexoDoc>& doc) {
 
     QK_String reason;
     const bool isDocument = request.fInput.Extension() == "plix" || request.fInput.Extension() == "zphr";
+    // A model's pictures are also looked for from the story's folder: that of the story read, or of the one made.
+    const QK_Path storyFolder = isDocument                              ? request.fInput.Parent()
+                                : request.fOutput.Extension() == "plix" ? request.fOutput.Parent()
+                                                                        : QK_Path();
+    const ScopedValue searchPath(VexoGlobals::DocumentSearchPath, storyFolder);
     doc = isDocument ? OpenDocument(request.fInput, &reason) : DocumentAround(request.fInput, &reason);
     if (!doc)
         return "Could not open " + request.fInput + (reason.IsEmpty() ? reason : ": " + reason);

@@ -11,6 +11,7 @@
 #include "app/shell/document_files.h"
 #include "app/shell/generic_progress.h"
 #include "app/view/plix_view.h"
+#include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
 #include "engine/story/plix_utils.h"
@@ -113,7 +114,11 @@ bool ProbeFigure(CommandContext& context, const QK_Path& file) {
     if (figure && VexoGlobals::ZelkoBigBangWarning)
         return true;
     Mesh3DLayer probe;
-    probe.SetSourceMesh(file, false);
+    {
+        // It is read as it will be into the story.
+        const ScopedValue story(VexoGlobals::DocumentSearchPath, Mesh3DLayer::StoryFolderOf(context.Doc()));
+        probe.SetSourceMesh(file, false);
+    }
     if (figure && VexoGlobals::ZelkoBigBangWarning) {
         context.fHost.Send(MSG_PREFERENCES);
         return true;

@@ -7,6 +7,7 @@
 #include "base/io/qk_file_stream.h"
 #include "base/result_codes.h"
 #include "base/text/app_strings.h"
+#include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/layer_codes.h"
 #include "engine/layer/group/group_layer.h"
@@ -64,7 +65,11 @@ void ImportAssetDlog::AddAssetLayer() {
         auto* group = doc.AddLayer(VexoLayer::CreateLayer(LT_GROUP));
         auto* mesh =
             static_cast<Mesh3DLayer*>(static_cast<GroupLayer*>(group)->AddLayer(std::make_unique<Mesh3DLayer>(), true));
-        mesh->SetSourceMesh(fAssetPath, false);
+        {
+            // Its pictures are found as they will be in the story.
+            const ScopedValue story(VexoGlobals::DocumentSearchPath, Mesh3DLayer::StoryFolderOf(fDoc));
+            mesh->SetSourceMesh(fAssetPath, false);
+        }
         // Fitted into the frame, so that the sliders work on a model of any size.
         const QK_BBox bounds = mesh->Bounds(0);
         const QK_Vector3 extent = bounds.Extent();

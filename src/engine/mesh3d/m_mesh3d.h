@@ -107,10 +107,12 @@ public:
     void Save(VexoDocWriter& writer, bool withGeometry, const char* docPath) const;
 
     // These return false, and change nothing, when the file cannot be read. Faces that name no vertex are dropped.
-    bool ImportOBJ(const char* path);
+    /// A picture that a material names and that is not where it says is looked for from the model's folder, and then
+    /// from `storyFolder`, that of the story that the model is read into, when there is one.
+    bool ImportOBJ(const char* path, const QK_Path& storyFolder = {});
     bool ImportOFF(const char* path);
     /// Appends the materials of an MTL file.
-    bool ImportOBJMaterials(const char* path);
+    bool ImportOBJMaterials(const char* path, const QK_Path& storyFolder = {});
     /// Vertices and faces only.
     bool ExportOBJ(const char* path) const;
 

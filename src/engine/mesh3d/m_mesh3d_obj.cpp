@@ -82,12 +82,15 @@ bool IsFullPathOfAnySystem(std::string_view name) {
 
 /// The named file as above; where there is none, a path of the machine the model was made on, such as
 /// "C:\Users\ann\model\textures\wood.png" or "/Users/ann/model/wood.png", is looked for where it travelled with the
-/// model, beside the referrer and in its folders.
-QK_Path ReferredFile(std::string_view name, const char* referrer) {
+/// model, beside the referrer and in its folders, and then from the story's folder (may be empty) by the same rule,
+/// as a story keeps its models in folders of their own and their pictures in one that they share.
+QK_Path ReferredFile(std::string_view name, const char* referrer, const QK_Path& storyFolder = {}) {
     const QK_Path named = FileNamed(name, referrer);
     if (named.FileExists())
         return named;
-    const QK_Path travelled = FindTravelledFile(QK_Path(referrer).AbsolutePath().Parent(), name);
+    QK_Path travelled = FindTravelledFile(QK_Path(referrer).AbsolutePath().Parent(), name);
+    if (travelled.IsEmpty() && !storyFolder.IsEmpty())
+        travelled = FindTravelledFile(storyFolder, name);
     if (!travelled.IsEmpty() || name.empty())
         return travelled.IsEmpty() ? named : travelled;
     // Where it is found nowhere, a full path stays the one the model names, and a name of folders is taken beside the
@@ -192,7 +195,7 @@ int MaterialNamed(const M_Mesh3D& mesh, std::string_view name) {
 
 }  // namespace
 
-bool M_Mesh3D::ImportOBJ(const char* path) {
+bool M_Mesh3D::ImportOBJ(const char* path, const QK_Path& storyFolder) {
     std::string contents;
     if (!ReadFileContents(path, &contents))
         return false;
@@ -217,7 +220,7 @@ bool M_Mesh3D::ImportOBJ(const char* path) {
             AddPolygon(*this, line, material);
         else if (keyword == "mtllib") {
             for (const QK_Path& library : MaterialLibraries(line, path))
-                ImportOBJMaterials(library);
+                ImportOBJMaterials(library, storyFolder);
         } else if (keyword == "usemtl")
             material = MaterialNamed(*this, line);
     }
@@ -241,7 +244,7 @@ void M_Mesh3D::FinishImport() {
     RebuildNormals(false);
 }
 
-bool M_Mesh3D::ImportOBJMaterials(const char* path) {
+bool M_Mesh3D::ImportOBJMaterials(const char* path, const QK_Path& storyFolder) {
     std::string contents;
     if (!ReadFileContents(path, &contents))
         return false;
@@ -260,9 +263,9 @@ bool M_Mesh3D::ImportOBJMaterials(const char* path) {
         if (keyword == "Kd" && NumberScanner(line).ReadAll(&color.r, &color.g, &color.b))
             material->color = color.AsColorStruct();
         else if (keyword == "map_Kd")
-            material->SetTexturePath(ReferredFile(MapFileName(line), path));
+            material->SetTexturePath(ReferredFile(MapFileName(line), path, storyFolder));
         else if (keyword == "map_D" || keyword == "map_d")  // "map_d" as the format's own writers spell it
-            material->SetOpacityPath(ReferredFile(MapFileName(line), path));
+            material->SetOpacityPath(ReferredFile(MapFileName(line), path, storyFolder));
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "base/io/qk_file_lister.h"
 #include "base/result_codes.h"
@@ -332,6 +333,30 @@ TEST_F(SnapshotsInTheProgram, AModelWithoutFacesIsReportedAndOpensNoDialog) {
         EXPECT_TRUE(dialogShown(text)) << text;
         EXPECT_THAT(fAlerts->Take(), testing::IsEmpty()) << text;
     }
+}
+
+// A model kept in a folder of its own finds its pictures in the story's folder, where they travelled with it.
+TEST_F(SnapshotsInTheProgram, AModelFindsItsPicturesInTheFolderOfTheStoryItIsImportedInto) {
+    Send(Msg::Open, fHome.Write("story/Story.plix", DocumentText(*NewStory(1))));
+    ASSERT_NE(Doc(), nullptr);
+    QK_BaseImage picture(4, 4);
+    picture.Clear({0, 0, 255, 255});
+    std::filesystem::create_directories(fHome.Path("story/textures"));
+    ASSERT_EQ(
+        QK_ImageIo::SaveImage(fHome.Path("story/textures/hull.png").c_str(), &picture, QK_ImageIo::Format_PNG, 100),
+        kResultOk);
+    fHome.Write("story/models/ship/ship.mtl", "newmtl skin\nmap_Kd C:\\Users\\ann\\story\\textures\\hull.png\n");
+    const std::string model =
+        fHome.Write("story/models/ship/ship.obj", "mtllib ship.mtl\nusemtl skin\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    bool shown = false;
+    WhenModal([&shown](QK_Wnd& window) {
+        shown = true;
+        window.Layer(0)->SendMessage(MSG_OK);
+    });
+    Send(Msg::ImportOBJ, model);
+    StopWaitingForModal();
+    EXPECT_TRUE(shown);
+    EXPECT_THAT(fAlerts->Take(), testing::IsEmpty());
 }
 
 }  // namespace

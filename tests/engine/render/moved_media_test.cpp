@@ -1,5 +1,6 @@
 // A story whose pictures are named by paths of another machine, or of the place it lay before its folders moved, is
-// drawn by the command-line renderer with the pictures that travelled with it.
+// drawn by the command-line renderer with the pictures that travelled with it; so is a model whose materials name such
+// paths.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,50 @@ TEST(MovedMedia, PicturesThatTravelledWithTheStoryAreDrawnWhereverItsPathsPointe
         if (status == 0) {
             EXPECT_EQ(MiddleColour(picture), colour);
         }
+    }
+}
+
+TEST(MovedMedia, AModelsPicturesAreFoundFromTheStorysFolderAfterTheModelsOwn) {
+    QK_ImageIo::InitImageLoader();
+    const TempDir folder;
+    // The story keeps its models in folders of their own and their pictures in one at its root.
+    MakePicture(folder.Path("b/story/textures/hull.png"), {kBlue});
+    MakePicture(folder.Path("b/story/textures/both.png"), {kBlue});
+    MakePicture(folder.Path("b/story/models/ship/textures/both.png"), {kRed});
+    // Two folders above the story: not of the story's.
+    MakePicture(folder.Path("Pictures/far.png"), {kRed});
+    const std::string model = folder.Write("b/story/models/ship/ship.obj",
+                                           "mtllib ship.mtl\n"
+                                           "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
+                                           "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                                           "usemtl skin\nf 1/1 2/2 3/3 4/4\n");
+
+    const struct {
+        const char* written;
+        uint32_t colour;  // 0: the model's picture is missing
+    } kCases[] = {
+        {R"(C:\Users\ann\story\textures\hull.png)", 0x0000FF},
+        {"/home/ann/story/textures/hull.png", 0x0000FF},
+        // The model's own folders come first.
+        {R"(C:\Users\ann\story\textures\both.png)", 0xFF0000},
+        {R"(C:\Users\bob\Pictures\far.png)", 0},
+        {"/home/bob/Pictures/far.png", 0},
+    };
+    for (const auto& [written, colour] : kCases) {
+        SCOPED_TRACE(written);
+        folder.Write("b/story/models/ship/ship.mtl", std::string("newmtl skin\nKd 1 1 1\nmap_Kd ") + written + "\n");
+        const std::string story = folder.Path("b/story/story.plix");
+        std::filesystem::remove(story);
+        const int made = RunProgram({BuildPath("tools/render_document"), model, story}).status;
+        if (colour == 0) {
+            EXPECT_NE(made, 0);
+            continue;
+        }
+        ASSERT_EQ(made, 0);
+        const std::string picture = folder.Path("frame.png");
+        std::filesystem::remove(picture);
+        ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), story, picture, "--size", "8x8"}).status, 0);
+        EXPECT_EQ(MiddleColour(picture), colour);
     }
 }
 

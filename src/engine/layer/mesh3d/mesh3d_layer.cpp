@@ -8,6 +8,7 @@
 #include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/mesh3d/zelko_actor_group.h"
+#include "engine/vexo_globals.h"
 #include "figure/zlk_scene.h"
 #include "figure/zlk_universe.h"
 
@@ -39,6 +40,12 @@ QK_BBox Mesh3DLayer::Bounds(int /*frame*/) {
     return box;
 }
 
+QK_Path Mesh3DLayer::StoryFolderOf(const VexoDoc* doc) {
+    if (doc && doc->HasPath())
+        return QK_Path(doc->Path()).AbsolutePath().Parent();
+    return VexoGlobals::DocumentSearchPath;
+}
+
 void Mesh3DLayer::SetSourceMesh(const char* path, bool /*keepAccess*/) {
     const QK_Path previous = fSourceMesh;
     fSourceMesh = QK_Path(path ? path : "");
@@ -47,7 +54,7 @@ void Mesh3DLayer::SetSourceMesh(const char* path, bool /*keepAccess*/) {
         DisposeZelkoScene();
     const QK_String extension = fSourceMesh.Extension();
     if (extension == "obj")
-        fMesh.ImportOBJ(fSourceMesh);
+        fMesh.ImportOBJ(fSourceMesh, StoryFolderOf(fDoc));
     else if (extension == "off")
         fMesh.ImportOFF(fSourceMesh);
     else if (HasFigureSource())

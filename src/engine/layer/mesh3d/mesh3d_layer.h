@@ -47,6 +47,9 @@ public:
     /// of another path is dropped, so that the new file is read.
     void SetSourceMesh(const char* path, bool keepAccess) override;
     const char* SourceMesh(QK_SecureAccess** access = nullptr) const;
+    /// The folder from which the pictures of a model read into `doc` (may be null) are also looked for, after the
+    /// model's own: the document's, or else that of the story being opened; empty when neither is known.
+    static QK_Path StoryFolderOf(const VexoDoc* doc);
 
     void SetCurFrame(int docFrame) override;
     /// In document frames: the figure scene's length; -1 without one.
