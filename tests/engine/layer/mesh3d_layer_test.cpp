@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/mesh3d/gl_model_canvas.h"
@@ -147,42 +148,80 @@ TEST(Mesh3DLayer, TheEditViewShowsARoundModelInTheThreeTonesThatTheExportHas) {
 
 // The corners of a face of four need not be lit evenly: here the light goes up and down around it twice, and with the
 // face cut at the top and bottom of the view its lit part came in pieces of ten corners, more than a polygon holds,
-// which were written past its end.
+// which were written past its end. A face left with seven or eight corners by the view had no room for the cuts at
+// all, and blended its tones.
 TEST(Mesh3DLayer, AFaceLitUnevenlyAndCutByTheViewShowsItsThreeTones) {
-    const GLContext context(200, 200);
-    QK_Raster3D raster;
-    std::set<int> tones;
-    int outside = 0;
-    {
-        GLModelCanvas canvas(raster, 200, 200);
-        canvas.ClearDepths();
-        canvas.SetColor({200, 0, 0, 255});
-        QK_poly face;
-        face.type = kPolyFlatThreeTone;
-        face.count = 4;
-        // Left, top, right and bottom, in clip space; the top and bottom lie beyond the view.
-        const float corners[4][3] = {{-0.5f, 0, 0.4f}, {0, 1.1f, 0.8f}, {0.5f, 0, 0}, {0, -1.1f, 0.8f}};
-        for (int corner = 0; corner < 4; ++corner) {
-            QK_polyVertex& vertex = face.vertices[corner];
-            vertex.x = corners[corner][0];
-            vertex.y = corners[corner][1];
-            vertex.intensity = corners[corner][2];
-            vertex.z = 0;
-            vertex.w = 1;
+    struct Corner {
+        float x, y, intensity;
+    };
+    // Faces in clip space, with corners beyond the top and bottom of the view, which cuts the diamond to six corners
+    // and the hexagons to seven and eight.
+    const std::vector<std::vector<Corner>> faces = {
+        {{-0.5f, 0, 0.4f}, {0, 1.1f, 0.8f}, {0.5f, 0, 0}, {0, -1.1f, 0.8f}},
+        {{-0.5f, 0.3f, 0.4f},
+         {-0.5f, -0.3f, 0.3f},
+         {0, -0.9f, 0.9f},
+         {0.5f, -0.3f, 0},
+         {0.5f, 0.3f, 0.6f},
+         {0, 1.1f, 0.9f}},
+        {{-0.5f, 0.3f, 0.4f},
+         {-0.5f, -0.3f, 0.3f},
+         {0, -1.1f, 0.9f},
+         {0.5f, -0.3f, 0},
+         {0.5f, 0.3f, 0.6f},
+         {0, 1.1f, 0.9f}},
+    };
+    for (const std::vector<Corner>& corners : faces) {
+        SCOPED_TRACE(corners.size() == 4 ? "diamond" : corners[2].y < -1 ? "hexagon cut twice" : "hexagon cut once");
+        const GLContext context(200, 200);
+        QK_Raster3D raster;
+        {
+            GLModelCanvas canvas(raster, 200, 200);
+            canvas.ClearDepths();
+            canvas.SetColor({200, 0, 0, 255});
+            QK_poly face;
+            face.type = kPolyFlatThreeTone;
+            face.count = int(corners.size());
+            for (int corner = 0; corner < face.count; ++corner) {
+                QK_polyVertex& vertex = face.vertices[corner];
+                vertex.x = corners[corner].x;
+                vertex.y = corners[corner].y;
+                vertex.intensity = corners[corner].intensity;
+                vertex.z = 0;
+                vertex.w = 1;
+            }
+            canvas.Draw(face);
         }
-        canvas.Draw(face);
-    }
-    QK_BaseImage picture;
-    context.ReadPixels(picture);
-    for (int y = 0; y < picture.Height(); ++y) {
-        for (int x = 0; x < picture.Width(); ++x) {
-            const int red = picture.Row32(y)[x].Color().r;
-            tones.insert(red);
-            // The face lies within the diamond between its corners.
-            const float across = std::abs(float(x) + 0.5f - 100) / 50 + std::abs(float(y) + 0.5f - 100) / 110;
-            outside += red != 0 && across > 1.05f;
+        QK_BaseImage picture;
+        context.ReadPixels(picture);
+        // Twice the face's area, whose sign tells on which side of each edge its inside lies.
+        float area = 0;
+        for (size_t corner = 0; corner < corners.size(); ++corner) {
+            const Corner& from = corners[corner];
+            const Corner& to = corners[(corner + 1) % corners.size()];
+            area += from.x * to.y - to.x * from.y;
         }
+        std::set<int> tones;
+        int outside = 0;
+        for (int y = 0; y < picture.Height(); ++y) {
+            for (int x = 0; x < picture.Width(); ++x) {
+                const int red = picture.Row32(y)[x].Color().r;
+                tones.insert(red);
+                // The face lies within its sides, a pixel's width aside, with x and y in clip space.
+                const float px = (float(x) + 0.5f - 100) / 100;
+                const float py = (100 - float(y) - 0.5f) / 100;
+                bool beyond = false;
+                for (size_t corner = 0; corner < corners.size(); ++corner) {
+                    const Corner& from = corners[corner];
+                    const Corner& to = corners[(corner + 1) % corners.size()];
+                    const float length = std::hypot(to.x - from.x, to.y - from.y);
+                    const float side = (to.x - from.x) * (py - from.y) - (to.y - from.y) * (px - from.x);
+                    beyond |= (area > 0 ? side : -side) / length < -0.015f;
+                }
+                outside += red != 0 && beyond;
+            }
+        }
+        EXPECT_EQ(tones, (std::set<int>{0, 100, 150, 200})) << "the three tones of red and the background";
+        EXPECT_EQ(outside, 0);
     }
-    EXPECT_EQ(tones, (std::set<int>{0, 100, 150, 200})) << "the three tones of red and the background";
-    EXPECT_EQ(outside, 0);
 }

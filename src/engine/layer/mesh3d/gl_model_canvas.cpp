@@ -60,6 +60,19 @@ bool CutAtIntensity(const QK_poly& poly, float level, bool below, QK_poly* part)
     return true;
 }
 
+/// Cuts a convex polygon into the parts lit in each of the tones, darkest first. False when a part has more corners
+/// than a polygon holds.
+bool CutIntoTones(const QK_poly& poly, std::array<QK_poly, std::size(kTones)>* tones) {
+    tones->back() = poly;
+    for (size_t tone = 0; tone < std::size(kToneLevels); ++tone) {
+        const QK_poly rest = tones->back();
+        if (!CutAtIntensity(rest, kToneLevels[tone], true, &(*tones)[tone]) ||
+            !CutAtIntensity(rest, kToneLevels[tone], false, &tones->back()))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 GLModelCanvas::GLModelCanvas(QK_Raster3D& raster, int width, int height)
@@ -137,33 +150,25 @@ void GLModelCanvas::Draw(QK_poly& poly) {
 
 void GLModelCanvas::DrawInTones(const QK_poly& divided) const {
     const auto [lowest, highest] = std::ranges::minmax(divided, {}, &QK_polyVertex::intensity);
-    const float darkest = Brightness(divided.type, lowest.intensity);
-    // Each cut adds a corner, and a face that has no room for them is left to blend its tones.
-    if (darkest == Brightness(divided.type, highest.intensity) ||
-        divided.count + int(std::size(kToneLevels)) > QK_poly::kMaxVertices) {
+    if (Brightness(divided.type, lowest.intensity) == Brightness(divided.type, highest.intensity)) {
         Send(divided, std::nullopt);
         return;
     }
     // The software renderer tones each pixel, where OpenGL would blend the tones of the corners across the face.
     std::array<QK_poly, std::size(kTones)> tones;
-    tones.back() = divided;
-    for (size_t tone = 0; tone < std::size(kToneLevels); ++tone) {
-        const QK_poly rest = tones.back();
-        if (!CutAtIntensity(rest, kToneLevels[tone], true, &tones[tone]) ||
-            !CutAtIntensity(rest, kToneLevels[tone], false, &tones.back())) {
-            // A face whose tones come in more pieces than a polygon holds goes as triangles from its first corner,
-            // whose intensities are even and which always have room.
-            for (int corner = 1; corner + 1 < divided.count; ++corner) {
-                QK_poly triangle;
-                triangle.type = divided.type;
-                triangle.count = 3;
-                triangle.vertices[0] = divided.vertices[0];
-                triangle.vertices[1] = divided.vertices[corner];
-                triangle.vertices[2] = divided.vertices[corner + 1];
-                DrawInTones(triangle);
-            }
-            return;
+    if (!CutIntoTones(divided, &tones)) {
+        // A face whose tones come in more pieces than a polygon holds, as one of seven or eight corners may, goes as
+        // triangles from its first corner, whose intensities are even and which always have room.
+        for (int corner = 1; corner + 1 < divided.count; ++corner) {
+            QK_poly triangle;
+            triangle.type = divided.type;
+            triangle.count = 3;
+            triangle.vertices[0] = divided.vertices[0];
+            triangle.vertices[1] = divided.vertices[corner];
+            triangle.vertices[2] = divided.vertices[corner + 1];
+            DrawInTones(triangle);
         }
+        return;
     }
     for (size_t tone = 0; tone < std::size(kTones); ++tone)
         Send(tones[tone], kTones[tone]);
