@@ -107,6 +107,16 @@ std::optional<float> InnerLength(std::string_view text, float extent) {
     return length && *length >= 0 ? length : std::nullopt;
 }
 
+/// A place of an element inside the drawing, its x or y, as `InnerLength` gives a length but of either sign: a
+/// viewport may start left of or above the one around it.
+std::optional<float> InnerPlace(std::string_view text, float extent) {
+    text = TrimAsciiSpace(text);
+    if (!text.starts_with('-'))
+        return InnerLength(text, extent);
+    const std::optional<float> distance = InnerLength(text.substr(1), extent);
+    return distance ? std::optional(-*distance) : std::nullopt;
+}
+
 /// A view box of four numbers whose width or height is not above zero: it shows nothing.
 bool EmptyViewBox(std::string_view text) {
     SvgScanner scanner(text);
@@ -134,8 +144,8 @@ std::pair<SvgTransform, SvgViewport> SvgViewport::Inner(const SvgTag& element) c
     const auto length = [&](std::string_view name, float extent, float absent) {
         return InnerLength(element.Value(name), extent).value_or(absent);
     };
-    const float x = length("x", size.x, 0);
-    const float y = length("y", size.y, 0);
+    const float x = InnerPlace(element.Value("x"), size.x).value_or(0);
+    const float y = InnerPlace(element.Value("y"), size.y).value_or(0);
     const float width = length("width", size.x, size.x);
     const float height = length("height", size.y, size.y);
     SvgTransform place = {1, 0, 0, 1, x, y};

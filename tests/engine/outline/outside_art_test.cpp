@@ -224,6 +224,10 @@ preserveAspectRatio="xMaxYMax"><rect width="20" height="20" fill="#0000ff"/></sv
          R"svg(<svg x="25%" y="10%" width="50%" height="25%" viewBox="0 0 4 2"><rect width="4"
 height="2" fill="#ff8000"/></svg>)svg"},
         {"", R"svg(<svg x="60" y="70"><rect width="50" height="30" fill="#800080"/></svg>)svg"},
+        // A viewport may start left of or above the one around it, by a length or a percentage.
+        {"", R"svg(<svg x="-20" y="-30" width="150" height="150"><rect x="40" y="50" width="50" height="30"
+fill="#800080"/></svg><svg x="-10%" y="20" width="100" height="100"><rect x="60" y="40" width="40" height="40"
+fill="#008000"/></svg>)svg"},
         // Percentages are of the root's view box, not of the wider part that its viewport shows.
         {R"svg( viewBox="0 0 100 200")svg", R"svg(<svg x="10%" width="50%" height="25%" viewBox="0 0 10 10"
 preserveAspectRatio="none"><rect width="10" height="10" fill="#ff0000"/></svg>)svg"},
