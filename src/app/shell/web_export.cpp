@@ -109,8 +109,11 @@ std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOpt
     message.SetPtr("imageDestinationList", &imageDestinations);
     const PlaybackTiming timing(doc);
     HTMLExport exporter(&stream, &doc, &message);
-    if (!exporter.ExportHTML())
+    if (!exporter.ExportHTML()) {
+        if (!exporter.FailedFile().IsEmpty())
+            return ExportError(kResultWriteFailed, FileFailureText(exporter.FailedFile(), exporter.FailedFileError()));
         return PageError(kResultWriteFailed, page, stream);
+    }
 
     // Without its player the page would stay blank.
     const QK_Path player = QK_App::ResourceDir().Child(kPlayerFolder);

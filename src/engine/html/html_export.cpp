@@ -112,7 +112,10 @@ bool HTMLExport::WriteStyleSheets() {
     while (const QK_Path* entry = lister.GetNextFilePath()) {
         if (entry->DirExists() ? entry->Name().BeginsWith(".") : !IsPlainFile(*entry))
             continue;  // a version control's folder, as in the folders below; a pipe, a socket, a link to nothing
-        copied = copied && CopyItem(*entry, copies.Child(entry->Name()));
+        const QK_Path copy = copies.Child(entry->Name());
+        copied = copied && CopyItem(*entry, copy);
+        if (!copied && fFailedFile.IsEmpty())
+            fFailedFile = copy;
         if (entry->Extension() == "css" && !entry->DirExists()) {
             fPage->Write(StyleSheetLink("css/" + entry->Name().URLEncode()));
             fLinkedSheets.insert(entry->Name().Std());
@@ -123,12 +126,23 @@ bool HTMLExport::WriteStyleSheets() {
 
 bool HTMLExport::WriteScript() {
     const QK_Path folder = fFolder.Child("scripts");
+    const QK_Path file = folder.Child(fProjectName + ".js");
     QK_FileStream script;
     script.SetReportsWriteErrors(false);
-    if (!folder.CreateDir() || script.OpenReplacement(folder.Child(fProjectName + ".js")) != kResultOk)
+    if (!folder.CreateDir() || script.OpenReplacement(file) != kResultOk) {
+        fFailedFile = file;
+        fFailedFileError = script.WriteErrorNumber();
         return false;
+    }
     fDoc->Export(&script, kExportHTML5, *fOptions);
-    return !script.HasError() && script.Commit();
+    if (script.HasError())
+        return false;  // a picture or sound, which the stream's message names
+    if (!script.Commit()) {
+        fFailedFile = file;
+        fFailedFileError = script.WriteErrorNumber();
+        return false;
+    }
+    return true;
 }
 
 void HTMLExport::RemoveEarlierExports() const {

@@ -20,6 +20,10 @@ public:
     /// False when the script file or a picture could not be written.
     bool ExportHTML();
     bool LinksLocalPlayer() const;
+    /// After an export that failed, the file beside the page that could not be written, and the system's reason
+    /// when it gave one; empty when the page itself was at fault.
+    const QK_Path& FailedFile() const { return fFailedFile; }
+    int FailedFileError() const { return fFailedFileError; }
     /// Once the page is in place: takes away the scripts of the exports into the folder before, and their pictures and
     /// sounds that this one does not use. Each export writes them anew under names of its own. So too the style sheets
     /// of the page that this one replaced, which its style no longer has.
@@ -46,6 +50,8 @@ private:
     QK_String fProjectName;
     QK_Path fFolder;
     QK_Path fPagePath;
+    QK_Path fFailedFile;
+    int fFailedFileError = 0;  ///< An errno value, or 0.
     EarlierStyleSheets fEarlierSheets;
     std::set<std::string> fLinkedSheets;
     QK_StringList fStillLayers;

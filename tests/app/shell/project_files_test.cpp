@@ -646,11 +646,16 @@ TEST_F(ProjectFiles, AnExportThatCannotBeWrittenFails) {
 
     // A file stands where the folder of the script, or of the style sheets that the page links to, would go.
     const QK_Path styles = BuiltInSupportFolder(kHTMLStylesFolder).Child("Panelvia");
+    // The error names what could not be written there, and why, not the page, which could be.
     for (const char* folder : {"scripts", "css"}) {
         const std::string site = fHome.Path(folder + std::string("-site"));
         fHome.Write(folder + std::string("-site/") + folder, "");
-        EXPECT_NE(ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = styles, .fExportFolder = site}, false), nullptr)
-            << folder;
+        const auto refused = ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = styles, .fExportFolder = site}, false);
+        ASSERT_NE(refused, nullptr) << folder;
+        EXPECT_THAT(
+            refused->fReason.Std(),
+            testing::StartsWith("Error exporting HTML5: This file could not be written: " + site + "/" + folder + "/"));
+        EXPECT_THAT(refused->fReason.Std(), testing::EndsWith(std::string(": ") + std::strerror(ENOTDIR)));
         EXPECT_FALSE(Exists(site + "/index.html")) << folder;
     }
 }
