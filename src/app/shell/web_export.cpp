@@ -117,8 +117,13 @@ std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOpt
 
     // Without its player the page would stay blank.
     const QK_Path player = QK_App::ResourceDir().Child(kPlayerFolder);
-    if (exporter.LinksLocalPlayer() && !(player.DirExists() && CopyItem(player, folder.Child(kPlayerFolder))))
-        return ExportError(kResultWriteFailed, player);
+    if (exporter.LinksLocalPlayer()) {
+        if (!player.DirExists())
+            return ExportError(kResultWriteFailed, player);
+        // The copy is named, as where a file of the user's stands in its place, not the player it was made from.
+        if (const QK_Path copy = folder.Child(kPlayerFolder); !CopyItem(player, copy))
+            return ExportError(kResultWriteFailed, FileFailureText(copy, 0));
+    }
     if (!stream.Commit())
         return PageError(kResultWriteFailed, page, stream);
     exporter.RemoveEarlierExports();
