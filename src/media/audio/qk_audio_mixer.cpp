@@ -145,7 +145,7 @@ void QK_AudioMixer::Render(float* samples, int frames) {
 }
 
 double QK_AudioMixer::Step(const QK_AudioTrack& track) const {
-    const float rateRatio = static_cast<float>(track.fSamples.View().sampleRate) / kSampleRate;
+    const double rateRatio = static_cast<double>(track.fSamples.View().sampleRate) / kSampleRate;
     return fRateMultiplier * rateRatio * track.fSpeed;
 }
 
