@@ -59,7 +59,9 @@ class Browser:
         # reports and settings caches in the home folder whatever profile it has: keep them all in ours.
         # The temporary folder is named from the browser's working folder: the browser makes its socket in there, and
         # the path of a socket may not be longer than 107 bytes, which one below a deep temporary folder would be.
-        environment = dict(os.environ, TMPDIR=os.path.basename(scratch), HOME=scratch)
+        # The sound client takes only a whole path for its folders, and made them in /tmp from the relative one.
+        environment = dict(os.environ, TMPDIR=os.path.basename(scratch), HOME=scratch,
+                           PULSE_RUNTIME_PATH=os.path.join(scratch, 'pulse'))
         for variable in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME'):
             environment.pop(variable, None)
         with open(self.log_path, 'wb') as log:
