@@ -216,6 +216,18 @@ protected:
         setenv("HOME", fOldHome.c_str(), 1);
     }
 
+    /// Whether importing `file` with `message` opens the snapshot dialog, which is then answered with OK.
+    static bool ImportShowsTheDialog(int message, const std::string& file) {
+        bool shown = false;
+        WhenModal([&shown](QK_Wnd& window) {
+            shown = true;
+            window.Layer(0)->SendMessage(MSG_OK);
+        });
+        Send(message, file);
+        StopWaitingForModal();
+        return shown;
+    }
+
     std::string fOldHome;
 };
 
@@ -275,38 +287,19 @@ TEST_F(SnapshotsInTheProgram, AFigureFileThatDoesNotReadIsReportedAndOpensNoDial
     const ScopedValue<QK_Path> figures(VexoGlobals::ZelkoAppDir, QK_Path(MakeFigureFolder(fHome.Path()).c_str()));
     const ScopedValue folderMissed(VexoGlobals::ZelkoBigBangWarning, false);
     const std::string cut = fHome.Write("Cut.zl3", ArmFigureText().substr(0, 200));
-    bool shown = false;
-    WhenModal([&shown](QK_Wnd& window) {
-        shown = true;
-        window.Layer(0)->SendMessage(MSG_OK);
-    });
-    Send(Msg::ImportFigure, cut);
-    StopWaitingForModal();
-    EXPECT_FALSE(shown);
+    EXPECT_FALSE(ImportShowsTheDialog(Msg::ImportFigure, cut));
     EXPECT_THAT(fAlerts->Take(), testing::ElementsAre("Could not open file."));
     EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::HasSubstr("not valid JSON")));
 
     // A whole one opens the dialog.
-    WhenModal([&shown](QK_Wnd& window) {
-        shown = true;
-        window.Layer(0)->SendMessage(MSG_OK);
-    });
-    Send(Msg::ImportFigure, fHome.Write("Arm.zl3", ArmFigureText()));
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(ImportShowsTheDialog(Msg::ImportFigure, fHome.Write("Arm.zl3", ArmFigureText())));
     EXPECT_THAT(fAlerts->Take(), testing::IsEmpty());
 }
 
 // So is a model of no faces: text of another kind, or only points.
 TEST_F(SnapshotsInTheProgram, AModelWithoutFacesIsReportedAndOpensNoDialog) {
     const auto dialogShown = [&](const char* text) {
-        bool shown = false;
-        WhenModal([&shown](QK_Wnd& window) {
-            shown = true;
-            window.Layer(0)->SendMessage(MSG_OK);
-        });
-        Send(Msg::ImportOBJ, fHome.Write("Model.obj", text));
-        StopWaitingForModal();
-        return shown;
+        return ImportShowsTheDialog(Msg::ImportOBJ, fHome.Write("Model.obj", text));
     };
     for (const char* text : {"", "<html><body>not a model</body></html>\n", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n"}) {
         EXPECT_FALSE(dialogShown(text)) << text;
@@ -348,14 +341,7 @@ TEST_F(SnapshotsInTheProgram, AModelFindsItsPicturesInTheFolderOfTheStoryItIsImp
     fHome.Write("story/models/ship/ship.mtl", "newmtl skin\nmap_Kd C:\\Users\\ann\\story\\textures\\hull.png\n");
     const std::string model =
         fHome.Write("story/models/ship/ship.obj", "mtllib ship.mtl\nusemtl skin\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-    bool shown = false;
-    WhenModal([&shown](QK_Wnd& window) {
-        shown = true;
-        window.Layer(0)->SendMessage(MSG_OK);
-    });
-    Send(Msg::ImportOBJ, model);
-    StopWaitingForModal();
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(ImportShowsTheDialog(Msg::ImportOBJ, model));
     EXPECT_THAT(fAlerts->Take(), testing::IsEmpty());
 }
 

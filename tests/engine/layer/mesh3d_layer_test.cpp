@@ -155,21 +155,15 @@ TEST(Mesh3DLayer, AFaceLitUnevenlyAndCutByTheViewShowsItsThreeTones) {
         float x, y, intensity;
     };
     // Faces in clip space, with corners beyond the top and bottom of the view, which cuts the diamond to six corners
-    // and the hexagons to seven and eight.
+    // and the hexagons to seven and eight: the hexagon's top is beyond the view, its bottom within it or beyond it.
+    const auto hexagon = [](float bottom) {
+        return std::vector<Corner>{{-0.5f, 0.3f, 0.4f}, {-0.5f, -0.3f, 0.3f}, {0, bottom, 0.9f},
+                                   {0.5f, -0.3f, 0},    {0.5f, 0.3f, 0.6f},   {0, 1.1f, 0.9f}};
+    };
     const std::vector<std::vector<Corner>> faces = {
         {{-0.5f, 0, 0.4f}, {0, 1.1f, 0.8f}, {0.5f, 0, 0}, {0, -1.1f, 0.8f}},
-        {{-0.5f, 0.3f, 0.4f},
-         {-0.5f, -0.3f, 0.3f},
-         {0, -0.9f, 0.9f},
-         {0.5f, -0.3f, 0},
-         {0.5f, 0.3f, 0.6f},
-         {0, 1.1f, 0.9f}},
-        {{-0.5f, 0.3f, 0.4f},
-         {-0.5f, -0.3f, 0.3f},
-         {0, -1.1f, 0.9f},
-         {0.5f, -0.3f, 0},
-         {0.5f, 0.3f, 0.6f},
-         {0, 1.1f, 0.9f}},
+        hexagon(-0.9f),
+        hexagon(-1.1f),
     };
     for (const std::vector<Corner>& corners : faces) {
         SCOPED_TRACE(corners.size() == 4 ? "diamond" : corners[2].y < -1 ? "hexagon cut twice" : "hexagon cut once");
