@@ -130,8 +130,7 @@ void CNRZipArchiveDecoder::Init(const char* path, const char* password) {
     if (::stat(path, &status) != 0)
         throw basic::exception("the archive does not exist");
     fArchiveSize = uint64_t(status.st_size);
-    fPassphrase = password && *password ? password : kPlaceholderPassphrase;
-    fPassphraseGiven = password && *password;
+    fPassphrase = password ? password : "";
     fReaderFile.set_path(path);
     fReaderFile.open();
     StartReader();
@@ -150,7 +149,6 @@ void CNRZipArchiveDecoder::StartReader() {
 
 void CNRZipArchiveDecoder::SetPassword(const char* password) {
     fPassphrase = password ? password : "";
-    fPassphraseGiven = !fPassphrase.empty();
     if (fReader)
         (*fReader)->set_passphrase(fPassphrase);
     if (fDecoder)
@@ -410,14 +408,7 @@ nio::input* CNRZipArchiveDecoder::StartFileDecoding(zip_item_info* item) {
     if (!item)
         throw basic::exception("zero file pointer is specified");
     CheckAllowance(item->name, item->size);
-    try {
-        fOpenItem = (*fDecoder)->open(item->locator);
-    } catch (const basic::passphrase_exception&) {
-        // Without a passphrase, "bad" would send the user to look for a mistake they did not make.
-        if (!fPassphraseGiven)
-            throw basic::passphrase_exception("the zip item is encrypted, and no passphrase was given");
-        throw;
-    }
+    fOpenItem = (*fDecoder)->open(item->locator);
     fOpenName = item->name;
     return fOpenItem;
 }

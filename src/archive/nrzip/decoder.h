@@ -33,9 +33,6 @@ public:
         uint32_t crc = 0;
     };
 
-    /// Stands in for the passphrase of an archive opened without one; it opens nothing by itself.
-    static constexpr const char* kPlaceholderPassphrase = "???";
-
     CNRZipArchiveDecoder();
     ~CNRZipArchiveDecoder() override;
 
@@ -87,8 +84,7 @@ private:
     fs::file fReaderFile;
     fs::file fDecoderFile;
     nio::input* fOpenItem = nullptr;
-    std::string fPassphrase;
-    bool fPassphraseGiven = false;  // else fPassphrase is the placeholder or empty
+    std::string fPassphrase;  // empty when none was given: then an encrypted item is refused before it is decoded
     // Unique by name and local header offset, so that two items of one name are both reachable.
     std::map<std::pair<std::string, uint64_t>, zip_item_info> fItems;
     std::string fOpenName;

@@ -37,6 +37,11 @@ void input::TakeCentralSizes(const generic::data& locator) {
     if (descriptor || fHeader.crc == 0)
         fHeader.crc = locator.central_crc;
     fHeader.central = true;
+    // The two headers must agree on whether the data lies under a cipher, or one of them misreads it.
+    if (bool(fHeader.flags & flag::kEncrypted) != locator.central_encrypted)
+        throw basic::item_format_exception("zip item \"" + fHeader.name + "\" is " +
+                                           (locator.central_encrypted ? "encrypted" : "not encrypted") +
+                                           " in the central directory, but its local header says otherwise");
 }
 
 input::~input() {
@@ -60,6 +65,10 @@ uint64_t input::DataLength() const {
 }
 
 void input::begin() {
+    // No cipher's check can tell a missing passphrase from a wrong one: the traditional cipher's one-byte check lets
+    // one stand-in in 256 through, and its data then fails as if damaged.
+    if (fHeader.encryption != encryption::kNone && fPassphrase.empty())
+        throw basic::passphrase_exception("the zip item is encrypted, and no passphrase was given");
     uint64_t length = UINT64_MAX;
     bool descriptor = (fHeader.flags & flag::kDescriptor) && !fHeader.central;
     if (!descriptor || fHeader.compressed_size != 0) {

@@ -17,7 +17,8 @@ class decryption_stage;
 /// decompresses and checks the data, and hands out the plain bytes. The checks run at `end`.
 class input : public nio::filter_input {
 public:
-    /// `locator`, when given, carries the central directory's sizes and CRC of the item.
+    /// `locator`, when given, carries the central directory's sizes and CRC of the item. An empty passphrase opens no
+    /// encrypted item.
     input(nio::input& source, const item_header& header, std::string passphrase,
           const generic::data* locator = nullptr);
     ~input() override;

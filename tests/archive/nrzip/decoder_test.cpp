@@ -124,6 +124,7 @@ TEST(ArchiveDecoder, SizesAndDataMustAgree) {
         const char* what;
         CraftItem item;
         const char* text;
+        const char* options = "";
     };
     const Row rows[] = {
         {"more data than its size",
@@ -134,14 +135,15 @@ TEST(ArchiveDecoder, SizesAndDataMustAgree) {
          "zip item data does not match its size"},
         {"encrypted but shorter than its header",
          {.name = "x", .data = "01234", .flags = 1, .local_compressed = 5, .central_compressed = 5},
-         "zip item is shorter than its encryption header"},
+         "zip item is shorter than its encryption header",
+         " --passphrase p"},
     };
     for (const Row& row : rows) {
         TempDir temp;
         std::string archive = temp.Path("a.zip");
         CraftStoredArchive(archive, {row.item});
-        CommandResult result =
-            RunShell(Quote(ZipArchiveTool()) + " extract " + Quote(archive) + " " + Quote(temp.Path("out")));
+        CommandResult result = RunShell(Quote(ZipArchiveTool()) + " extract " + Quote(archive) + " " +
+                                        Quote(temp.Path("out")) + row.options);
         EXPECT_EQ(result.status, 1) << row.what;
         EXPECT_NE(result.text.find(row.text), std::string::npos) << row.what << ": " << result.text;
     }

@@ -81,9 +81,8 @@ TEST(ArchiveHostile, DamageEndsInTheToolkitsText) {
                 Tool("extract " + Quote(spoiled) + " " + Quote(target) + " --passphrase " + Quote(damage.passphrase)));
             EXPECT_EQ(result.status, 1) << damage.name;
             // The traditional cipher checks one byte of its header, so one wrong passphrase in 256 gets past it, and
-            // the data it then gives fails to decode instead: any error text will do there. Without a passphrase the
-            // reader tries a stand-in one, which gets past it as often.
-            const bool anyText = encryption == 1 && std::string(damage.name).ends_with("passphrase");
+            // the data it then gives fails to decode instead: any error text will do there.
+            const bool anyText = encryption == 1 && std::string(damage.name) == "wrong passphrase";
             if (!anyText) {
                 EXPECT_NE(result.text.find(damage.expected), std::string::npos) << damage.name << ": " << result.text;
             }

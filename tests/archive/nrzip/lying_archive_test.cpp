@@ -71,6 +71,21 @@ const Lie kLies[] = {
      "struct.pack_into('<HH', b, e + 8, 3, 3)\n"
      "open('lie.zip', 'wb').write(b)",
      "the zip end record counts 3 items, but the central directory holds more"},
+    // Which header is right is not known, and taking either would decode bytes as what they are not.
+    {"encrypted in the local header only",
+     "import zipfile\n"
+     "with zipfile.ZipFile('lie.zip', 'w') as z: z.writestr('plain.txt', 'plain words ' * 100)\n"
+     "b = bytearray(open('lie.zip', 'rb').read())\n"
+     "b[6] |= 1\n"
+     "open('lie.zip', 'wb').write(b)",
+     "zip item \"plain.txt\" is not encrypted in the central directory, but its local header says otherwise"},
+    {"encrypted in the central directory only",
+     "import zipfile\n"
+     "with zipfile.ZipFile('lie.zip', 'w') as z: z.writestr('plain.txt', 'plain words ' * 100)\n"
+     "b = bytearray(open('lie.zip', 'rb').read())\n"
+     "b[b.find(b'PK\\x01\\x02') + 8] |= 1\n"
+     "open('lie.zip', 'wb').write(b)",
+     "zip item \"plain.txt\" is encrypted in the central directory, but its local header says otherwise"},
 };
 
 TEST(ArchiveLies, EachLieIsRefusedBeforeAnythingIsWritten) {
