@@ -96,13 +96,39 @@ void input::begin() {
         current = &fDecryption->attach(*current);
     fDecompressor = make_decompressor(fHeader, *current, length, fSizeKnown);
     fCrc = std::make_unique<nio::digest_input<crc::crc32>>(*fDecompressor);
-    fDecompressor->begin();
-    fCrc->begin();
+    Explained([&] {
+        fDecompressor->begin();  // which may decode the first block already
+        fCrc->begin();
+    });
     fDelivered = 0;
     fBegun = true;
 }
 
+template <class Step>
+auto input::Explained(Step step) -> decltype(step()) {
+    if (fHeader.encryption != encryption::kTraditional)
+        return step();
+    try {
+        return step();
+    } catch (const basic::cancel_exception&) {
+        throw;
+    } catch (const basic::exception& failure) {
+        // The traditional cipher's one-byte check lets one wrong passphrase in 256 through, and the data it then
+        // gives fails like damaged data: the user must not be told only that the archive is damaged.
+        throw basic::item_format_exception(std::string(failure.what()) + " in zip item \"" + fHeader.name +
+                                           "\"; it is encrypted, and the passphrase may be wrong");
+    }
+}
+
 size_t input::_read(char* buffer, size_t n) {
+    return Explained([&] { return ReadPlain(buffer, n); });
+}
+
+void input::end() {
+    Explained([&] { EndPlain(); });
+}
+
+size_t input::ReadPlain(char* buffer, size_t n) {
     if (!fBegun)
         return 0;
     size_t got = fCrc->read(buffer, n);
@@ -138,11 +164,11 @@ void input::ReadDescriptor() {
         fHeader.crc = descriptor.crc;
 }
 
-void input::end() {
+void input::EndPlain() {
     if (!fBegun)
         return;
     char scrap[65536];
-    while (_read(scrap, sizeof scrap)) {
+    while (ReadPlain(scrap, sizeof scrap)) {
     }
     fBegun = false;
     fDecompressor->end();

@@ -32,6 +32,11 @@ protected:
     [[noreturn]] virtual void _get_passphrase();
 
 private:
+    /// Runs a step of reading; a failure of an item under the traditional cipher gets a word on the passphrase.
+    template <class Step>
+    auto Explained(Step step) -> decltype(step());
+    size_t ReadPlain(char* buffer, size_t n);
+    void EndPlain();
     void TakeCentralSizes(const generic::data& locator);
     uint64_t DataLength() const;
     void ReadDescriptor();

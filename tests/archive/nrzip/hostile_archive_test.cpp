@@ -81,9 +81,10 @@ TEST(ArchiveHostile, DamageEndsInTheToolkitsText) {
                 Tool("extract " + Quote(spoiled) + " " + Quote(target) + " --passphrase " + Quote(damage.passphrase)));
             EXPECT_EQ(result.status, 1) << damage.name;
             // The traditional cipher checks one byte of its header, so one wrong passphrase in 256 gets past it, and
-            // the data it then gives fails to decode instead: any error text will do there.
-            const bool anyText = encryption == 1 && std::string(damage.name) == "wrong passphrase";
-            if (!anyText) {
+            // the data it then gives fails to decode instead, with a word on the passphrase.
+            const bool pastCheck = encryption == 1 && name == "wrong passphrase" &&
+                                   result.text.find("the passphrase may be wrong") != std::string::npos;
+            if (!pastCheck) {
                 EXPECT_NE(result.text.find(damage.expected), std::string::npos) << damage.name << ": " << result.text;
             }
             EXPECT_FALSE(result.text.empty()) << damage.name;

@@ -136,6 +136,19 @@ TEST(ArchiveTraditionalCipher, NoPassphraseIsRefusedBeforeDecoding) {
     EXPECT_NE(result.text.find("stored.txt"), std::string::npos) << result.text;
 }
 
+// What a wrong passphrase that gets past the check gives is the decoder's failure, with a word on the passphrase.
+TEST(ArchiveTraditionalCipher, WrongPassphrasePastTheCheckIsNamedAsAPossibleCause) {
+    TempDir temp;
+    std::string archive = MakeArchive(temp);
+    CommandResult result =
+        RunShell(Tool("extract " + Quote(archive) + " " + Quote(temp.Path("out")) + " --passphrase '?\?\?'"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.text.find("in zip item \"deflated.txt\"; it is encrypted, and the passphrase may be wrong"),
+              std::string::npos)
+        << result.text;
+    ExpectEveryItemFails(archive, "?\?\?", "; it is encrypted, and the passphrase may be wrong");
+}
+
 TEST(ArchiveTraditionalCipher, RightPassphraseExtractsAsOtherProgramsDo) {
     TempDir temp;
     std::string archive = MakeArchive(temp);
