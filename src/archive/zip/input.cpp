@@ -1,5 +1,8 @@
 #include "archive/zip/input.h"
 
+#include <charconv>
+#include <string>
+
 #include "archive/basic/exception.h"
 #include "archive/zip/codecs.h"
 #include "archive/zip/item_encryption.h"
@@ -65,6 +68,15 @@ uint64_t input::DataLength() const {
 }
 
 void input::begin() {
+    // A strong-encryption record names a cipher this reader lacks: its data is no use to any stage here.
+    if (fHeader.encryption != encryption::kNone && fHeader.encryption != encryption::kTraditional &&
+        fHeader.encryption != encryption::kAes) {
+        char id[8];
+        char* end = std::to_chars(id, id + sizeof id, fHeader.encryption, 16).ptr;
+        throw basic::item_format_exception("zip item \"" + fHeader.name +
+                                           "\" is under strong encryption (algorithm 0x" + std::string(id, end) +
+                                           "), which is not supported");
+    }
     // No cipher's check can tell a missing passphrase from a wrong one: the traditional cipher's one-byte check lets
     // one stand-in in 256 through, and its data then fails as if damaged.
     if (fHeader.encryption != encryption::kNone && fPassphrase.empty())

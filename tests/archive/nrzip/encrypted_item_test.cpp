@@ -6,8 +6,8 @@
 #include "tests/archive/support/archive_support.h"
 #include "tests/support/temp_dir.h"
 
-// Items under the traditional cipher, whose header checks a passphrase by one byte only: a passphrase that is not
-// the item's gets past that check once in 256 tries.
+// Encrypted items. Those under the traditional cipher have a header that checks a passphrase by one byte only: a
+// passphrase that is not the item's gets past that check once in 256 tries.
 
 namespace {
 
@@ -173,6 +173,33 @@ TEST(ArchiveTraditionalCipher, RightPassphraseExtractsAsOtherProgramsDo) {
                       "sys.stdout.write(z.read('deflated.txt', pwd=b'pass').decode())\"");
     ASSERT_EQ(result.status, 0) << result.text;
     EXPECT_EQ(result.text, ReadWholeFile(temp.Path("by_us/deflated.txt")));
+}
+
+// An item under a strong-encryption method, which this reader does not decipher, says so with a passphrase or without.
+TEST(ArchiveStrongEncryption, ItemIsRefusedAsUnsupported) {
+    TempDir temp;
+    temp.Write("make.py",
+               "import struct, zlib\n"
+               "plain = b'strong words ' * 100\n"
+               "data = bytes(b ^ 0x5A for b in plain)  # stands in for ciphertext\n"
+               "crc = zlib.crc32(plain)\n"
+               "name = b'strong.txt'\n"
+               "extra = struct.pack('<HHHHHH', 0x0017, 8, 2, 0x660E, 128, 1)\n"
+               "flags = 1 | 0x40\n"
+               "local = struct.pack('<IHHHHHIIIHH', 0x04034B50, 62, flags, 0, 0, 0x21, crc, len(data), len(plain), "
+               "len(name), len(extra)) + name + extra + data\n"
+               "cd = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014B50, 0x033E, 62, flags, 0, 0, 0x21, crc, len(data), "
+               "len(plain), len(name), len(extra), 0, 0, 0, 0o100644 << 16, 0) + name + extra\n"
+               "end = struct.pack('<IHHHHIIH', 0x06054B50, 0, 0, 1, 1, len(cd), len(local), 0)\n"
+               "open('strong.zip', 'wb').write(local + cd + end)\n");
+    ASSERT_EQ(RunShell("cd " + Quote(temp.Path()) + " && python3 make.py").status, 0);
+    for (const char* passphrase : {"", " --passphrase pw"}) {
+        CommandResult result =
+            RunShell(Tool("extract " + Quote(temp.Path("strong.zip")) + " " + Quote(temp.Path("out")) + passphrase));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.text,
+                  "zip item \"strong.txt\" is under strong encryption (algorithm 0x660e), which is not supported\n");
+    }
 }
 
 }  // namespace
