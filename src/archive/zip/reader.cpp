@@ -50,12 +50,24 @@ std::vector<item_header> reader::_read_directory() {
         throw basic::format_exception("the archive is split over several files, which is not supported");
     if (at == 0)
         return headers;
+    if (group.central_offset > at)
+        throw basic::format_exception("the zip end record places the central directory after itself");
     if (!fBuffered.seek(group.central_offset))
         throw basic::format_exception("bad zip end header");
-    // The whole directory is read and checked before the first item is handed over.
+    // The whole directory is read and checked before the first item is handed over. It lies before the end record:
+    // an entry read from there on is no entry, and what it holds says nothing of the archive.
     for (uint64_t i = 0; i < group.total_entries; ++i) {
+        if (uint64_t(fBuffered.tell()) >= at)
+            throw basic::item_format_exception("the zip end record counts " + std::to_string(group.total_entries) +
+                                               " items, but the central directory holds " + std::to_string(i));
         headers.emplace_back();
-        read_item_header(fBuffered, headers.back());
+        try {
+            read_item_header(fBuffered, headers.back());
+        } catch (const basic::format_exception&) {
+            _check_entry_end(i, group, at);
+            throw;
+        }
+        _check_entry_end(i, group, at);
         if (headers.back().disk_number_start != 0)
             throw basic::format_exception("the archive is split over several files, which is not supported");
     }
@@ -117,6 +129,13 @@ void reader::end() {
     fBuffered.end();
     if (fKept)
         fKept->raise();
+}
+
+void reader::_check_entry_end(uint64_t index, const end_header_group& group, uint64_t end_record) {
+    if (uint64_t(fBuffered.tell()) > end_record)
+        throw basic::item_format_exception("the zip central directory is cut short: its entry " +
+                                           std::to_string(index + 1) + " of " + std::to_string(group.total_entries) +
+                                           " runs into the end record");
 }
 
 void reader::_check_count(const end_header_group& group, uint64_t counted) {

@@ -25,8 +25,18 @@ void RunPython(const TempDir& folder, const std::string& script) {
 struct Lie {
     const char* name;
     const char* script;
-    const char* expected;  // a part of the error text
+    const char* expected;      // a part of the error text
+    const char* prelude = "";  // Python lines that run before the script
 };
+
+// Writes "lie.zip" of three items and finds its end record `e` and the directory's `size` and `offset` in `b`.
+constexpr const char* kThreeItems =
+    "import zipfile, struct\n"
+    "with zipfile.ZipFile('lie.zip', 'w') as z:\n"
+    "    for i in range(3): z.writestr('f%d.txt' % i, 'item %d ' % i * 50)\n"
+    "b = bytearray(open('lie.zip', 'rb').read())\n"
+    "e = b.rfind(b'PK\\x05\\x06')\n"
+    "size, offset = struct.unpack_from('<II', b, e + 12)\n";
 
 const Lie kLies[] = {
     {"central size below the local one",
@@ -71,6 +81,23 @@ const Lie kLies[] = {
      "struct.pack_into('<HH', b, e + 8, 3, 3)\n"
      "open('lie.zip', 'wb').write(b)",
      "the zip end record counts 3 items, but the central directory holds more"},
+    // A directory that the end record misplaces or miscounts, where the reading of it runs into the end record.
+    {"the directory's last entry cut short",
+     "b = b[:e - 20] + b[e:]\n"
+     "open('lie.zip', 'wb').write(b)",
+     "the zip central directory is cut short: its entry 3 of 3 runs into the end record", kThreeItems},
+    {"end record counting 5 of 3",
+     "struct.pack_into('<HH', b, e + 8, 5, 5)\n"
+     "open('lie.zip', 'wb').write(b)",
+     "the zip end record counts 5 items, but the central directory holds 3", kThreeItems},
+    {"the directory gone",
+     "b = b[:offset] + b[e:]\n"
+     "open('lie.zip', 'wb').write(b)",
+     "the zip end record counts 3 items, but the central directory holds 0", kThreeItems},
+    {"the directory's offset past the end",
+     "struct.pack_into('<I', b, e + 16, len(b) + 100)\n"
+     "open('lie.zip', 'wb').write(b)",
+     "the zip end record places the central directory after itself", kThreeItems},
     // Which header is right is not known, and taking either would decode bytes as what they are not.
     {"encrypted in the local header only",
      "import zipfile\n"
@@ -91,7 +118,7 @@ const Lie kLies[] = {
 TEST(ArchiveLies, EachLieIsRefusedBeforeAnythingIsWritten) {
     for (const Lie& lie : kLies) {
         TempDir temp;
-        RunPython(temp, lie.script);
+        RunPython(temp, std::string(lie.prelude) + lie.script);
         std::string target = temp.Path("out");
         CommandResult result = RunShell(Tool("extract " + Quote(temp.Path("lie.zip")) + " " + Quote(target)));
         EXPECT_EQ(result.status, 1) << lie.name;
