@@ -134,6 +134,18 @@ TEST(ArchiveTraditionalCipher, NoPassphraseIsRefusedBeforeDecoding) {
     result = RunShell(Tool("list " + Quote(archive)));
     EXPECT_EQ(result.status, 0) << result.text;
     EXPECT_NE(result.text.find("stored.txt"), std::string::npos) << result.text;
+
+    // The passphrase given after the refusal opens the item.
+    NRZipHandle handle = nullptr;
+    ASSERT_TRUE(NRZipArchiveOpen(archive.c_str(), nullptr, &handle));
+    NRZipItemHandle item = nullptr;
+    ASSERT_TRUE(NRZipGetNextItemHandle(handle, &item));
+    EXPECT_FALSE(NRZipExtractItemTo(handle, item, temp.Path("late").c_str(), true, false));
+    ASSERT_TRUE(NRZipSetEncryptionKey(handle, "pass"));
+    EXPECT_TRUE(NRZipExtractItemTo(handle, item, temp.Path("late").c_str(), true, false))
+        << NRZipGetLastErrorMessage(handle);
+    EXPECT_EQ(ReadWholeFile(temp.Path("late/deflated.txt")).size(), 67890u);
+    NRZipArchiveClose(handle);
 }
 
 // What a wrong passphrase that gets past the check gives is the decoder's failure, with a word on the passphrase.
