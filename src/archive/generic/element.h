@@ -79,6 +79,7 @@ struct data {
     uint64_t central_compressed_size = 0;
     uint64_t central_uncompressed_size = 0;
     uint32_t central_crc = 0;
+    uint32_t central_method = 0;
     bool central_encrypted = false;  // under any cipher: without a passphrase it is refused before decoding
 };
 

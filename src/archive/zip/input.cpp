@@ -40,7 +40,11 @@ void input::TakeCentralSizes(const generic::data& locator) {
     if (descriptor || fHeader.crc == 0)
         fHeader.crc = locator.central_crc;
     fHeader.central = true;
-    // The two headers must agree on whether the data lies under a cipher, or one of them misreads it.
+    // The two headers must agree on how the data is coded and whether it lies under a cipher, or one of them misreads
+    // it.
+    if (fHeader.method != locator.central_method)
+        throw basic::item_format_exception("the method of zip item \"" + fHeader.name +
+                                           "\" in its local header differs from that in the central directory");
     if (bool(fHeader.flags & flag::kEncrypted) != locator.central_encrypted)
         throw basic::item_format_exception("zip item \"" + fHeader.name + "\" is " +
                                            (locator.central_encrypted ? "encrypted" : "not encrypted") +

@@ -188,6 +188,7 @@ void reader::_fill_fork(const item_header& header) {
     fFork.locator.central_compressed_size = header.compressed_size;
     fFork.locator.central_uncompressed_size = header.uncompressed_size;
     fFork.locator.central_crc = header.crc;
+    fFork.locator.central_method = header.method;
     fFork.locator.central_encrypted = header.encryption != encryption::kNone;
 }
 

@@ -99,6 +99,13 @@ const Lie kLies[] = {
      "open('lie.zip', 'wb').write(b)",
      "the zip end record places the central directory after itself", kThreeItems},
     // Which header is right is not known, and taking either would decode bytes as what they are not.
+    {"stored in the local header, deflated in the central directory",
+     "import zipfile\n"
+     "with zipfile.ZipFile('lie.zip', 'w', zipfile.ZIP_DEFLATED) as z: z.writestr('plain.txt', 'plain words ' * 100)\n"
+     "b = bytearray(open('lie.zip', 'rb').read())\n"
+     "b[8] = 0\n"
+     "open('lie.zip', 'wb').write(b)",
+     "the method of zip item \"plain.txt\" in its local header differs from that in the central directory"},
     {"encrypted in the local header only",
      "import zipfile\n"
      "with zipfile.ZipFile('lie.zip', 'w') as z: z.writestr('plain.txt', 'plain words ' * 100)\n"
