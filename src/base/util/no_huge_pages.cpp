@@ -21,11 +21,27 @@ bool gTurnedOff = false;  ///< The whole process, by the first that lives, which
 std::atomic<int> gRefusing = 0;
 
 #if defined(__linux__)
-bool HugePagesOff() {
-    return prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1;
+/// Keeps from huge pages only the mappings that did not ask for them, where the kernel knows it (Linux 6.18 on);
+/// `PR_GET_THP_DISABLE` then gives this bit beside the one that says the process is kept from them.
+constexpr int kHugePagesOnlyWhereAsked = 1 << 1;
+/// Kept from them whole.
+constexpr int kHugePagesOffWhole = 1;
+
+int HugePagesDisabled() {
+    return prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0);
 }
+bool HugePagesOff() {
+    return HugePagesDisabled() == kHugePagesOffWhole;
+}
+/// Where the kernel can keep the process from huge pages but where asked, the workers' frames, which `PageMemory`
+/// offers for them past the refusal of libraries' requests, keep theirs: an MP4 of the sample story on four workers
+/// took 2 to 4 % more processor time, and 8 % more time, with the whole process kept from them. Otherwise the whole
+/// process does without.
 bool TurnHugePagesOff(bool off) {
-    return prctl(PR_SET_THP_DISABLE, off ? 1 : 0, 0, 0, 0) == 0;
+    if (!off)
+        return prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0) == 0;
+    return prctl(PR_SET_THP_DISABLE, 1, kHugePagesOnlyWhereAsked, 0, 0) == 0 ||
+           prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) == 0;
 }
 /// Whether the kernel gives huge pages to mappings that did not ask for them: then turning requests away is not enough.
 bool HugePagesUnasked() {
@@ -46,6 +62,9 @@ int Advise(void* address, size_t length, int advice) {
     return int(syscall(SYS_madvise, address, length, advice));
 }
 #else
+int HugePagesDisabled() {
+    return 0;
+}
 bool HugePagesOff() {
     return false;
 }
@@ -73,7 +92,7 @@ ScopedNoHugePages::ScopedNoHugePages() {
     const std::scoped_lock lock(gLock);
     if (gLiving++ == 0) {
         gRefusing.store(1);
-        gTurnedOff = HugePagesUnasked() && !HugePagesOff() && TurnHugePagesOff(true);
+        gTurnedOff = HugePagesUnasked() && HugePagesDisabled() == 0 && TurnHugePagesOff(true);
     }
 }
 

@@ -6,7 +6,8 @@
 /// asks for them for its frames, and a huge page is resident whole, however little of it is used: a movie's encoder
 /// at 720p would hold some 23 MB more so, and be no faster. Only the asking is turned away, mapping by mapping, so the
 /// blocks of `PageMemory`, which a frame's workers draw in, keep their huge pages. Where the kernel gives huge pages
-/// to every mapping unasked, the whole process is kept from them instead. They may nest, on any thread.
+/// to every mapping unasked, it is told to give them only where asked, and where it cannot be told that, the whole
+/// process is kept from them instead. They may nest, on any thread.
 class [[nodiscard]] ScopedNoHugePages {
 public:
     ScopedNoHugePages();

@@ -34,9 +34,15 @@ inline std::string MappingFlags(const void* address) {
     return MappingOf(address).fFlags;
 }
 
-/// Whether the kernel gives huge pages only where they are asked for, as it may not to every process.
-inline bool HugePagesOnlyWhereAsked() {
+/// The kernel's mode of giving huge pages, "always", "madvise" or "never"; empty where it has none.
+inline std::string HugePageMode() {
     std::string modes;
     std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), modes);
-    return modes.find("[madvise]") != std::string::npos;
+    const size_t open = modes.find('['), close = modes.find(']');
+    return open < close && close != std::string::npos ? modes.substr(open + 1, close - open - 1) : std::string();
+}
+
+/// Whether the kernel gives huge pages only where they are asked for, as it may not to every process.
+inline bool HugePagesOnlyWhereAsked() {
+    return HugePageMode() == "madvise";
 }

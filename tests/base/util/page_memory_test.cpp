@@ -78,6 +78,18 @@ TEST(PageMemory, MapsALargeBlockForHugePagesEvenWhileAnEncoderRefusesThem) {
     EXPECT_TRUE(ScopedNoHugePages::InForce());
     EXPECT_FALSE(PageMemory::MapsOnItsOwn(bytes));
     prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+    // Kept from them but where asked, as an encoder keeps a process where the kernel gives them unasked, it still
+    // maps its large blocks for them.
+    constexpr int kOnlyWhereAsked = 1 << 1;
+    if (prctl(PR_SET_THP_DISABLE, 1, kOnlyWhereAsked, 0, 0) != 0)
+        GTEST_SKIP() << "the kernel keeps a process from huge pages only whole";
+    EXPECT_FALSE(ScopedNoHugePages::InForce());
+    EXPECT_TRUE(PageMemory::MapsOnItsOwn(bytes));
+    {
+        const PageMemory block(bytes);
+        EXPECT_NE(MappingFlags(block.Bytes()).find(" hg"), std::string::npos) << MappingFlags(block.Bytes());
+    }
+    prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 }
 
 TEST(PageMemory, GivesBackWhatItMapped) {
