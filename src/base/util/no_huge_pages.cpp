@@ -35,8 +35,7 @@ bool HugePagesOff() {
 }
 /// Where the kernel can keep the process from huge pages but where asked, the workers' frames, which `PageMemory`
 /// offers for them past the refusal of libraries' requests, keep theirs: an MP4 of the sample story on four workers
-/// took 2 to 4 % more processor time, and 8 % more time, with the whole process kept from them. Otherwise the whole
-/// process does without.
+/// took 3 to 4 % more processor time with the whole process kept from them. Otherwise the whole process does without.
 bool TurnHugePagesOff(bool off) {
     if (!off)
         return prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0) == 0;
