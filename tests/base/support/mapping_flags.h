@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/prctl.h>
+
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -45,4 +47,19 @@ inline std::string HugePageMode() {
 /// Whether the kernel gives huge pages only where they are asked for, as it may not to every process.
 inline bool HugePagesOnlyWhereAsked() {
     return HugePageMode() == "madvise";
+}
+
+/// Whether a block that asks for huge pages gets them while an encoder is open: where the kernel gives them only where
+/// asked, or gives them unasked and can be told to give them to this process only where asked (which this tries, where
+/// the process is not kept from them already, and undoes).
+inline bool HugePagesWhereAskedWhileEncoding() {
+    constexpr int kOnlyWhereAsked = 1 << 1;  // Beside PR_SET_THP_DISABLE's 1, from Linux 6.18 on.
+    const std::string mode = HugePageMode();
+    if (mode == "madvise")
+        return true;
+    if (mode != "always" || prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) != 0 ||
+        prctl(PR_SET_THP_DISABLE, 1, kOnlyWhereAsked, 0, 0) != 0)
+        return false;
+    prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+    return true;
 }

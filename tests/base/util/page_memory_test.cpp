@@ -59,8 +59,8 @@ TEST(PageMemory, MapsALargeBlockForHugePagesEvenWhileAnEncoderRefusesThem) {
 #if PANELVIA_ADDRESS_SANITIZER
     GTEST_SKIP() << "under the address sanitizer every block comes from the heap";
 #endif
-    if (ScopedNoHugePages::InForce() || !HugePagesOnlyWhereAsked())
-        GTEST_SKIP() << "this process may not have huge pages, or the kernel gives them unasked";
+    if (ScopedNoHugePages::InForce() || !HugePagesWhereAskedWhileEncoding())
+        GTEST_SKIP() << "this process may not have huge pages, or loses them whole while an encoder is open";
     const size_t bytes = 6 * kMegabyte;
     EXPECT_FALSE(PageMemory::MapsOnItsOwn(kMegabyte));
     for (const bool refusing : {false, true}) {

@@ -1,6 +1,5 @@
 #include <dlfcn.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <filesystem>
 
 #include <array>
@@ -311,16 +310,10 @@ TEST_F(MovieWriter, TheEncoderKeepsToOrdinaryPagesWhileItIsOpen) {
 #if !defined(__linux__)
     GTEST_SKIP() << "only Linux has huge pages for a mapping";
 #endif
-    const std::string mode = HugePageMode();
-    if (ScopedNoHugePages::InForce() || prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) != 0 ||
-        (mode != "madvise" && mode != "always"))
-        GTEST_SKIP() << "this process may not have huge pages";
     // Where the kernel gives them unasked and cannot be told to give them only where asked, the whole process goes
     // without them while an encoder is open, its frames too.
-    constexpr int kOnlyWhereAsked = 1 << 1;
-    if (mode == "always" && prctl(PR_SET_THP_DISABLE, 1, kOnlyWhereAsked, 0, 0) != 0)
-        GTEST_SKIP() << "the kernel gives huge pages unasked, and keeps a process from them only whole";
-    prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+    if (ScopedNoHugePages::InForce() || !HugePagesWhereAskedWhileEncoding())
+        GTEST_SKIP() << "this process may not have huge pages, or loses them whole while an encoder is open";
     // As FFmpeg's libraries reach it.
     using Advise = int (*)(void*, size_t, int);
     const auto advise = reinterpret_cast<Advise>(dlsym(RTLD_DEFAULT, "madvise"));
