@@ -44,11 +44,6 @@ inline std::string HugePageMode() {
     return open < close && close != std::string::npos ? modes.substr(open + 1, close - open - 1) : std::string();
 }
 
-/// Whether the kernel gives huge pages only where they are asked for, as it may not to every process.
-inline bool HugePagesOnlyWhereAsked() {
-    return HugePageMode() == "madvise";
-}
-
 /// Whether a block that asks for huge pages gets them while an encoder is open: where the kernel gives them only where
 /// asked, or gives them unasked and can be told to give them to this process only where asked (which this tries, where
 /// the process is not kept from them already, and undoes).
