@@ -46,7 +46,7 @@ TEST_F(StoryTiming, PlaybackLaysPagesEndToEndAndPutsThemBack) {
     PlixUtils::SetPageDuration(fPage, 48);
     fPage->Metadata()->Set(kTransitionKey, 100);
     fDoc->fCameraZoom.SetValue(80, 4);
-    const float zoomAtEnd = fDoc->fCameraZoom.GetValue(48);
+    const float zoomOnLastFrame = fDoc->fCameraZoom.GetValue(47);
     PlixUtils::AddPage(fDoc)->SetVisible(false);
     PlixUtils::SetPageDuration(PlixUtils::AddPage(fDoc), 24);
     fDoc->fCameraRoll.SetValue(10, 1);
@@ -61,7 +61,7 @@ TEST_F(StoryTiming, PlaybackLaysPagesEndToEndAndPutsThemBack) {
         EXPECT_EQ(fDoc->EndFrame(), 133);
         EXPECT_EQ(std::pair(InterpAt(pages, 1).interpMode, InterpAt(pages, 1).hold), std::pair(100, 12));
         EXPECT_EQ(InterpAt(pages, 49).hold, 0);
-        EXPECT_NEAR(fDoc->fCameraZoom.GetValue(48), zoomAtEnd, 0.05);
+        EXPECT_NEAR(fDoc->fCameraZoom.GetValue(48), zoomOnLastFrame, 1e-5);
         EXPECT_EQ(fDoc->fCameraZoom.GetValue(49), 2);
         EXPECT_EQ(fDoc->fCameraRoll.GetValue(59), 1);
         EXPECT_EQ(fDoc->fCameraRoll.GetValue(72), 1);
@@ -164,6 +164,124 @@ TEST_F(StoryTiming, APageCameraWhoseKeysWereDraggedLaterRestsAtItsFirstKeyUntilT
     for (size_t i = 0; i < second.size(); ++i) {
         SCOPED_TRACE(kSecondPageFrames[i]);
         EXPECT_THAT(fDoc->fCameraTrack.GetValue(25 + kSecondPageFrames[i]), IsAt(second[i].x, second[i].y));
+    }
+}
+
+/// How a page's camera moves from key to key, in a test of laid-out pages.
+struct CameraCurve {
+    const char* fName;
+    int fMode;
+    float fVal1 = 0.1f;
+    float fVal2 = 0.5f;
+    float fHandleAngle = 0;  // of Bezier keys, leaving and arriving
+};
+
+/// Keys the edited page's camera at page frames 0, 10 and `lastKey` in the curve's way, the middle one held for
+/// three frames.
+void KeyCamera(VexoDoc& doc, const CameraCurve& curve, int lastKey) {
+    const int frames[] = {0, 10, lastKey};
+    const float zooms[] = {2, 3.1f, 4};
+    for (int i = 0; i < 3; ++i) {
+        doc.fCameraZoom.SetValue(frames[i], zooms[i]);
+        doc.fCameraTrack.SetValue(frames[i], {0.3f * static_cast<float>(i), -0.2f * zooms[i], 5});
+        doc.fCameraRoll.SetValue(frames[i], 0.4f * static_cast<float>(i * i));
+        for (AnimChannel* channel :
+             {static_cast<AnimChannel*>(&doc.fCameraZoom), static_cast<AnimChannel*>(&doc.fCameraTrack),
+              static_cast<AnimChannel*>(&doc.fCameraRoll)}) {
+            channel->SetKeyInterp(frames[i], curve.fMode, curve.fVal1, curve.fVal2);
+            InterpSetting interp = InterpAt(*channel, frames[i]);
+            interp.hold = i == 1 ? 3 : 0;
+            interp.SetBezierOutAngle(-1, curve.fHandleAngle);
+            interp.SetBezierInAngle(-1, -curve.fHandleAngle);
+            channel->SetKeyInterp(frames[i], interp);
+        }
+    }
+}
+
+template <class Value>
+float Distance(const Value& a, const Value& b) {
+    if constexpr (std::is_same_v<Value, float>)
+        return std::fabs(a - b);
+    else
+        return (a - b).Mag();
+}
+
+/// The largest difference between the page's own curve and the laid-out one over the page's frames.
+template <class Channel>
+float LargestDeparture(const std::vector<decltype(Channel().GetValue(0))>& own, const Channel& laidOut, int start) {
+    float largest = 0;
+    for (size_t frame = 0; frame < own.size(); ++frame)
+        largest = std::max(largest, Distance(laidOut.GetValue(start + static_cast<int>(frame)), own[frame]));
+    return largest;
+}
+
+TEST_F(StoryTiming, ALaidOutPageMovesItsCameraAsItsEditViewDoes) {
+    constexpr int kDuration = 24;
+    const CameraCurve kCurves[] = {
+        {"linear", INTERP_LINEAR},   {"smooth", INTERP_SMOOTH},        {"ease", INTERP_EASE},
+        {"step", INTERP_STEP},       {"noisy", INTERP_NOISY, 0.3f, 2}, {"cycle", INTERP_CYCLE, 0.1f, 4},
+        {"ease in", INTERP_EASE_IN}, {"ease out", INTERP_EASE_OUT},    {"bezier", INTERP_BEZIER, 0.1f, 0.5f, 0.7f},
+        {"bounce", INTERP_BOUNCE},   {"elastic", INTERP_ELASTIC},
+    };
+    // The last key inside the page, on its last frame, on the first frame of the next page and past it.
+    constexpr int kLastKeys[] = {18, kDuration - 1, kDuration, 40};
+    for (const CameraCurve& curve : kCurves) {
+        for (const int lastKey : kLastKeys) {
+            // On the first page, and on the second after a page that ends elsewhere.
+            for (const int page : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << curve.fName << ", last key " << lastKey << ", page " << page);
+                const auto story = NewStory(3);
+                const ScopedValue edited(VexoGlobals::CurrentDocument, story.get());
+                VexoDoc& doc = *story;
+                for (int other = 0; other < 3; ++other) {
+                    PlixUtils::SetPageDuration(PlixUtils::GetPage(&doc, other), kDuration);
+                    PlixUtils::SetCurrentPage(&doc, other);
+                    doc.fCameraZoom.SetValue(0, 1.5f + static_cast<float>(other));
+                    doc.fCameraRoll.SetValue(0, -0.5f);
+                }
+                PlixUtils::SetCurrentPage(&doc, page);
+                KeyCamera(doc, curve, lastKey);
+                std::vector<float> zoom, roll;
+                std::vector<QK_Vector3> track;
+                for (int frame = 0; frame < kDuration; ++frame) {
+                    zoom.push_back(doc.fCameraZoom.GetValue(frame));
+                    track.push_back(doc.fCameraTrack.GetValue(frame));
+                    roll.push_back(doc.fCameraRoll.GetValue(frame));
+                }
+
+                const PlaybackTiming timing(doc);
+                const int start = 1 + page * kDuration;
+                EXPECT_LT(LargestDeparture(zoom, doc.fCameraZoom, start), 1e-4f);
+                EXPECT_LT(LargestDeparture(track, doc.fCameraTrack, start), 1e-4f);
+                EXPECT_LT(LargestDeparture(roll, doc.fCameraRoll, start), 1e-4f);
+            }
+        }
+    }
+}
+
+TEST_F(StoryTiming, APageWhoseCurveAgreesKeepsItsKeysAndOneCutAtItsEndKeepsItsStopPoints) {
+    PlixUtils::SetPageDuration(fPage, 24);
+    fDoc->fCameraZoom.SetValue(10, 3);
+    SetHolds({&fDoc->fCameraZoom}, 10, 5);
+    PlixUtils::SetCameraPausePoint(fDoc, 16);
+    PlixUtils::SetPageDuration(PlixUtils::AddPage(fDoc), 24);
+    {
+        const PlaybackTiming timing(*fDoc);
+        EXPECT_THAT(KeyFrames(fDoc->fCameraZoom), ElementsAre(0, 1, 11, 17, 24, 25, 48));
+        EXPECT_EQ(InterpAt(fDoc->fCameraZoom, 11).hold, 5);
+        EXPECT_EQ(InterpAt(fDoc->fCameraTrack, 17).hold, kPausePointHold);
+    }
+
+    // The curve from the pause point now leads to a key past the end: the frames after it get keys of their own,
+    // which are no stop points, while the stop points keep their holds.
+    PlixUtils::SetCurrentPage(fDoc, 0);
+    fDoc->fCameraZoom.SetValue(40, 5);
+    const PlaybackTiming timing(*fDoc);
+    EXPECT_EQ(InterpAt(fDoc->fCameraZoom, 11).hold, 5);
+    EXPECT_EQ(InterpAt(fDoc->fCameraZoom, 17).hold, kPausePointHold);
+    for (int frame = 18; frame < 24; ++frame) {
+        EXPECT_TRUE(fDoc->fCameraZoom.HasKey(frame)) << frame;
+        EXPECT_EQ(InterpAt(fDoc->fCameraZoom, frame).hold, 0) << frame;
     }
 }
 
