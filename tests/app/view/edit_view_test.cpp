@@ -24,6 +24,7 @@
 #include "gui/window/framework_messages.h"
 #include "gui/window/qk_wnd.h"
 #include "media/image/qk_image_io.h"
+#include "tests/app/support/fake_app_host.h"
 #include "tests/engine/support/depth_ties.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
@@ -937,6 +938,65 @@ TEST_F(EditViewTest, ArtAtPartOpacityInAPanelShowsAsInTheExport) {
             EXPECT_NEAR(inView.b, inExport.b, 6) << name;
         }
         test.fLayer->fAlpha.SetValue(0, 1);
+    }
+}
+
+// Playing and dragging draw pictures faster, but still at their opacity: a picture at part opacity, or a faint one,
+// shows as at rest and in the export, where the software view showed it whole or not at all.
+TEST_F(EditViewTest, APictureKeepsItsOpacityWhileTheViewPlaysOrIsDragged) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    auto* picture = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "Picture", fPanel));
+    picture->fScale.SetValue(0, {4, 4, 1});
+    const struct {
+        const char* fName;
+        rgb_color fTexel;
+        float fOpacity;
+    } cases[] = {
+        {"half_opacity.png", {200, 0, 0, 255}, 0.5f},
+        {"faint_picture.png", {200, 0, 0, 96}, 1},
+    };
+    FakeAppHost host(fDoc.get());
+    for (const auto& test : cases) {
+        picture->SetSourceImage(files.Picture(test.fName, SolidImage(64, 64, test.fTexel)).c_str());
+        picture->fAlpha.SetValue(0, test.fOpacity);
+        fDoc->Refresh();
+        QK_BaseImage exported;
+        for (const bool openGL : {false, true}) {
+            Show(openGL);
+            SwitchTo(PLIX_VIEW_CAMERA);
+            const std::string name = std::string("edit_view_hurried_") + test.fName + (openGL ? "_gl" : "_software");
+            const auto seen = [&](const char* state) {
+                SaveScreenshot(fView->Window(), name + "_" + state);
+                EXPECT_EQ(fView->IsGLViewValid(), openGL) << name;
+                QK_BaseImage picture;
+                fView->CapturePixels(picture, true);
+                return picture;
+            };
+            const QK_BaseImage still = seen("still");
+            host.fPlaying = true;
+            fView->DrawMe();
+            const QK_BaseImage playing = seen("playing");
+            host.fPlaying = false;
+            fView->OnMouseDown(kCenter, BUTTON_RIGHT, 0, nullptr);
+            fView->OnMouseMove(kCenter, 0, nullptr);
+            const QK_BaseImage dragged = seen("dragged");
+            fView->OnMouseUp(kCenter, BUTTON_RIGHT, 0, nullptr);
+            fView->Window()->CloseWindow();
+
+            if (!exported.IsValid()) {
+                const int side = std::max(still.Width(), still.Height());
+                ASSERT_EQ(RenderSingleFrameToImage(fDoc.get(), 0, &exported, side, false), 0);
+            }
+            const Pixel32 inExport = exported.Row32(exported.Height() / 2)[exported.Width() / 2 + 40];
+            for (const auto& [state, image] :
+                 {std::pair("still", &still), std::pair("playing", &playing), std::pair("dragged", &dragged)}) {
+                const Pixel32 inView = image->Row32(image->Height() / 2)[image->Width() / 2 + 40];
+                EXPECT_NEAR(inView.r, inExport.r, 6) << name << ", " << state;
+                EXPECT_NEAR(inView.g, inExport.g, 6) << name << ", " << state;
+                EXPECT_NEAR(inView.b, inExport.b, 6) << name << ", " << state;
+            }
+        }
     }
 }
 

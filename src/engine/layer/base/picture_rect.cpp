@@ -70,9 +70,8 @@ void PictureRect::DrawInCells(XGraphics& g, PolyType type, const Warp& warp) con
         [&](QK_poly& triangle) { g.DrawPoly(&triangle, false); });
 }
 
-PolyType PicturePolyType(int qualityFlags, const VexoDrawStatus* status) {
-    const bool idle = !status || status->fState == VexoDrawStatus::kIdle;
-    return idle && (qualityFlags & LDQ_IMAGES_HQ) ? kPolyTextureFiltered : kPolyTextureKeyed;
+PolyType PicturePolyType(int qualityFlags) {
+    return qualityFlags & LDQ_IMAGES_HQ ? kPolyTextureFiltered : kPolyTextureKeyed;
 }
 
 void BeginGLTexture(QK_TextureObject* texture, float opacity, bool repeat) {

@@ -8,7 +8,6 @@
 class QK_TextureObject;
 class VexoDoc;
 class XGraphics;
-struct VexoDrawStatus;
 
 /// An upright rectangle of a layer, and the part of a picture that it shows. A place in it runs from (0, 0), at the
 /// corner that shows the top left of that part, to (1, 1).
@@ -37,8 +36,9 @@ struct PictureRect {
     QK_Vector2 fTexelTo{1, 1};
 };
 
-/// Filtered only when the LDQ_ flags allow it and the user is not waiting. `status` may be null.
-PolyType PicturePolyType(int qualityFlags, const VexoDrawStatus* status);
+/// Filtered when the LDQ_ flags allow it, while the user plays or drags too: the keyed texture would show a picture at
+/// part opacity whole and a faint one not at all, and the software renderer samples the nearest texel either way.
+PolyType PicturePolyType(int qualityFlags);
 
 // Between these two, OpenGL draws polygons with the texture.
 void BeginGLTexture(QK_TextureObject* texture, float opacity, bool repeat);

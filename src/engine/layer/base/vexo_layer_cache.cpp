@@ -88,7 +88,7 @@ void VexoLayer::ReleaseGPUTextures() {
 }
 
 void VexoLayer::DrawMeWithCachedImage(VexoDoc* doc, XGraphics* g, const QK_image*, VexoLayerDrawMode* mode, VexoLayer*,
-                                      VexoDrawStatus* status, VexoRenderOptions* options) {
+                                      VexoDrawStatus*, VexoRenderOptions* options) {
     if (!fCachedImage.IsValid() || mode->fType == kDrawOverlay || mode->IsOnionSkin())
         return;
     g->Push();
@@ -107,7 +107,7 @@ void VexoLayer::DrawMeWithCachedImage(VexoDoc* doc, XGraphics* g, const QK_image
     }
 
     const PictureRect picture = PictureRect::Centered({fCachedImageWidth, fCachedImageHeight});
-    const PolyType type = PicturePolyType(EffectiveQualityFlags(options), status);
+    const PolyType type = PicturePolyType(EffectiveQualityFlags(options));
     if (picture.NeedsCells(*g, *doc))
         picture.DrawInCells(*g, type);
     else

@@ -42,7 +42,7 @@ void DrawTrackingMarker(XGraphics& g, QK_Vector2 center, float compareRadius, fl
 }  // namespace
 
 void ImageLayer::DrawMe(VexoDoc* doc, XGraphics* g, const QK_image*, VexoLayerDrawMode* mode, VexoLayer* current,
-                        VexoDrawStatus* status, VexoRenderOptions* options) {
+                        VexoDrawStatus*, VexoRenderOptions* options) {
     SetCurFrameFromDoc(doc);
     if (mode->fType == kDrawOnionSkinOfOthers && current != this)
         return;
@@ -65,7 +65,7 @@ void ImageLayer::DrawMe(VexoDoc* doc, XGraphics* g, const QK_image*, VexoLayerDr
             BeginTexture(g, doc, fAlpha.value * (mode->IsOnionSkin() ? VexoGlobals::OnionSkinOpacity : 1));
             if ((viewFlags & LDQ_GRAY_UNSELECTED) && fDoc && !fDoc->IsLayerInSelectedSet(this))
                 g->SetTextureTint(UnselectedPictureTint());
-            DrawPicture(g, doc, PicturePolyType(flags, status));
+            DrawPicture(g, doc, PicturePolyType(flags));
         }
         g->SetDrawMode(kDrawNormal);
     }
