@@ -13,6 +13,7 @@
 namespace {
 
 constexpr uint8_t kHalfAlpha = 128;
+constexpr uint8_t kOpaque = 255;
 
 // Whether a texel of each depth is opaque enough to be written.
 bool IsSolid(uint8_t texel) {
@@ -59,6 +60,11 @@ void PaintBlended(const TexturedSpans& fill, Pixel32 texel, Pixel32& pixel) {
     if (coverage == 0)
         return;
     texel = Tinted(texel, fill.tint);
+    // An opaque texel covers the pixel outright, as the blend below would give it: most of most pictures.
+    if (coverage == kOpaque) {
+        pixel = texel;
+        return;
+    }
     if (coverage != kHalfAlpha)
         return AddOver(texel, coverage, pixel);
     const auto halved = [](Pixel32 value) { return value.Word() >> 1 & 0x7F7F7F7F; };
