@@ -8,6 +8,7 @@
 #include "figure/figure_gzip.h"
 #include "figure/zlk_universe.h"
 #include "tests/figure/support/figure_fixtures.h"
+#include "tests/support/found.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -135,7 +136,7 @@ TEST_F(ZlkSceneTest, KeysInterpolateByTheirKind) {
     const _Zlkkey keys[] = {{10, kZlkKeyStep, 4}, {0, kZlkKeyLinear, 0}, {20, kZlkKeySmooth, 8}, {30, 99, 8}};
     ASSERT_EQ(parm.SetKeys(keys), 0);
     ASSERT_EQ(parm.GetKeys().size(), 4u);
-    EXPECT_EQ(parm.GetKeys()[0].frame, 0);
+    EXPECT_EQ(First(parm.GetKeys()).frame, 0);
     struct Case {
         float frame;
         float value;

@@ -29,6 +29,7 @@
 #include "library/library_host.h"
 #include "library/library_ids.h"
 #include "tests/library/support/loopback_connection.h"
+#include "tests/support/found.h"
 #include "tests/support/free_port.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
@@ -684,7 +685,7 @@ TEST_F(LibraryServerTest, FoldersChangeTheMapOnDiskAtOnce) {
     for (const char* bad : {"", "a/b", "x::y"}) {
         fHost.Name(bad);
         EXPECT_EQ(Command("addFolderClick", {{"folderId", "My Library"}}).find("<Folder"), std::string::npos) << bad;
-        EXPECT_EQ(fHost.Calls().back(), *bad ? "badName" : "name") << bad;
+        EXPECT_EQ(Last(fHost.Calls()), *bad ? "badName" : "name") << bad;
     }
 
     const std::string before = MapOnDisk();
@@ -760,7 +761,7 @@ TEST_F(LibraryServerTest, AnUnreadableMapIsKeptAside) {
         Start(again);
         EXPECT_EQ(ReadWholeFile(fPrefs.Path(next)), again);
         EXPECT_EQ(ReadWholeFile(fPrefs.Path("LibraryMap.txt.unreadable")), damaged);
-        EXPECT_EQ(warnings().back(), "unreadable " + fPrefs.Path(next));
+        EXPECT_EQ(Last(warnings()), "unreadable " + fPrefs.Path(next));
     }
     // A map that reads whole says nothing.
     const size_t told = warnings().size();
@@ -840,7 +841,7 @@ TEST_F(LibraryServerTest, ADamagedMapThatCannotBeKeptAsideIsNeverReplaced) {
     fHost.Name("New");
     EXPECT_EQ(Command("addFolderClick", {{"folderId", "My Library"}}).find(R"(id="My Library/New")"),
               std::string::npos);
-    EXPECT_EQ(fHost.Calls().back(), "notSaved");
+    EXPECT_EQ(Last(fHost.Calls()), "notSaved");
     fServer.reset();
     EXPECT_EQ(MapOnDisk(), damaged);
     // Once it is moved away, the library saves again.

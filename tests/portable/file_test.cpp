@@ -10,6 +10,7 @@
 #include "portable/pico/pico_core.h"
 #include "portable/pico/pico_file.h"
 #include "portable/pico/pico_security.h"
+#include "tests/support/found.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -159,7 +160,7 @@ TEST(Folders, WellKnownFoldersEndInASlash) {
     EXPECT_TRUE(pico_directory_exists(path));
     unsetenv("XDG_DATA_HOME");
     for (int kind : {pico_directory_temporary, pico_directory_current, pico_directory_application})
-        EXPECT_EQ(std::string(pico_directory_get(kind, path, sizeof path)).back(), '/');
+        EXPECT_EQ(Last(std::string(pico_directory_get(kind, path, sizeof path))), '/');
 }
 
 }  // namespace

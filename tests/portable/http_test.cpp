@@ -10,6 +10,7 @@
 #include "portable/pico/pico_http.h"
 #include "portable/pico/pico_thread.h"
 #include "tests/portable/support/stand_in_server.h"
+#include "tests/support/found.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/temp_dir.h"
 
@@ -187,7 +188,7 @@ TEST_F(Http, UsesTheFirstProxyOfAListAndBypassesTheHostsOfItsList) {
     pico_http_option_string_set(through.fHttp, pico_http_proxy, list.c_str());
     EXPECT_TRUE(through.Request("http://portal.invalid/hello"));
     ASSERT_EQ(proxy.Requests().size(), 1u);
-    EXPECT_EQ(proxy.Requests()[0], "GET http://portal.invalid/hello 0");
+    EXPECT_EQ(First(proxy.Requests()), "GET http://portal.invalid/hello 0");
 
     // A proxy that refuses everything, which the bypass list keeps out of the way.
     Exchange bypassed;

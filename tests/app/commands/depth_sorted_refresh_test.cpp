@@ -9,6 +9,7 @@
 #include "tests/app/support/app_test.h"
 #include "tests/engine/support/depth_ties.h"
 #include "tests/engine/support/documents.h"
+#include "tests/support/found.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
         NewBoxLayer(*Doc(), "Other", 1, 1, Page());
         SinkingLayer(*Doc());
         VexoRenderMgr::ShowFrameForEditing(*Doc(), 20, true);
-        ASSERT_EQ(DepthOrder(*Doc()).front(), "Near");
+        ASSERT_EQ(First(DepthOrder(*Doc())), "Near");
     }
 
     static VexoLayer* Page() { return PlixUtils::CurrentPage(Doc()); }
@@ -78,11 +79,11 @@ TEST_F(DepthSortedRefresh, ImportingVectorArt) {
 TEST_F(DepthSortedRefresh, RestackingLayers) {
     Doc()->SetSelLayer(LayerNamed(*Doc(), "Other"));
     Send(Msg::BringToFront);
-    ASSERT_EQ(AsGroup(Page())->Children().back().get(), LayerNamed(*Doc(), "Other"));
+    ASSERT_EQ(Last(AsGroup(Page())->Children()).get(), LayerNamed(*Doc(), "Other"));
     ExpectTheOrderOfARender();
     Doc()->SetSelLayer(LayerNamed(*Doc(), "Near"), true);
     Send(Msg::ReverseLayerOrder);
-    ASSERT_EQ(AsGroup(Page())->Children().back().get(), LayerNamed(*Doc(), "Near"));
+    ASSERT_EQ(Last(AsGroup(Page())->Children()).get(), LayerNamed(*Doc(), "Near"));
     ExpectTheOrderOfARender();
 }
 
@@ -103,7 +104,7 @@ TEST_F(DepthSortedRefresh, ScatteringAndLayingOutInAGrid) {
         Send(code);
         ASSERT_TRUE(Doc()->IsUndoable()) << code;
         ExpectTheOrderOfARender();
-        EXPECT_EQ(DepthOrder(*Doc()).back(), "Near") << code;
+        EXPECT_EQ(Last(DepthOrder(*Doc())), "Near") << code;
         Send(Msg::Undo);
         Settle();
     }
@@ -173,7 +174,7 @@ TEST_F(DepthSortedRefresh, EditsInTheOutsideViewReachTheCameraView) {
 
     LayOutNearOverFramesZeroToFive();
     edit(Msg::Scatter);
-    EXPECT_EQ(cameraOrder().back(), "Near") << "scattered";
+    EXPECT_EQ(Last(cameraOrder()), "Near") << "scattered";
     edit(Msg::Undo);
     EXPECT_EQ(cameraOrder(), before) << "scattering undone";
 

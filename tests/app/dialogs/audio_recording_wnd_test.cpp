@@ -20,6 +20,7 @@
 #include "tests/app/support/fake_app_host.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/support/found.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -231,7 +232,7 @@ TEST_F(AudioRecording, ARecorderThatCannotStartLeavesTheWindowIdleAndTheLastTake
     EXPECT_FALSE(fWindow->IsRecording());
     const std::string path = fFolder.Path("Kept.wav");
     Send(AudioRecordingWnd::kAddToProject, path);
-    EXPECT_EQ(ImportedPaths().back(), path);
+    EXPECT_EQ(Last(ImportedPaths()), path);
     EXPECT_EQ(Read(path).info.frames, kRate);
 }
 

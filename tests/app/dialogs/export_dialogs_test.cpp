@@ -23,6 +23,7 @@
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/scripted_file_dialogs.h"
+#include "tests/support/found.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(ExportDialogs, HTMLAsksForAFolderAndExportsIntoOneNamedAfterTheDocument) 
     const std::string before = Show(dialog, "export_html_dialog");
     Press(dialog, MSG_OK);
     ASSERT_EQ(fFileDialogs.Asked().size(), 1u) << "cancelling the folder leaves the dialog open";
-    EXPECT_EQ(fFileDialogs.Asked()[0].kind, FileDialog::kChooseFolder);
+    EXPECT_EQ(First(fFileDialogs.Asked()).kind, FileDialog::kChooseFolder);
 
     fFileDialogs.WillChoose({fFolder.Path()});
     Press(dialog, MSG_OK);

@@ -11,6 +11,7 @@
 #include "tests/engine/support/mesh_fixtures.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/support/found.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(InsertObject, CheckedLayersKeepTheirOrderAndBringTheirStylesOnce) {
     EXPECT_EQ(PanelLayerNames(), (std::vector<std::string>{"Back", "Middle", "Front"}));
     EXPECT_EQ(fSource.CountLayers(), 0);
     EXPECT_EQ(fTarget->CountStyles(), 1);
-    VexoLayer* front = fPanel->Children().back().get();
+    VexoLayer* front = Last(fPanel->Children()).get();
     EXPECT_FALSE(front->fVisibility.GetValue(0));
     EXPECT_TRUE(front->fVisibility.GetValue(1));
     EXPECT_EQ(front->TimingOffset(), -9);

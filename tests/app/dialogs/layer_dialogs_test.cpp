@@ -23,6 +23,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/layer_in_place.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/support/found.h"
 
 using testing::ElementsAre;
 
@@ -72,7 +73,7 @@ TEST_F(LayerDialogs, ShakeAndVisibilityKeyOnlyOnOK) {
             EXPECT_EQ(fields[0]->IntValue(), 15);
             Retype(fields[1], "150");  // Speed
             EXPECT_EQ(fields[1]->IntValue(), 100);
-            EXPECT_EQ(ViewsOf<QK_Slider>(dialog)[0]->Value(), 100);
+            EXPECT_EQ(First(ViewsOf<QK_Slider>(dialog))->Value(), 100);
         },
         KEY_RETURN);
     for (VexoLayer* box : fBoxes)
@@ -83,7 +84,7 @@ TEST_F(LayerDialogs, ShakeAndVisibilityKeyOnlyOnOK) {
         new VisibilityDlog(fDoc.get(), nullptr),
         [](VisibilityDlog& dialog) {
             SaveScreenshot(dialog.DialogWnd(), "visibility");
-            Retype(ViewsOf<QK_TextControl>(dialog)[0], "5");
+            Retype(First(ViewsOf<QK_TextControl>(dialog)), "5");
         },
         KEY_RETURN);
     EXPECT_FALSE(fBoxes[1]->fVisibility.GetValue(5));
@@ -98,9 +99,9 @@ TEST_F(LayerDialogs, AVisibilitySequenceAtAnEndOfTheFramesStopsThere) {
         Run<VisibilityDlog>(
             new VisibilityDlog(fDoc.get(), nullptr),
             [=](VisibilityDlog& dialog) {
-                Retype(ViewsOf<QK_TextControl>(dialog)[0], interval);
+                Retype(First(ViewsOf<QK_TextControl>(dialog)), interval);
                 Retype(ViewsOf<QK_TextControl>(dialog)[1], fade);
-                ViewsOf<QK_CheckBox>(dialog)[0]->SetValue(true);  // Reverse
+                First(ViewsOf<QK_CheckBox>(dialog))->SetValue(true);  // Reverse
             },
             KEY_RETURN);
     };
@@ -124,7 +125,7 @@ TEST_F(LayerDialogs, AShakeTooShortIsRaisedAndRefused) {
     Run<ShakeDlog>(
         new ShakeDlog(fDoc.get(), nullptr),
         [](ShakeDlog& dialog) {
-            QK_TextControl* duration = ViewsOf<QK_TextControl>(dialog)[0];
+            QK_TextControl* duration = First(ViewsOf<QK_TextControl>(dialog));
             Retype(duration, "2");
             PressKey(dialog.DialogWnd(), KEY_RETURN);
             ASSERT_TRUE(dialog.DialogWnd());
@@ -156,7 +157,7 @@ TEST_F(LayerDialogs, AShakeNearTheEndOfTheFrameRangeStopsThere) {
     Run<ShakeDlog>(
         new ShakeDlog(fDoc.get(), nullptr),
         [](ShakeDlog& dialog) {
-            Retype(ViewsOf<QK_TextControl>(dialog)[0], "15");
+            Retype(First(ViewsOf<QK_TextControl>(dialog)), "15");
             Retype(ViewsOf<QK_TextControl>(dialog)[1], "100");  // A key at every frame.
         },
         KEY_RETURN);
@@ -173,7 +174,7 @@ TEST_F(LayerDialogs, GridAndScatterFillTheirRecordsOnlyOnOK) {
                   new GridDialog(fDoc.get(), grid, false, nullptr),
                   [](GridDialog& dialog) {
                       SaveScreenshot(dialog.DialogWnd(), "grid");
-                      EXPECT_FALSE(ViewsOf<QK_CheckBox>(dialog)[0]->IsEnabled());
+                      EXPECT_FALSE(First(ViewsOf<QK_CheckBox>(dialog))->IsEnabled());
                   },
                   KEY_RETURN),
               MSG_OK);
@@ -195,7 +196,7 @@ TEST_F(LayerDialogs, GridAndScatterFillTheirRecordsOnlyOnOK) {
             fields[2]->SetValue("150");
             dialog.SendMessage(-1003);
             EXPECT_EQ(fields[2]->IntValue(), 100);
-            EXPECT_EQ(ViewsOf<QK_Slider>(dialog)[0]->Value(), 100);
+            EXPECT_EQ(First(ViewsOf<QK_Slider>(dialog))->Value(), 100);
         },
         KEY_RETURN);
     EXPECT_EQ(scatter.fStartFrame, 10);
@@ -217,7 +218,7 @@ TEST_F(LayerDialogs, TheStartFrameDialogFollowsTheSelection) {
     SaveScreenshot(dialog->DialogWnd(), "layer start frame");
     std::vector<QK_DynamicText*> texts = ViewsOf<QK_DynamicText>(*dialog);
     EXPECT_STREQ(texts[0]->Value(), "(Multiple Selected)");
-    QK_TextControl* start = ViewsOf<QK_TextControl>(*dialog)[0];
+    QK_TextControl* start = First(ViewsOf<QK_TextControl>(*dialog));
     EXPECT_EQ(start->IntValue(), 12);
 
     dialog->SendMessage(9500);
@@ -233,7 +234,7 @@ TEST_F(LayerDialogs, TheStartFrameDialogFollowsTheSelection) {
     fDoc->SetSelLayer(PlixUtils::GetPage(fDoc.get(), 0));
     dialog->UpdateDisplay();
     EXPECT_STREQ(texts[0]->Value(), "(None Selected)");
-    EXPECT_FALSE(ViewsOf<QK_Button>(*dialog)[0]->IsEnabled());
+    EXPECT_FALSE(First(ViewsOf<QK_Button>(*dialog))->IsEnabled());
     dialog->DismissDialog();
 }
 
@@ -246,14 +247,14 @@ TEST_F(LayerDialogs, TheStartFrameDialogHoldsToTheFrameRange) {
     dialog->DoModeless(true);
     QK_DynamicText* shown = ViewsOf<QK_DynamicText>(*dialog)[1];
     EXPECT_STREQ(shown->Value(), "2147483647");
-    ViewsOf<QK_TextControl>(*dialog)[0]->SetValue(-5);
+    First(ViewsOf<QK_TextControl>(*dialog))->SetValue(-5);
     dialog->SendMessage(9500);
     EXPECT_EQ(fBoxes[0]->TimingOffset(), 5);
 
     // Frame -1000 lies beyond what the layer can reach inside a panel that starts so late: it goes as near as it can.
     fPanel->SetTimingOffset(INT_MIN + 100);
     fBoxes[0]->SetTimingOffset(0);
-    ViewsOf<QK_TextControl>(*dialog)[0]->SetValue(-1000);
+    First(ViewsOf<QK_TextControl>(*dialog))->SetValue(-1000);
     dialog->SendMessage(9500);
     EXPECT_EQ(fBoxes[0]->TimingOffset(), INT_MAX);
     dialog->UpdateDisplay();
@@ -268,7 +269,7 @@ TEST_F(LayerDialogs, TheStartFrameDialogSetsNothingForALayerItHasNotShown) {
     fDoc->SetSelLayer(fBoxes[0]);
     auto* dialog = new SetLayerStartFrameDlog(fDoc.get(), nullptr);
     dialog->DoModeless(true);
-    QK_TextControl* start = ViewsOf<QK_TextControl>(*dialog)[0];
+    QK_TextControl* start = First(ViewsOf<QK_TextControl>(*dialog));
     LayerInPlace<MeshLayer, MeshLayer> newcomer(static_cast<MeshLayer*>(fBoxes[0]));
     const ScopeGuard unselect([this] { fDoc->SetSelLayer(fPanel); });
     fDoc->SetSelLayer(newcomer.get());

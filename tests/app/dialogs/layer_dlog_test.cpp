@@ -38,6 +38,7 @@
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
+#include "tests/support/found.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ TEST_F(LayerSettings, OKLeavesLayersSortedByDepthInTheOrderOfARender) {
         return names;
     };
     VexoRenderMgr::ShowFrameForEditing(*fDoc, 20, false);
-    ASSERT_EQ(order(*fDoc).front(), "Near");
+    ASSERT_EQ(First(order(*fDoc)), "Near");
 
     LayerDlog& dialog = Open("Near");
     EnterOpacity(dialog, "25");
@@ -392,15 +393,15 @@ TEST_F(LayerSettings, PanelSettingsReachThePanelsOfSelectedLayersAndOneUndoTakes
 TEST_F(LayerSettings, APanelStrokeWidthFollowsEachPanelsScaleAndSkipsAScaleOfNothing) {
     Named("Panel A")->fScale.SetValue(0, QK_Vector3(1, -1, 1));
     Named("Panel B")->fScale.SetValue(0, QK_Vector3(2, 2, 1));
-    const float widthA = PlixUtils::PanelMesh(Named("Panel A"))->Shapes().front()->fMyStyle.fLineWidth;
+    const float widthA = First(PlixUtils::PanelMesh(Named("Panel A"))->Shapes())->fMyStyle.fLineWidth;
     LayerDlog& dialog = Open("Panel B", {"Panel A"});
     QK_TextControl* field = dialog.General()->PanelStrokeWidthField();
     field->SetValue(field->IntValue() + 4);
     const int shown = field->IntValue();
     Press(KEY_RETURN);
-    EXPECT_FLOAT_EQ(PlixUtils::PanelMesh(Named("Panel B"))->Shapes().front()->fMyStyle.fLineWidth * 480 * 2,
+    EXPECT_FLOAT_EQ(First(PlixUtils::PanelMesh(Named("Panel B"))->Shapes())->fMyStyle.fLineWidth * 480 * 2,
                     float(shown));
-    EXPECT_EQ(PlixUtils::PanelMesh(Named("Panel A"))->Shapes().front()->fMyStyle.fLineWidth, widthA);
+    EXPECT_EQ(First(PlixUtils::PanelMesh(Named("Panel A"))->Shapes())->fMyStyle.fLineWidth, widthA);
 }
 
 TEST_F(LayerSettings, OnATallPageAOnePixelEditOfTheDefaultStrokeWidthIsKept) {
@@ -508,7 +509,7 @@ TEST_F(LayerSettings, EveryTabFitsASmallScreen) {
 }
 
 TEST_F(LayerSettings, APanelsBrushPadOpensTheBrushDialogOnItsFirstShape) {
-    M_Style& style = PlixUtils::PanelMesh(Named("Panel B"))->Shapes().front()->fMyStyle;
+    M_Style& style = First(PlixUtils::PanelMesh(Named("Panel B"))->Shapes())->fMyStyle;
     style.fBrushName = "Chalk";
     LayerDlog& dialog = Open("Panel B");
     bool ran = false;
@@ -532,9 +533,9 @@ namespace {
 
 TEST_F(LayerSettings, ThePagesBrushShownOnAPanelGoesBackOnCancelAndIntoTheUndoStepOnOK) {
     const auto brushOfPanel = [this] {
-        return QK_String(PlixUtils::PanelMesh(Named("Panel B"))->Shapes().front()->fMyStyle.fBrushName);
+        return QK_String(First(PlixUtils::PanelMesh(Named("Panel B"))->Shapes())->fMyStyle.fBrushName);
     };
-    PlixUtils::PanelMesh(Named("Panel B"))->Shapes().front()->fMyStyle.fBrushName = "Chalk";
+    First(PlixUtils::PanelMesh(Named("Panel B"))->Shapes())->fMyStyle.fBrushName = "Chalk";
     const std::string before = DocumentText(*fDoc);
     LayerDlog& cancelled = Open("Panel B");
     cancelled.HandleMessage(std::make_unique<QK_Message>(LayerDlog::kApplyDefaultStyle).get());
@@ -568,7 +569,7 @@ TEST_F(LayerSettings, TheBrushPadsChooseABrushThatCancelTakesBackAndOKStores) {
         dialog.HandleMessage(std::make_unique<QK_Message>(pad).get());
     };
     const auto brushOfPanel = [this] {
-        return QK_String(PlixUtils::PanelMesh(Named("Panel B"))->Shapes().front()->fMyStyle.fBrushName);
+        return QK_String(First(PlixUtils::PanelMesh(Named("Panel B"))->Shapes())->fMyStyle.fBrushName);
     };
     const auto brushOfPage = [this](const char* name) {
         return QK_String(PlixUtils::PageStyle(Named(name))->fPanelStyle->fBrushName);

@@ -11,6 +11,7 @@
 #include "tests/app/dialogs/support/dialog_runner.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/scripted_file_dialogs.h"
+#include "tests/support/found.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(Preferences, AnUnknownThumbnailSizeBecomesTheUsualOneEvenOnCancel) {
 TEST_F(Preferences, TheStrokeWidthIsShownInPixelsOfNewDocuments) {
     Run([](PrefsDlog& dialog) {
         dialog.ActivateTab(2);  // Only the page shown is in the tree.
-        QK_TextControl* width = ViewsOf<QK_TextControl>(dialog)[0];
+        QK_TextControl* width = First(ViewsOf<QK_TextControl>(dialog));
         EXPECT_STREQ(width->Value(), "8");
         dialog.SendMessage(4230);  // Reset
         EXPECT_NEAR(width->FloatValue(), 11.85f, 0.01f);

@@ -16,6 +16,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/scripted_file_dialogs.h"
+#include "tests/support/found.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -38,7 +39,7 @@ protected:
     static QK_TextControl* FieldOf(ProjDlog& dialog, Field field) { return ViewsOf<QK_TextControl>(dialog)[field]; }
     static QK_CheckBox* BoxOf(ProjDlog& dialog, Box box) { return ViewsOf<QK_CheckBox>(dialog)[box]; }
     static std::string ShownPreset(ProjDlog& dialog) {
-        QK_Menu* menu = ViewsOf<QK_PopupMenu>(dialog)[0]->Menu();
+        QK_Menu* menu = First(ViewsOf<QK_PopupMenu>(dialog))->Menu();
         return menu->ItemLabelByID(menu->FirstChecked());
     }
 

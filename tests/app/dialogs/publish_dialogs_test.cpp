@@ -8,6 +8,7 @@
 #include "tests/app/dialogs/support/dialog_runner.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/gui_test.h"
+#include "tests/support/found.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(PublishInfo, AnEmptyNameIsRefusedAndSwitchUserEndsAsCancelled) {
     bool okEnabled = true;
     RunModal(new PublishInfoDialog(fDoc.get(), details, nullptr), [&](QK_Wnd& window) {
         window.Layer(0)->SendMessage(kNameChanged);
-        okEnabled = ViewsOf<QK_Button>(*window.Layer(0)).back()->IsEnabled();
+        okEnabled = Last(ViewsOf<QK_Button>(*window.Layer(0)))->IsEnabled();
         window.Layer(0)->SendMessage(kSwitchUser);
     });
     EXPECT_FALSE(okEnabled);

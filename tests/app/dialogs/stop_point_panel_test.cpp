@@ -18,6 +18,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/layer_in_place.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/support/found.h"
 
 using testing::ElementsAre;
 
@@ -85,7 +86,7 @@ TEST_F(StopPointPanels, APauseHoldsTheCameraAndAHoldMustEndBeforeTheNextKey) {
     fDoc->fCameraTrack.SetValue(10, QK_Vector3(1, 2, 5));
     fDoc->fCameraTrack.SetValue(35, QK_Vector3(1, 2, 5));
     auto& panel = Show<CameraStopPointDlog>(10);
-    auto* pause = ViewsOf<QK_CheckBox>(&panel)[0];
+    auto* pause = First(ViewsOf<QK_CheckBox>(&panel));
     Click(pause);
     EXPECT_EQ(HoldAt(fDoc->fCameraTrack, 10), kPausePointHold);
     EXPECT_EQ(HoldAt(fDoc->fCameraZoom, 10), kPausePointHold);
@@ -175,7 +176,7 @@ TEST_F(StopPointPanels, LayersSortedByDepthStackAsARenderOfTheSavedStory) {
     };
     auto& camera = Show<CameraStopPointDlog>(20);
     expectRendered(20, "opening the camera panel");
-    ASSERT_EQ(DepthOrder(*fDoc).front(), "Near");
+    ASSERT_EQ(First(DepthOrder(*fDoc)), "Near");
     camera.UpdateDisplay();
     camera.SendMessage(8102);  // Previous
     expectRendered(0, "the previous camera stop point");
@@ -188,7 +189,7 @@ TEST_F(StopPointPanels, LayersSortedByDepthStackAsARenderOfTheSavedStory) {
     Enter(objects, kZ, "0");
     ASSERT_EQ(near->fTranslation.GetValue(5).z, 0);
     expectRendered(5, "its key at frame 5 no longer sinking it");
-    ASSERT_EQ(DepthOrder(*fDoc).back(), "Near");
+    ASSERT_EQ(Last(DepthOrder(*fDoc)), "Near");
     objects.UpdateDisplay();
     objects.SendMessage(8103);  // Next
     expectRendered(10, "the next object stop point");
@@ -202,9 +203,9 @@ TEST_F(StopPointPanels, ALayerSortedByDepthMovedAwayAndBackStacksAsARender) {
     VexoLayer* over = NewBoxLayer(*fDoc, "Over", 1, 1, fPage);
     fDoc->SetSelLayer(over);
     auto& objects = Show<ObjectStopPointDlog>(0);
-    ASSERT_EQ(DepthOrder(*fDoc).back(), "Over");
+    ASSERT_EQ(Last(DepthOrder(*fDoc)), "Over");
     Enter(objects, kZ, "-1");
-    ASSERT_EQ(DepthOrder(*fDoc).front(), "Over");
+    ASSERT_EQ(First(DepthOrder(*fDoc)), "Over");
     Enter(objects, kZ, "0");
     EXPECT_EQ(DepthOrder(*fDoc), RenderedDepthOrder(*fDoc));
 }
@@ -287,7 +288,7 @@ TEST_F(StopPointPanels, PagesAndThePageSwitchDisableTheObjectPanel) {
         // The box's values, shown under another name, would be taken for that layer's.
         for (QK_TextControl* field : ViewsOf<QK_TextControl>(&panel))
             EXPECT_STREQ(field->Value(), "") << layer->Name();
-        EXPECT_FALSE(ViewsOf<QK_CheckBox>(&panel)[0]->Value()) << layer->Name();
+        EXPECT_FALSE(First(ViewsOf<QK_CheckBox>(&panel))->Value()) << layer->Name();
     }
     const std::string before = DocumentText(*fDoc);
     panel.UpdateData(true);
@@ -404,7 +405,7 @@ TEST_F(StopPointPanels, LongNamesAreCutBetweenCharacters) {
     // 49 bytes of ASCII, then a character of two bytes across the limit.
     fBox->SetName((std::string(49, 'a') + "\xC3\xA9" + "\r\nrest").c_str());
     auto& panel = Show<ObjectStopPointDlog>(4);
-    EXPECT_STREQ(ViewsOf<QK_DynamicText>(&panel)[0]->Value(), (std::string(49, 'a') + "...").c_str());
+    EXPECT_STREQ(First(ViewsOf<QK_DynamicText>(&panel))->Value(), (std::string(49, 'a') + "...").c_str());
 }
 
 }  // namespace

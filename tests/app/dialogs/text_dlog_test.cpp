@@ -25,6 +25,7 @@
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/support/counting_allocator.h"
+#include "tests/support/found.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -98,7 +99,7 @@ TEST_F(InsertText, ShowsTheTextAndItsBalloonWhileTyping) {
             EXPECT_LE(window.Bounds().Width(), 1366);
             EXPECT_LE(window.Bounds().Height(), 768);
             ASSERT_EQ(view.BalloonStyles().size(), 4u);
-            EXPECT_STREQ(view.BalloonStyles()[0].fDisplayName, "Caption");
+            EXPECT_STREQ(First(view.BalloonStyles()).fDisplayName, "Caption");
 
             AwaitWindow(&window);
             RealType("Hello!");

@@ -23,6 +23,7 @@
 #include "base/io/file_lock.h"
 #include "tests/app/support/window_keys.h"
 #include "tests/gui/support/private_display.h"
+#include "tests/support/found.h"
 #include "tests/support/pipe_reader.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
@@ -565,7 +566,7 @@ TEST(CrashRecovery, WorkUnsavedWhenTheDisplayGoesComesBackAtTheNextStart) {
                 if (end == End::kDisplayGone)
                     display.KillServer();
                 else
-                    RunProgram({"xdotool", "windowkill", WindowsTitled(program, story).front()});
+                    RunProgram({"xdotool", "windowkill", First(WindowsTitled(program, story))});
                 ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); })) << round;
             }
             EXPECT_EQ(HoldsTheUnsavedWork(home.Path(kCrashCopy)), unsaved) << round;

@@ -41,6 +41,7 @@
 #include "gui/widgets/qk_dialog.h"
 #include "tests/app/support/tool_test.h"
 #include "tests/engine/support/documents.h"
+#include "tests/support/found.h"
 #include "tests/support/project_paths.h"
 
 namespace {
@@ -396,7 +397,7 @@ protected:
             if (!edit)
                 return;
             while (!group->Children().empty())
-                context.PlaceLayerBehindAnother(group->Children().back().get(), group);
+                context.PlaceLayerBehindAnother(Last(group->Children()).get(), group);
         }
         context.DeleteLayer(group);
         Settle();

@@ -41,6 +41,7 @@
 #include "tests/gui/support/window_on_screen.h"
 #include "tests/media/support/hand_made_psd.h"
 #include "tests/media/support/numbered_movie.h"
+#include "tests/support/found.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/temporary_folder.h"
@@ -158,13 +159,13 @@ TEST_F(MainWindow, ASaveThatFailsSaysWhy) {
     }
     const std::string failed = "The document wasn't saved properly.";
     EXPECT_THAT(fAlerts->Take(), ElementsAre(failed));
-    EXPECT_EQ(fAlerts->LastLines().back(), std::string("Story.plix: ") + std::strerror(EFBIG));
+    EXPECT_EQ(Last(fAlerts->LastLines()), std::string("Story.plix: ") + std::strerror(EFBIG));
     EXPECT_EQ(PagesIn(path), 1);
 
     std::filesystem::remove_all(fHome.Path("Story"));
     Send(Msg::Save);
     EXPECT_THAT(fAlerts->Take(), ElementsAre(failed));
-    EXPECT_EQ(fAlerts->LastLines().back(), std::string("Story.plix: ") + std::strerror(ENOENT));
+    EXPECT_EQ(Last(fAlerts->LastLines()), std::string("Story.plix: ") + std::strerror(ENOENT));
     EXPECT_TRUE(Doc()->IsDirty());
 }
 
@@ -544,8 +545,8 @@ TEST_F(MainWindow, MediaNamedByAnotherMachinesPathsIsFoundWhereItTravelledWithTh
     ASSERT_NE(Doc(), nullptr);
     EXPECT_THAT(fAlerts->Take(), ElementsAre("The following file could not be located:"));
     ASSERT_EQ(fFileDialogs.Asked().size(), 1u);
-    EXPECT_EQ(fFileDialogs.Asked()[0].title, "Find gone.wav");
-    EXPECT_EQ(fFileDialogs.Asked()[0].startFolder, fHome.Path("Moved"));
+    EXPECT_EQ(First(fFileDialogs.Asked()).title, "Find gone.wav");
+    EXPECT_EQ(First(fFileDialogs.Asked()).startFolder, fHome.Path("Moved"));
 }
 
 TEST_F(MainWindow, BadFilesAreReportedAndLeaveTheOpenStoryAsItWas) {

@@ -36,6 +36,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/support/found.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 
@@ -97,7 +98,7 @@ TEST_F(ProjectFiles, ImportTakesTheKindsThatItKnowsInTurn) {
 
     Send(Msg::ImportBackground, Picture("sky.png"));
     ASSERT_TRUE(WaitFor([] { return Doc()->GetAllMediaUsed().Count() == 3; }));
-    const VexoLayer* bottom = PlixUtils::CurrentPage(Doc())->Children().front().get();
+    const VexoLayer* bottom = First(PlixUtils::CurrentPage(Doc())->Children()).get();
     EXPECT_EQ(bottom->LayerType(), LT_IMAGE);
     EXPECT_TRUE(PlixUtils::IsImmuneToAutoCamera(bottom));
 }

@@ -21,6 +21,7 @@
 #include "tests/gui/support/screenshot.h"
 #include "tests/media/support/numbered_movie.h"
 #include "tests/publish/support/services.h"
+#include "tests/support/found.h"
 #include "tests/support/run_program.h"
 
 using testing::ElementsAre;
@@ -114,7 +115,7 @@ TEST_F(SharingWindow, AFailedPublishShowsItsCauseInTheWindow) {
     Start();
     VexoGlobals::PubPortalAccessToken = "tok 2";  // the secret store of the tests keeps nothing
     WhenModalTitled("PanelviaTV", [](QK_Wnd& details) {
-        ViewsOf<QK_TextControl>(*details.Layer(0))[0]->SetValue("My Story");
+        First(ViewsOf<QK_TextControl>(*details.Layer(0)))->SetValue("My Story");
         details.Layer(0)->SendMessage(MSG_OK);
     });
     Send(Msg::Publish);
@@ -143,7 +144,7 @@ TEST_F(SharingWindow, AStoryTooNarrowOrTooWideForAThumbnailOf1200PixelsIsPublish
         Doc()->SetShape(story.width, story.height);
         VexoGlobals::PubPortalAccessToken = "tok 2";
         WhenModalTitled("PanelviaTV", [](QK_Wnd& details) {
-            ViewsOf<QK_TextControl>(*details.Layer(0))[0]->SetValue("Tall");
+            First(ViewsOf<QK_TextControl>(*details.Layer(0)))->SetValue("Tall");
             details.Layer(0)->SendMessage(MSG_OK);
         });
         Send(Msg::Publish);
@@ -244,7 +245,7 @@ TEST_F(SharingWindow, NewVersionsAreLookedForAtLaunchOnlyWhenTheUserLetsIt) {
     Start();
     ASSERT_TRUE(WaitFor([&] { return !fAlerts->Take().empty(); }));
     EXPECT_EQ(FeedRequests(services), 1);
-    EXPECT_EQ(fAlerts->LastLines().front(), "A new version of this application is available.");
+    EXPECT_EQ(First(fAlerts->LastLines()), "A new version of this application is available.");
 }
 
 TEST_F(SharingWindow, CheckForUpdatesLooksNowAndSaysWhatItFound) {
@@ -275,7 +276,7 @@ TEST_F(SharingWindow, CheckForUpdatesLooksNowAndSaysWhatItFound) {
     Send(Msg::CheckForUpdates);
     ASSERT_TRUE(WaitFor([&] { return !fAlerts->Take().empty(); }));
     EXPECT_EQ(FeedRequests(upToDate), 1);
-    EXPECT_EQ(fAlerts->LastLines().front(), "This application is up to date.");
+    EXPECT_EQ(First(fAlerts->LastLines()), "This application is up to date.");
 
     // The private feed, when the preference asks for it.
     Relaunch();
@@ -283,7 +284,7 @@ TEST_F(SharingWindow, CheckForUpdatesLooksNowAndSaysWhatItFound) {
     Start();
     Send(Msg::CheckForUpdates);
     ASSERT_TRUE(WaitFor([&] { return !fAlerts->Take().empty(); }));
-    EXPECT_EQ(fAlerts->LastLines().front(), "This application is up to date.");
+    EXPECT_EQ(First(fAlerts->LastLines()), "This application is up to date.");
     EXPECT_EQ(FeedRequests(upToDate, "/updates/private"), 1);
     EXPECT_EQ(FeedRequests(upToDate), 1);
 
@@ -293,7 +294,7 @@ TEST_F(SharingWindow, CheckForUpdatesLooksNowAndSaysWhatItFound) {
     Start();
     Send(Msg::CheckForUpdates);
     ASSERT_TRUE(WaitFor([&] { return !fAlerts->Take().empty(); }));
-    EXPECT_EQ(fAlerts->LastLines().front(), "The update information could not be retrieved.");
+    EXPECT_EQ(First(fAlerts->LastLines()), "The update information could not be retrieved.");
     Relaunch();
     VexoGlobals::SupportServer = "";
     Start();

@@ -36,6 +36,7 @@
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
+#include "tests/support/found.h"
 #include "tests/support/temp_dir.h"
 
 using testing::ElementsAre;
@@ -96,7 +97,7 @@ TEST_F(TimelineMouseTest, TheRulerStacksLayersSortedByDepthAsTheExportsDo) {
     const std::unique_ptr<VexoDoc> stepped = CopyDocument(*Doc());
     for (int frame = 1; frame <= 20; ++frame)
         stepped->SetCurFrame(frame);
-    ASSERT_EQ(DepthOrder(*stepped).front(), "Near");
+    ASSERT_EQ(First(DepthOrder(*stepped)), "Near");
 
     for (const int first : {40, 12}) {
         Click(At(RulerPoint(first)));
@@ -120,7 +121,7 @@ TEST_F(TimelineMouseTest, AnEditLeavesLayersSortedByDepthStackedAsARenderOfTheSa
     Refresh();
     Click(At(RulerPoint(20)));
     ASSERT_EQ(Doc()->CurFrame(), 20);
-    ASSERT_EQ(DepthOrder(*Doc()).front(), "Near");
+    ASSERT_EQ(First(DepthOrder(*Doc())), "Near");
     ASSERT_EQ(DepthOrder(*Doc()), RenderedDepthOrder(*Doc()));
 
     Click(At(KeyPoint(near, 5)));
@@ -128,7 +129,7 @@ TEST_F(TimelineMouseTest, AnEditLeavesLayersSortedByDepthStackedAsARenderOfTheSa
     Send(Msg::Clear);
     ASSERT_EQ(Doc()->CurFrame(), 20);
     ASSERT_FALSE(Named("Near")->fTranslation.HasKey(5));
-    EXPECT_EQ(DepthOrder(*Doc()).back(), "Near");
+    EXPECT_EQ(Last(DepthOrder(*Doc())), "Near");
     EXPECT_EQ(DepthOrder(*Doc()), RenderedDepthOrder(*Doc()));
 }
 
@@ -142,7 +143,7 @@ TEST_F(TimelineMouseTest, KeysDraggedAtAFrameWhereLayersSortedByDepthMeetLeaveTh
     Refresh();
     Click(At(RulerPoint(20)));
     ASSERT_EQ(Doc()->CurFrame(), 20);
-    ASSERT_EQ(DepthOrder(*Doc()).front(), "Near");
+    ASSERT_EQ(First(DepthOrder(*Doc())), "Near");
 
     Click(At(KeyPoint(near, 5)));
     Click(At(KeyPoint(near, 10)), BUTTON_LEFT, MODIFIER_SHIFT);
@@ -150,11 +151,11 @@ TEST_F(TimelineMouseTest, KeysDraggedAtAFrameWhereLayersSortedByDepthMeetLeaveTh
     Drag(At(KeyPoint(near, 10)), At(KeyPoint(near, 30)));
     ASSERT_TRUE(Named("Near")->fTranslation.HasKey(25));
     ASSERT_EQ(Doc()->CurFrame(), 20);
-    EXPECT_EQ(DepthOrder(*Doc()).back(), "Near");
+    EXPECT_EQ(Last(DepthOrder(*Doc())), "Near");
     EXPECT_EQ(DepthOrder(*Doc()), RenderedDepthOrder(*Doc()));
     Send(Msg::Undo);
     ASSERT_TRUE(Named("Near")->fTranslation.HasKey(5));
-    EXPECT_EQ(DepthOrder(*Doc()).front(), "Near");
+    EXPECT_EQ(First(DepthOrder(*Doc())), "Near");
 }
 
 // A jump in a story sorted by depth goes through the frames before it, but shows only the last: the stop point panel
@@ -310,7 +311,7 @@ TEST_F(TimelineMouseTest, ADropLeavesLayersSortedByDepthStackedAsARender) {
     SinkingLayer(*Doc());
     Refresh();
     Click(At(RulerPoint(20)));
-    ASSERT_EQ(DepthOrder(*Doc()).front(), "Near");
+    ASSERT_EQ(First(DepthOrder(*Doc())), "Near");
     VexoLayer* sky = Named("Sky");
     Drag(At(RowPoint(sky, 40)), At(RowPoint(Named("Tree"), 40)));
     ASSERT_THAT(Stack(Page()), ElementsAre("Panel 1", "Tree", "Sky", "Near"));
@@ -758,7 +759,7 @@ TEST_F(TimelineMouseTest, AStopPointMovedInItsPanelTakesTheFrameFieldAlong) {
         DoubleClick(At(RowPoint(Named("Tree"), move.key)));
         ASSERT_NE(move.panel(), nullptr) << move.key;
         ASSERT_EQ(Timeline().ToolView()->FrameValue(), move.key);
-        QK_TextControl* frame = ViewsOf<QK_TextControl>(move.panel()).front();
+        QK_TextControl* frame = First(ViewsOf<QK_TextControl>(move.panel()));
         Retype(frame, std::to_string(move.to));
         frame->SendMessageIfTextChanged();
         EXPECT_EQ(Doc()->CurFrame(), move.to);

@@ -26,6 +26,7 @@
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/script/support/lua_fixture.h"
+#include "tests/support/found.h"
 
 namespace {
 
@@ -481,7 +482,7 @@ TEST_F(Drawing, AddPointShowsTheCurveClosesItAndFillsIt) {
     EXPECT_TRUE(Art().GetCurve(0)->fClosed);
 
     // New Curve starts another curve instead of joining the last point: its first click marks where it starts.
-    Click(Options<QK_Button>()[0]);
+    Click(First(Options<QK_Button>()));
     Click({fView, InPanel(0.5f, 0.5f)});
     Settle();
     EXPECT_EQ(Art().GetNumCurves(), 1);
@@ -514,7 +515,7 @@ TEST_F(Drawing, AddPointPutsNoPointOnTopOfTheOneItGrowsFrom) {
     Settle();
     DoubleClick({fView, next + QK_Point(1, 1)});
     Settle();
-    Click(Options<QK_Button>()[0]);
+    Click(First(Options<QK_Button>()));
     DoubleClick({fView, start});
     Settle();
     EXPECT_EQ(Art().GetNumPoints(), 2);
@@ -545,7 +546,7 @@ TEST_F(Drawing, AddPointDroppedOnTheMiddleOfACurveGivesTheNewCurveTheLine) {
     const rgb_color first = Art().GetShape(0)->fMyStyle.fLineCol.GetValue(0).AsColorStruct();
     ASSERT_NE(first, kRed);
     SetSwatch(1, kRed);
-    Click(Options<QK_Button>()[0]);
+    Click(First(Options<QK_Button>()));
     Click({fView, InPanel(-0.2f, -0.3f)});
     Click({fView, middle});
     Settle();

@@ -17,6 +17,7 @@
 #include "tests/app/support/fake_app_host.h"
 #include "tests/engine/support/depth_ties.h"
 #include "tests/engine/support/documents.h"
+#include "tests/support/found.h"
 #include "tests/support/temp_dir.h"
 
 using testing::ElementsAre;
@@ -180,7 +181,7 @@ TEST_F(ScriptInterfaceTest, LayersSortedByDepthStackAsARenderOfTheSavedStory) {
     };
     context.SetCurFrame(20);
     expectRendered("going to frame 20");
-    ASSERT_EQ(DepthOrder(*story).front(), "Near");
+    ASSERT_EQ(First(DepthOrder(*story)), "Near");
     context.SetCurFrame(0);
     expectRendered("going back to frame 0");
     context.SetCurFrame(20);

@@ -27,6 +27,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/script/support/lua_fixture.h"
+#include "tests/support/found.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -36,7 +37,7 @@ ScriptManager& Scripts() {
 }
 
 std::string LastConsoleLine() {
-    return QK_LuaConsole::gConsole ? std::string(QK_LuaConsole::gConsole->View().Lines().back().fText.View()) : "";
+    return QK_LuaConsole::gConsole ? std::string(Last(QK_LuaConsole::gConsole->View().Lines()).fText.View()) : "";
 }
 
 TEST_F(AppTest, ALayerScriptThatRunsOutOfMemoryIsStoppedAndTheConsoleNamesItAndItsLayer) {
@@ -110,7 +111,7 @@ TEST_F(AppTest, AScriptThatPrintsLineAfterLineIsNotHeldUpByTheConsole) {
     Settle();
     EXPECT_GT(QK_LuaConsole::gConsole->ScrollPosition().y, 0);
     EXPECT_EQ(LastConsoleLine(), "1000");
-    EXPECT_EQ(QK_LuaConsole::gConsole->View().Lines().front().fText.View(), "873");
+    EXPECT_EQ(First(QK_LuaConsole::gConsole->View().Lines()).fText.View(), "873");
 }
 
 TEST_F(AppTest, AZeroBytePrintedOrReportedKeepsTheTextAfterIt) {

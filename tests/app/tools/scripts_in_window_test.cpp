@@ -29,6 +29,7 @@
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
 #include "tests/script/support/lua_fixture.h"
+#include "tests/support/found.h"
 #include "tests/support/project_paths.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST_F(ScriptsInWindow, AClickInTheEditViewReachesThePickedTool) {
 
     // The failing tool told the user.
     ASSERT_NE(QK_LuaConsole::gConsole, nullptr);
-    EXPECT_NE(QK_LuaConsole::gConsole->View().Lines().front().fText.View().find("test_failing.lua"), std::string::npos);
+    EXPECT_NE(First(QK_LuaConsole::gConsole->View().Lines()).fText.View().find("test_failing.lua"), std::string::npos);
 
     QK_ToolBar* moveBar = Layer().ToolView()->fMoveBar;
     Click({moveBar, moveBar->GetButtonRect(0).LeftTop() + QK_Point(5, 5)});
@@ -228,7 +229,7 @@ TEST_F(AppTest, ALayerScriptIsToldThatItCannotChangeTheLayersOrTheStoryThatTheWi
         EXPECT_EQ(panel->CountLayers(), layers);
         EXPECT_FALSE(QK_Path(other.c_str()).FileExists());
         ASSERT_NE(QK_LuaConsole::gConsole, nullptr);
-        EXPECT_NE(QK_LuaConsole::gConsole->View().Lines().back().fText.View().find("a layer script cannot"),
+        EXPECT_NE(Last(QK_LuaConsole::gConsole->View().Lines()).fText.View().find("a layer script cannot"),
                   std::string::npos);
         EXPECT_EQ(RunLua(*AppHost::Current().Scripts(), "assert(ran and not reached)"), "");
         art->SetLayerScript("");
@@ -255,10 +256,11 @@ TEST_F(AppTest, ALayerScriptThatRunsOnAndOnIsStoppedAndTheWindowDrawsTheStory) {
         for (int draw = 0; draw < 3; ++draw)
             DrawTheStory();
         ASSERT_NE(QK_LuaConsole::gConsole, nullptr);
-        EXPECT_NE(
-            QK_LuaConsole::gConsole->View().Lines().back().fText.View().find(script + ": the layer script ran for "
-                                                                                      "too long"),
-            std::string::npos);
+        EXPECT_NE(Last(QK_LuaConsole::gConsole->View().Lines())
+                      .fText.View()
+                      .find(script + ": the layer script ran for "
+                                     "too long"),
+                  std::string::npos);
         // Once stopped, it is not asked again.
         EXPECT_EQ(RunLua(*AppHost::Current().Scripts(), "assert(calls == 1, tostring(calls))"), "");
         art->SetLayerScript("");

@@ -4,6 +4,7 @@
 
 #include "app/view/viewport_layout.h"
 #include "gui/window/view_geometry.h"
+#include "tests/support/found.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST(ViewportLayout, DividersLeaveEveryViewItsSmallestSize) {
     EXPECT_EQ(layout.DividersAt({214, 174}), kNoDivider);
 
     layout.Move(kVerticalDivider, {0, 0});
-    EXPECT_EQ(layout.Cells()[0].fFrame, QK_Rect(10, 20, 71, 168));
+    EXPECT_EQ(First(layout.Cells()).fFrame, QK_Rect(10, 20, 71, 168));
     layout.Resize({10, 20, 409, 199});
     EXPECT_EQ(layout.Cells()[3].fFrame, QK_Rect(77, 138, 409, 199));
 }

@@ -31,6 +31,7 @@
 #include "tests/gfx/support/test_images.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/support/found.h"
 
 namespace {
 
@@ -592,10 +593,10 @@ TEST_F(EditViewTest, LeavingTheOutsideViewStacksLayersSortedByDepthAsARender) {
         near->fTranslation.SetValue(frame, near->fTranslation.GetValue(frame) + QK_Vector3(-0.5f, 0, 0));
     Show(false);
     VexoRenderMgr::ShowFrameForEditing(*fDoc, 20, false);
-    ASSERT_EQ(DepthOrder(*fDoc).front(), "Near");
+    ASSERT_EQ(First(DepthOrder(*fDoc)), "Near");
     fView->OrbitDown({400, 250});
     fView->OrbitMoved({600, 250});
-    ASSERT_EQ(DepthOrder(*fDoc).back(), "Near") << "in front, seen from its side";
+    ASSERT_EQ(Last(DepthOrder(*fDoc)), "Near") << "in front, seen from its side";
     fView->ResetView(kFrameView);
     ASSERT_FALSE(fDoc->IsOutsideViewEnabled());
     EXPECT_EQ(DepthOrder(*fDoc), RenderedDepthOrder(*fDoc));
@@ -603,14 +604,14 @@ TEST_F(EditViewTest, LeavingTheOutsideViewStacksLayersSortedByDepthAsARender) {
     // So do they when another view, which looks through the camera, becomes the current one.
     fView->OrbitDown({400, 250});
     fView->OrbitMoved({600, 250});
-    ASSERT_EQ(DepthOrder(*fDoc).back(), "Near");
+    ASSERT_EQ(Last(DepthOrder(*fDoc)), "Near");
     int otherView = 0;
     fDoc->SetCurView(&otherView);
     ASSERT_FALSE(fDoc->IsOutsideViewEnabled());
     EXPECT_EQ(DepthOrder(*fDoc), RenderedDepthOrder(*fDoc)) << "another view";
     fDoc->SetCurView(fView);
     ASSERT_TRUE(fDoc->IsOutsideViewEnabled());
-    EXPECT_EQ(DepthOrder(*fDoc).back(), "Near") << "back in the view that looks from outside";
+    EXPECT_EQ(Last(DepthOrder(*fDoc)), "Near") << "back in the view that looks from outside";
 
     // And from view to view where both look from outside, each from its own side.
     fDoc->SetCurView(&otherView);
@@ -618,7 +619,7 @@ TEST_F(EditViewTest, LeavingTheOutsideViewStacksLayersSortedByDepthAsARender) {
     const std::vector<std::string> otherSide = DepthOrder(*fDoc);
     ASSERT_NE(otherSide.back(), "Near");
     fDoc->SetCurView(fView);
-    EXPECT_EQ(DepthOrder(*fDoc).back(), "Near") << "from the view's side";
+    EXPECT_EQ(Last(DepthOrder(*fDoc)), "Near") << "from the view's side";
     fDoc->SetCurView(&otherView);
     EXPECT_EQ(DepthOrder(*fDoc), otherSide) << "from the other view's side";
 }

@@ -15,6 +15,7 @@
 #include "tests/engine/support/mesh_fixtures.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/support/found.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_F(PreviewsTest, MeshPreviewFillsAClosedSelectionOnce) {
 TEST_F(PreviewsTest, FontPreviewContrastsWithTheFillColor) {
     QK_FontPreview* preview = WF_FontPreview(200, 41);
     QK_Wnd* window = ShowInWindow(preview);
-    preview->SetFontName(QK_Font::FontNames().front());
+    preview->SetFontName(First(QK_Font::FontNames()));
     preview->SetPreviewText("Sample");
     for (const auto& [fill, background] :
          {std::pair(QK_ColorOps::Red, QK_ColorOps::Black), std::pair(rgb_color{77, 77, 77, 255}, QK_ColorOps::White)}) {

@@ -6,6 +6,7 @@
 #include "engine/vexo_globals.h"
 #include "tests/base/support/captured_reports.h"
 #include "tests/engine/mesh/mesh_matchers.h"
+#include "tests/support/found.h"
 
 using testing::ElementsAre;
 
@@ -66,7 +67,7 @@ TEST_F(MeshEditing, InsertedPointsTakeAfterTheirNeighbours) {
 
     AddCurveThrough(fMesh, {{9, 9}, {9, 9}});
     fMesh.AddPoint({9, 9}, 1, 0, 0);
-    EXPECT_EQ(fMesh.Points().back()->fWidth.value, 1);
+    EXPECT_EQ(Last(fMesh.Points())->fWidth.value, 1);
 }
 
 TEST_F(MeshEditing, BadArgumentsAreReportedAndChangeNothing) {

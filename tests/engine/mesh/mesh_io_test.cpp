@@ -1,5 +1,6 @@
 #include "tests/engine/mesh/mesh_matchers.h"
 #include "tests/engine/support/damage.h"
+#include "tests/support/found.h"
 
 using testing::ElementsAre;
 using testing::StartsWith;
@@ -99,7 +100,7 @@ TEST(MeshText, OldFilesHaveFewerFields) {
     EXPECT_EQ(mesh.GetPoint(0)->fWidth.value, 3);
     EXPECT_EQ(mesh.GetCurve(0)->fProfileRepeat, 16);
     EXPECT_FALSE(mesh.GetShape(0)->fFillAllowed);
-    EXPECT_TRUE(mesh.GetShape(0)->Edges()[0].IsDeadEnd());
+    EXPECT_TRUE(First(mesh.GetShape(0)->Edges()).IsDeadEnd());
 }
 
 TEST(MeshText, DamageIsAnErrorWithItsLineAndLeavesTheMeshAlone) {

@@ -10,6 +10,7 @@
 #include "tests/engine/mesh/mesh_matchers.h"
 #include "tests/engine/support/damage.h"
 #include "tests/engine/support/file_fixtures.h"
+#include "tests/support/found.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -124,7 +125,7 @@ TEST_F(OutlineImport, SvgPathsMayOmitSeparatorsAndMoves) {
     for (const auto& [data, lastCurve] : cases) {
         const std::string shown = data.substr(0, 40);
         Import(OutlineFormat::SVG, "<svg><path stroke='red' d='" + data + "'/></svg>");
-        EXPECT_EQ(Xs(*fMesh.Curves().back()), lastCurve) << shown;
+        EXPECT_EQ(Xs(*Last(fMesh.Curves())), lastCurve) << shown;
         EXPECT_EQ(fMesh.GetNumShapes(), 1) << shown;
     }
 }

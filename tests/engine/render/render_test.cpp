@@ -60,6 +60,7 @@
 #include "tests/engine/support/rigged_arm.h"
 #include "tests/gfx/support/test_images.h"
 #include "tests/media/support/exif_block.h"
+#include "tests/support/found.h"
 #include "tests/support/pipe_reader.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
@@ -688,7 +689,7 @@ TEST_F(Rendering, UnseenPicturesAreMadeStraightByTheirEncoder) {
     for (const std::string& name : FilesIn(fFolder))
         EXPECT_TRUE(ReadWholeFile(fFolder.Path(name)) == ReadWholeFile(other.Path(name))) << name;
     QK_BaseImage frame;
-    ASSERT_EQ(QK_ImageIo::LoadImage(other.Path(FilesIn(other)[0]).c_str(), &frame), 0);
+    ASSERT_EQ(QK_ImageIo::LoadImage(other.Path(First(FilesIn(other))).c_str(), &frame), 0);
     int partlyClear = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x)

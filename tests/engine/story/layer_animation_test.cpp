@@ -2,6 +2,7 @@
 #include "engine/story/layer_start_frame.h"
 #include "engine/story/visibility_sequence.h"
 #include "story_fixture.h"
+#include "tests/support/found.h"
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
@@ -25,7 +26,7 @@ protected:
 };
 
 TEST_F(LayerAnimation, ShakeKeysAGridWithRandomOffsetsBetweenUnshakenEnds) {
-    VexoLayer* box = SelectBoxes(1)[0];
+    VexoLayer* box = First(SelectBoxes(1));
     box->fTranslation.SetValue(17, QK_Vector3());  // Inside the range, and not on the grid.
     fDoc->SetCurFrame(10);
     std::vector<QK_Vector3> unshaken;
@@ -62,7 +63,7 @@ TEST_F(LayerAnimation, ShakeStepsFollowSpeedAndStayInsideTheDuration) {
                           Case{{15, 100, 50}, 1}, Case{{6, 0, 50}, 3}, Case{{5, 100, 0}, 1}})
         EXPECT_EQ(ShakeStep(c.fSettings), c.fStep) << c.fSettings.fSpeed << " " << c.fSettings.fDuration;
 
-    VexoLayer* box = SelectBoxes(1)[0];
+    VexoLayer* box = First(SelectBoxes(1));
     ShakeSelectedLayers(*fDoc, {6, 0, 0}, fRandom);
     EXPECT_THAT(KeyFrames(box->fScale), ElementsAre(0, 3, 6));
     // At intensity 0 the mean size 1.5 still gives a shake of up to 0.0015.
@@ -70,7 +71,7 @@ TEST_F(LayerAnimation, ShakeStepsFollowSpeedAndStayInsideTheDuration) {
 }
 
 TEST_F(LayerAnimation, PagesFixedPanelsAndLockedLayersAreLeftAlone) {
-    VexoLayer* locked = SelectBoxes(1)[0];
+    VexoLayer* locked = First(SelectBoxes(1));
     locked->SetLocked(true);
     fDoc->SetSelLayer(fPage, true);
     fDoc->SetSelLayer(fPanel, true);
@@ -105,7 +106,7 @@ TEST_F(LayerAnimation, VisibilityTogglesLayersOneAfterAnother) {
 }
 
 TEST_F(LayerAnimation, AFadeEndsAtTheToggle) {
-    VexoLayer* box = SelectBoxes(1)[0];
+    VexoLayer* box = First(SelectBoxes(1));
     box->fVisibility.SetValue(0, false);
     fDoc->SetCurFrame(20);
     SequenceSelectedVisibility(*fDoc, {5, VisibilityOrder::Random, 4, false}, fRandom);

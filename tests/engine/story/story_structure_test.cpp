@@ -2,6 +2,7 @@
 #include "engine/story/layer_lock.h"
 #include "engine/story/scene_style.h"
 #include "story_fixture.h"
+#include "tests/support/found.h"
 
 using testing::ElementsAre;
 
@@ -68,7 +69,7 @@ TEST_F(Story, PanelsTakeTheStyleOfTheirPage) {
     style.fPanelStyle->fLineCol.SetValue(0, QK_ColorVector(1, 0, 0, 1));
     style.fPanelStyle->fBrushName = "Not installed";
     PlixUtils::SetPageStyle(fPage, style);
-    EXPECT_STREQ(PlixUtils::PageStyle(Reloaded(*fDoc)->Layer(0)->Children()[0].get())->fPanelStyle->fBrushName,
+    EXPECT_STREQ(PlixUtils::PageStyle(First(Reloaded(*fDoc)->Layer(0)->Children()).get())->fPanelStyle->fBrushName,
                  "Not installed");
 
     const M_Shape& shape = *PlixUtils::PanelMesh(fPanel)->GetShape(0);

@@ -11,6 +11,7 @@
 #include "gfx/image/qk_color_ops.h"
 #include "gfx/image/qk_image_ops.h"
 #include "tests/gfx/support/test_images.h"
+#include "tests/support/found.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -128,7 +129,7 @@ TEST(FontTable, FindsInstalledFontsOnly) {
     EXPECT_FALSE(QK_Font::FontIsAvailable(nullptr));
     EXPECT_FALSE(QK_Font::CreateFontByName("No Such Face"));
     EXPECT_FALSE(QK_Font::CreateFontByID(static_cast<int>(QK_Font::FontNames().size())));
-    EXPECT_EQ(QK_Font::CreateFontByID(0)->Name(), QK_Font::FontNames()[0]);
+    EXPECT_EQ(QK_Font::CreateFontByID(0)->Name(), First(QK_Font::FontNames()));
     EXPECT_EQ(QK_Font::CreateFontByFileName("DejaVuSans-Bold.ttf", 0)->Name(), "DejaVu Sans Bold");
     EXPECT_FALSE(QK_Font::GetNativeFont("No Such Face", 12, QK_Font::kPlain, false));
     EXPECT_TRUE(QK_Font::GetNativeFont("DejaVu Sans Bold", 12, QK_Font::kPlain, false));

@@ -4,6 +4,7 @@
 #include "gui/widgets/qk_text_control.h"
 #include "gui/window/qk_pad_view.h"
 #include "tests/gui/support/widget_test.h"
+#include "tests/support/found.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -99,7 +100,7 @@ TEST_F(TabTest, AHiddenTabComesToTheFrontFromTheChevronsMenu) {
     ASSERT_EQ(fBar->CountVisibleTabs(), 2);
     Click({fBar, fBar->ChevronRect().LeftTop() + QK_Point(2, 2)});
     ASSERT_EQ(fWindow->FloatingLayers().size(), 1u);
-    auto& menu = dynamic_cast<QK_Menu&>(*fWindow->FloatingLayers().front());
+    auto& menu = dynamic_cast<QK_Menu&>(*First(fWindow->FloatingLayers()));
     Click({menu.Window(), menu.ItemRect(1).LeftTop() + QK_Point(5, 5)});
     fClock.Advance(1);
     EXPECT_THAT(Tags(), ElementsAre(4, 1, 2, 3));

@@ -17,6 +17,7 @@
 #include "tests/base/support/file_size_limit.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/scripted_file_dialogs.h"
+#include "tests/support/found.h"
 
 using testing::ElementsAre;
 
@@ -208,13 +209,13 @@ TEST_F(App, FileDialogsAnswerWithMessages) {
 
     dialogs.WillChoose({"/b.png", "/a.jpg"});
     EXPECT_TRUE(QK_App::OpenFileDialog(nullptr, "Open", &app, 2, "Images", "*.PNG;*.jpg", nullptr, true));
-    EXPECT_THAT(dialogs.Asked().back().extensions, ElementsAre("png", "jpg"));
+    EXPECT_THAT(Last(dialogs.Asked()).extensions, ElementsAre("png", "jpg"));
     EXPECT_STREQ(app.fMessages.back().GetMessage("path")->GetKeyName(1), "/a.jpg");
 
     dialogs.WillChoose({"/scene.plix"});
     QK_App::SaveFileDialog(nullptr, "Save", &app, 3, "scene.PLIX", "/no/such/folder");
-    EXPECT_THAT(dialogs.Asked().back().extensions, ElementsAre("plix"));
-    EXPECT_EQ(dialogs.Asked().back().startFolder, "");
+    EXPECT_THAT(Last(dialogs.Asked()).extensions, ElementsAre("plix"));
+    EXPECT_EQ(Last(dialogs.Asked()).startFolder, "");
 
     dialogs.WillAnswer([](FileDialog& dialog) {
         dialog.options.at(0).text += " 2";

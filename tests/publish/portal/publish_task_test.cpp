@@ -24,6 +24,7 @@
 #include "tests/base/support/open_main_thread_queue.h"
 #include "tests/engine/support/documents.h"
 #include "tests/publish/support/services.h"
+#include "tests/support/found.h"
 #include "tests/support/run_program.h"
 
 using testing::ElementsAre;
@@ -480,7 +481,7 @@ TEST_F(Publishing, APortalThatStopsAnsweringTheUploadIsGivenUpAndReported) {
     EXPECT_THAT(fUser.Causes(), ElementsAre(CURLE_OPERATION_TIMEDOUT));
     ASSERT_EQ(fUser.fReports.size(), 1u);
     EXPECT_EQ(fUser.fReports[0].reason, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
-    EXPECT_TRUE(services.Requests().back().starts_with("POST /portal/api/uploadSubmission.json"));
+    EXPECT_TRUE(Last(services.Requests()).starts_with("POST /portal/api/uploadSubmission.json"));
 }
 
 TEST_F(Publishing, AFailedExportOrThumbnailIsReported) {

@@ -10,6 +10,7 @@
 #include "tests/publish/support/answered_alerts.h"
 #include "tests/publish/support/services.h"
 #include "tests/support/desktop_opener.h"
+#include "tests/support/found.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -81,7 +82,7 @@ TEST_F(Updating, TheFeedIsFetchedOnceAndItsNewestIsOffered) {
     updater.StartAutoUpdater();
     ASSERT_TRUE(ServeMainThreadUntil([&] { return updater.Finished(); }));
     ASSERT_EQ(services.Requests().size(), 1u);
-    EXPECT_THAT(services.Requests()[0], HasSubstr("GET /redirect?f=update&l=EN&o=linux&p=PLIX&v=1 "));
+    EXPECT_THAT(First(services.Requests()), HasSubstr("GET /redirect?f=update&l=EN&o=linux&p=PLIX&v=1 "));
     EXPECT_THAT(fAlerts.fAlerts, ElementsAre(kFree));
 }
 

@@ -16,6 +16,7 @@
 #include "tests/base/support/open_main_thread_queue.h"
 #include "tests/publish/support/answered_alerts.h"
 #include "tests/publish/support/services.h"
+#include "tests/support/found.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -257,7 +258,7 @@ TEST_F(Uploading, YouTubeSignsInAtTheLoopbackAndUploadsResumably) {
     EXPECT_EQ(fReceiver.fErrorCode, 0) << fReceiver.fError;
     EXPECT_EQ(fReceiver.fURL, "https://tube.example/my_videos");
     ASSERT_EQ(browser.Opened().size(), 1u);
-    EXPECT_THAT(browser.Opened()[0], HasSubstr("code_challenge_method=S256"));
+    EXPECT_THAT(First(browser.Opened()), HasSubstr("code_challenge_method=S256"));
     EXPECT_THAT(Paths(services),
                 ElementsAre(HasSubstr("GET /o/auth?client_id=client-1&redirect_uri=http%3A%2F%2F127"), "POST /token",
                             "POST /upload/youtube/v3/videos?uploadType=resumable&part=snippet,status",

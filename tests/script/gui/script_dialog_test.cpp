@@ -9,6 +9,7 @@
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/scripted_file_dialogs.h"
 #include "tests/script/support/engine_scripting.h"
+#include "tests/support/found.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(ScriptGui, DialogsTakeTheLowestFreeGlobalAndMayOutliveTheirHost) {
                   "");
     }
     ASSERT_EQ(QK_Wnd::AllWindows().size(), 1u);
-    QK_Wnd::AllWindows()[0]->CloseWindow();
+    First(QK_Wnd::AllWindows())->CloseWindow();
 }
 
 TEST_F(ScriptGui, FilePanelsGiveThePathOrNothing) {
@@ -107,7 +108,7 @@ TEST_F(ScriptGui, TheConsoleKeepsTheLastLinesUntilItIsClosed) {
     const QK_Lua::Console before = QK_Lua::SetConsole(QK_LuaConsole::AddMessage);
     EXPECT_EQ(Run("for i = 1, 129 do print('line', i) end _ALERT('an error')"), "");
     EXPECT_EQ(texts().size(), 128u);
-    EXPECT_EQ(texts()[0], "line\t3");
+    EXPECT_EQ(First(texts()), "line\t3");
     AwaitWindow(QK_LuaConsole::gConsole);
     SaveScreenshot(QK_LuaConsole::gConsole, "lua_console");
 
@@ -120,7 +121,7 @@ TEST_F(ScriptGui, TheConsoleKeepsTheLastLinesUntilItIsClosed) {
     EXPECT_EQ(Run("print(string.rep('wide ', 200)) for i = 1, 127 do print('line', i) end"), "");
     const int wide = QK_LuaConsole::gConsole->View().Width();
     EXPECT_GT(wide, 10 * narrow);
-    EXPECT_EQ(texts()[0].size(), 1000u) << "the oldest line held";
+    EXPECT_EQ(First(texts()).size(), 1000u) << "the oldest line held";
     EXPECT_EQ(Run("print('line', 128)"), "");
     EXPECT_LT(QK_LuaConsole::gConsole->View().Width(), wide / 10);
     QK_Lua::SetConsole(before);
