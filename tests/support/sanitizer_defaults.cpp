@@ -14,7 +14,11 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:argz_add_sep\n"
            // The TLS library's own state of a transfer that a publish or upload test cancels; the quick unwinder sees
            // only the library's frames of it.
-           "leak:libcrypto.so\n";
+           "leak:libcrypto.so\n"
+           // The web engine keeps its browser's singletons until exit, and the device library that it loads its
+           // tables; a web pane's test runs in a copy of its own, which checks for leaks as it ends.
+           "leak:libQt6WebEngineCore\n"
+           "leak:libudev\n";
 }
 
 extern "C" const char* __lsan_default_options() {

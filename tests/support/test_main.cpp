@@ -11,7 +11,7 @@ extern "C" const char* kThreadSanitizerOptions;
 /// What the leak check passes over in the programs that a test starts, which lack the test programs' own list. The
 /// sanitizers split their options at spaces, so the path is quoted.
 constexpr const char* kLeakSanitizerOptions =
-    "suppressions=\"" PANELVIA_SOURCE_DIR "/tests/support/leak_sanitizer.supp\"";
+    "suppressions=\"" PANELVIA_SOURCE_DIR "/tests/support/leak_sanitizer.supp\":print_suppressions=0";
 
 /// The leak check at the exit of a program that a test starts follows the thread-local blocks of its libraries unless
 /// told not to, and then at times reads a stale entry of them and crashes ("Tracer caught signal 11"), after a run

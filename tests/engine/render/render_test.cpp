@@ -2879,11 +2879,7 @@ TEST(RenderDocumentTool, DrawsAWordBalloonFromTheStyleThatComesWithTheProgram) {
     const TempDir folder;
     const std::string document = folder.Write("story.plix", DocumentText(*story));
     const std::string picture = folder.Path("story.png");
-    // Text brings in fontconfig, whose tables live until the process ends; a sanitized tool would report them.
-    ASSERT_EQ(RunProgram({"env", "ASAN_OPTIONS=detect_leaks=0", BuildPath("tools/render_document"), document, picture,
-                          "--frames", "0", "0"})
-                  .status,
-              0);
+    ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), document, picture, "--frames", "0", "0"}).status, 0);
 
     QK_BaseImage image;
     ASSERT_EQ(QK_ImageIo::LoadImage(picture.c_str(), &image), 0);
@@ -2912,9 +2908,9 @@ TEST(RenderDocumentTool, ATextTooLongToDrawIsToldAndTheRestIsDrawn) {
 
     // 2 GB of address space is room for the rest of the job; a sanitizer reserves more than that for itself.
     const std::string limit = PANELVIA_ADDRESS_SANITIZER || PANELVIA_THREAD_SANITIZER ? "" : "ulimit -v 2000000; ";
-    const ProgramResult result = RunProgram({"env", "ASAN_OPTIONS=detect_leaks=0", "sh", "-c",
-                                             limit + "exec \"$0\" \"$1\" \"$2\" --frames 0 0 2>&1 >/dev/null",
-                                             BuildPath("tools/render_document"), document, picture});
+    const ProgramResult result =
+        RunProgram({"sh", "-c", limit + "exec \"$0\" \"$1\" \"$2\" --frames 0 0 2>&1 >/dev/null",
+                    BuildPath("tools/render_document"), document, picture});
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_THAT(result.output, testing::HasSubstr("\"lorem sit amet"));
     EXPECT_THAT(result.output, testing::HasSubstr("This text is too long to draw: it has 1048576 characters"));

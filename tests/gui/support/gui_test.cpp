@@ -186,8 +186,7 @@ bool RanInItsOwnProcess() {
     // The copy may end without running its destructors: its temporary folders go inside one of ours.
     const TempDir scratch;
     const ProgramResult result =
-        RunProgram({"env", "PANELVIA_TEST_ALONE=1", "ASAN_OPTIONS=new_delete_type_mismatch=0:detect_leaks=0",
-                    "TMPDIR=" + scratch.Path(), QK_ExecutablePath().Std(),
+        RunProgram({"env", "PANELVIA_TEST_ALONE=1", "TMPDIR=" + scratch.Path(), QK_ExecutablePath().Std(),
                     std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
     EXPECT_EQ(result.status, 0) << result.output;
     return true;
