@@ -816,8 +816,19 @@ TEST(CrashRecovery, ARequestToEndDuringAQuestionOfTheStartEndsAtOnce) {
         ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, title).empty() || !program.IsRunning(); }))
             << round;
         ASSERT_TRUE(program.IsRunning()) << round;
-        // The splash of the start has the program's name for its title too; the question comes behind it.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        if (question == Question::kRecovery) {
+            // The question whether to recover comes behind the splash, which is shown first under the program's name
+            // too: it is up once a second window of the title shows, or another once the splash has gone. A request
+            // to end that came before it would ask nothing of the question. The other two questions come before any
+            // other window.
+            const std::vector<std::string> first = WindowsTitled(program, title);
+            const std::string splash = first.size() == 1 ? first.front() : "";
+            ASSERT_TRUE(Eventually([&] {
+                const std::vector<std::string> shown = WindowsTitled(program, title);
+                return shown.size() > 1 || (shown.size() == 1 && shown.front() != splash) || !program.IsRunning();
+            })) << round;
+            ASSERT_TRUE(program.IsRunning()) << round;
+        }
         kill(program.Pid(), SIGTERM);
         const auto asked = std::chrono::steady_clock::now();
         while (program.IsRunning() && std::chrono::steady_clock::now() - asked < std::chrono::seconds(30))
