@@ -68,8 +68,10 @@ TEST_F(Serial, OpensRawExclusivelyAndTransfers) {
     EXPECT_TRUE(pico_port_write(fPort, "0123456789", 10));
     EXPECT_EQ(ReadLine(10), "0123456789");  // raw: no line-end translation on the way out
     ASSERT_EQ(write(fLine, "ab\rc", 4), 4);
-    while (pico_port_bytes(fPort) < 4)
+    // Ten seconds at most, so that a port that never hears the bytes fails here rather than holding the run.
+    for (int wait = 0; wait < 10000 && pico_port_bytes(fPort) < 4; ++wait)
         usleep(1000);
+    ASSERT_GE(pico_port_bytes(fPort), 4u);
     EXPECT_TRUE(pico_port_read(fPort, buffer, sizeof buffer - 1, &count));
     EXPECT_EQ(std::string(buffer, count), "ab\rc");
     EXPECT_EQ(buffer[count], 0);
