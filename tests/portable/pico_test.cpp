@@ -73,6 +73,7 @@ TEST(Pico, EncodesOnlyWholeCharacters) {
 
 TEST(Pico, LogsToTheCallbackAndToStandardError) {
     static std::string received;
+    received.clear();  // for a run that repeats the tests in one process
     pico_log_register([](unsigned long, const char* message) { received += message; });
     pico_log_on();
     testing::internal::CaptureStderr();

@@ -122,6 +122,9 @@ void Previous(int) {
 }
 
 TEST(Console, InterruptReachesTheConsoleOnlyWhileItLives) {
+    // For a run that repeats the tests in one process.
+    gInterrupts = 0;
+    gPreviousCalls = 0;
     struct sigaction previous = {}, saved;
     previous.sa_handler = Previous;
     sigaction(SIGINT, &previous, &saved);
