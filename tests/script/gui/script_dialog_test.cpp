@@ -30,18 +30,31 @@ protected:
     QK_Lua fLua;
 };
 
+/// The global that names a dialog, found by the dialog itself. The numbers are the process's: a dialog that a script
+/// of an earlier test left keeps its own, so a test's first dialog need not be the first.
+constexpr const char* kNameOf = R"(
+    function nameOf(dialog)
+        for name, value in pairs(_G) do
+            if rawequal(value, dialog) and name:find("^QK_SimpleDialog%d+$") then return name end
+        end
+    end
+)";
+
 TEST_F(ScriptGui, AModalDialogCallsItsScriptAndIsDetachedAfterwards) {
     VexoDoc doc;
     LendObject(fLua, "doc", doc);
     WhenModal([this](QK_Wnd& window) {
-        const auto* dialog = Global<QK_SimpleDialog>("QK_SimpleDialog1");
+        lua_getglobal(fLua, "dialogName");
+        const std::string name = lua_isstring(fLua, -1) ? lua_tostring(fLua, -1) : "";
+        lua_pop(fLua, 1);
+        const auto* dialog = Global<QK_SimpleDialog>(name.c_str());
         AwaitWindow(&window);
         SaveScreenshot(&window, "script_dialog");
         Click(Global<QK_View>("button"));
         Click(dialog->DefaultButton());  // Not valid yet.
         Click(dialog->DefaultButton());
     });
-    EXPECT_EQ(Run(R"(
+    EXPECT_EQ(Run(kNameOf + std::string(R"(
         local log, methods = {}, {}
         function methods:UpdateWidgets() self.rate:SetValue(500) end
         function methods:HandleMessage(what) log[#log + 1] = what end
@@ -62,11 +75,12 @@ TEST_F(ScriptGui, AModalDialogCallsItsScriptAndIsDetachedAfterwards) {
         layout:AddChild(button, QK.GUI.ALIGN_FILL)
         raises("in a layout already", layout.AddChild, layout, button)
 
+        dialogName = nameOf(dialog)
         assert(dialog:DoModal() == QK.GUI.MSG_OK)
         assert(table.concat(log, " ") == "-10000 -1006 -1006", table.concat(log, " "))
-        assert(QK_SimpleDialog1 == nil and dialog.chosen == 60)
+        assert(_G[dialogName] == nil and dialog.chosen == 60)
         raises("invalid 'self' in function 'delete'", dialog.delete, dialog)
-        raises("invalid 'self' in function 'IntValue'", rate.IntValue, rate))"),
+        raises("invalid 'self' in function 'IntValue'", rate.IntValue, rate))")),
               "");
     EXPECT_EQ(Reloaded(doc)->Fps(), 60);
 }
@@ -75,17 +89,19 @@ TEST_F(ScriptGui, DialogsTakeTheLowestFreeGlobalAndMayOutliveTheirHost) {
     {
         QK_Lua shortLived;
         shortLived.InitAll();
-        EXPECT_EQ(RunLua(shortLived, R"(
+        EXPECT_EQ(RunLua(shortLived, kNameOf + std::string(R"(
             local first, second = QK.GUI.SimpleDialog("1", {}), QK.GUI.SimpleDialog("2", {})
+            local firstName, secondName = nameOf(first), nameOf(second)
+            assert(firstName and secondName and firstName ~= secondName)
             first:delete()
             local third = QK.GUI.SimpleDialog("3", {})
-            assert(rawequal(QK_SimpleDialog1, third) and rawequal(QK_SimpleDialog2, second))
+            assert(nameOf(third) == firstName and nameOf(second) == secondName)
 
             local popup = QK.GUI.PopupDialog("More")
             popup:SetDialog(second)
             assert(rawequal(popup:Dialog(), second))
             third:GetLayout():AddChild(popup)
-            third:DoModeless())"),
+            third:DoModeless())")),
                   "");
     }
     ASSERT_EQ(QK_Wnd::AllWindows().size(), 1u);

@@ -125,12 +125,18 @@ TEST_F(LayerScripts, AMeshMadeWhereOneOfAnotherThreadWentKeepsItsHandle) {
     std::unique_ptr<M_Mesh> fresh;
     {
         const std::lock_guard lock(QK_Lua::gLuaLock);
+        // The meshes made in the place of none that went are held, not given back: the allocator would hand each out
+        // again before the memory of the one that went, as it does with those that earlier tests in the process gave
+        // back, until they are all taken.
+        std::vector<std::unique_ptr<M_Mesh>> passedOver;
         for (int tries = 0; tries < 1000 && !fresh; ++tries) {
             auto* old = new M_Mesh;
             std::thread([old] { delete old; }).join();
-            fresh = std::make_unique<M_Mesh>();
-            if (fresh.get() != old)
-                fresh.reset();
+            auto made = std::make_unique<M_Mesh>();
+            if (made.get() == old)
+                fresh = std::move(made);
+            else
+                passedOver.push_back(std::move(made));
         }
         ASSERT_TRUE(fresh) << "no mesh was given the memory of one that went";
         LendObject(fLua, "kept", *fresh);
