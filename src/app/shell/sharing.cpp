@@ -10,6 +10,7 @@
 #include "base/message/qk_handler.h"
 #include "base/message/qk_message.h"
 #include "base/text/app_strings.h"
+#include "base/thread/main_thread.h"
 #include "base/util/uuid.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/vexo_globals.h"
@@ -184,15 +185,17 @@ bool Sharing::authenticate(PublishingPortal* portal, QK_HTTPRequest* request) {
     return credentials.confirmed && portal->setCredentials(credentials.email, credentials.password, request, nullptr);
 }
 
+// The settings belong to the main thread, which writes them all out whenever the user saves a story, also while a
+// job signs in: the job reaches the token there.
+
 bool Sharing::accessToken(QK_String& token) {
-    std::lock_guard lock(fSettingsMutex);
-    token = VexoGlobals::PubPortalAccessToken;
+    RunOnMainThread([&token] { token = VexoGlobals::PubPortalAccessToken; });
     return true;
 }
 
 void Sharing::saveAccessToken(const char* token) {
-    std::lock_guard lock(fSettingsMutex);
-    VexoGlobals::PubPortalAccessToken = token;
+    const QK_String kept = token;
+    RunOnMainThread([&kept] { VexoGlobals::PubPortalAccessToken = kept; });
 }
 
 bool Sharing::htmlExport(VexoDoc* document, const char* folder, QK_Error** error) {

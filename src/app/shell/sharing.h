@@ -67,6 +67,6 @@ private:
     WeakPtr<QK_ProgressWnd> fProgress;            ///< The user may close it.
     unsigned fFinishTimer = 0;
     std::unique_ptr<AutoUpdater> fUpdater;
-    std::mutex fSettingsMutex;  ///< The job reads and writes the portal's settings on its own thread.
+    std::mutex fSettingsMutex;  ///< The job reads the portal's address on its own thread.
     QK_String fPortalURL;
 };

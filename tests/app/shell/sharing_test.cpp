@@ -303,3 +303,47 @@ TEST_F(SharingWindow, CheckForUpdatesLooksNowAndSaysWhatItFound) {
 }
 
 }  // namespace
+
+// The job signs in on its own thread, while the user may go on saving the story, and each save writes the settings,
+// the stored token among them.
+TEST_F(SharingWindow, SavingTheStoryWhileAPublishSignsInKeepsTheNewToken) {
+    Services services({"slow", "/portal/api/getUserSeriesNames.json"});
+    VexoGlobals::SupportServer = services.Url().c_str();
+    VexoGlobals::ExtraCertificates = services.Authority().c_str();
+    Start();
+    const std::string story = fHome.Path("Story.plix");
+    fFileDialogs.WillChoose({story});
+    Send(Msg::SaveAs);
+    ASSERT_EQ(std::string(Doc()->Path()), story);
+
+    bool signedIn = false, asked = false;
+    WhenModalTitled("PanelviaTV Login", [&](QK_Wnd& login) {
+        std::vector<QK_TextControl*> fields = ViewsOf<QK_TextControl>(*login.Layer(0));
+        fields[0]->SetValue("ann@example.org");
+        fields[1]->SetValue("s3cret pass");
+        WhenModalTitled("PanelviaTV", [&](QK_Wnd& details) {
+            asked = true;
+            ViewsOf<QK_TextControl>(*details.Layer(0))[0]->SetValue("My Story");
+            details.Layer(0)->SendMessage(MSG_OK);
+        });
+        login.Layer(0)->SendMessage(MSG_OK);
+        signedIn = true;
+    });
+    Send(Msg::Publish);
+    int saves = 0;
+    // Between the sign-in and the details, the job saves the token and waits for the series.
+    ASSERT_TRUE(WaitFor([&] {
+        if (signedIn && !asked) {
+            Doc()->SetDirty();
+            Send(Msg::Save);
+            ++saves;
+        }
+        return !Window().Outward().Busy();
+    }));
+    EXPECT_TRUE(asked);
+    // Saved while the job held the new token, which the thread sanitizer sees.
+    EXPECT_GT(saves, 0);
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    EXPECT_EQ(VexoGlobals::PubPortalAccessToken, "tok/1 +");
+    EXPECT_TRUE(std::filesystem::exists(services.Saved("zipfile")));
+}

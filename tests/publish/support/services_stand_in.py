@@ -38,6 +38,7 @@ OPTIONS = {
     "upload-reply": '{"submissionId": "sub 7"}',
     "upload-refusals": "0",    # how many uploads are answered 401, as for a token that expired meanwhile
     "hang": "",                # a path prefix that is never answered
+    "slow": "",                # a path prefix answered only after a second, as by a portal under load
     "huge": "",                # a path prefix answered with more than a client should hold of a reply
     "save": "",                # a folder for what uploads bring
     "fb-reply": '{"id": "1234"}',
@@ -136,6 +137,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             log(f"{self.command} {self.path} hang")
             time.sleep(600)
             return
+        if OPTIONS["slow"] and path.startswith(OPTIONS["slow"]):
+            time.sleep(1)
         self.__dict__.pop("put_length", None)
         body = self.read_body()
         if OPTIONS["huge"] and path.startswith(OPTIONS["huge"]):
