@@ -98,7 +98,7 @@ protected:
     /// Starts the upload and serves the main thread until its DONE.
     void Run() {
         ASSERT_EQ(fUploader.Upload(), 0);
-        ServeMainThreadUntil([&] { return fReceiver.fDone > 0; });
+        EXPECT_TRUE(ServeMainThreadUntil([&] { return fReceiver.fDone > 0; })) << "The upload did not end";
         fUploader.DisposeNativeUploader();
     }
     static std::vector<std::string> Paths(const Services& services) {
@@ -235,7 +235,7 @@ TEST_F(Uploading, CancelEndsEitherUploadOnceWithCode9) {
         fReceiver = {};
         Configure(service, services, Movie(fFolder, "clip.mp4", 1000));
         ASSERT_EQ(fUploader.Upload(), 0);
-        ServeMainThreadUntil([&] { return !browser.Opened().empty(); });
+        ASSERT_TRUE(ServeMainThreadUntil([&] { return !browser.Opened().empty(); }));
         fUploader.CancelUpload();
         fUploader.CancelUpload();
         EXPECT_EQ(fReceiver.fDone, 1);
