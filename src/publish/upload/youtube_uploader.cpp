@@ -9,6 +9,7 @@
 
 #include "base/io/qk_path.h"
 #include "base/text/app_strings.h"
+#include "base/text/xml_text.h"
 #include "engine/engine_host.h"
 #include "platform/secret_store.h"
 #include "publish/http/http_request.h"
@@ -44,9 +45,18 @@ std::string RandomText() {
     return Base64Url(bytes, sizeof bytes);
 }
 
+/// The text as a JSON string. A byte that begins no UTF-8 character, as in a file name of an older encoding, becomes
+/// U+FFFD: JSON is UTF-8, and the service refuses anything else.
 std::string JSONText(const std::string& text) {
     std::string quoted = "\"";
-    for (const char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const size_t length = XmlCharacterLength(std::string_view(text).substr(i));
+            quoted += length ? text.substr(i, length) : "\uFFFD";
+            i += length ? length - 1 : 0;
+            continue;
+        }
         switch (c) {
             case '"': quoted += "\\\""; break;
             case '\\': quoted += "\\\\"; break;

@@ -17,6 +17,7 @@
 #include "tests/publish/support/answered_alerts.h"
 #include "tests/publish/support/services.h"
 #include "tests/support/found.h"
+#include "tests/support/run_program.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -350,6 +351,26 @@ TEST_F(Uploading, YouTubeGetsTheMovieTypeOfTheExtension) {
         expected += "POST " + std::string(movie.type) + " application/json; charset=UTF-8\nPUT - " + movie.type + "\n";
     }
     EXPECT_EQ(ReadWholeFile(services.Saved("yt-types.txt")), expected);
+}
+
+// The window names the video after the movie's file, whose name may be in an older encoding than UTF-8, which JSON
+// must be.
+TEST_F(Uploading, YouTubeGetsItsTitleAsJsonAnyFileNameHolds) {
+    Services services({}, false);
+    TestBrowser browser;
+    const std::string latin1 = "Gr\374\337e";  // "Grüße", one byte a letter
+    Configure(kQKUploadService_YouTube, services, Movie(fFolder, latin1 + ".mp4", 1000));
+    fUploader.fConfig.title = (latin1 + " \x01 \xE2\x98\x83").c_str();
+    Run();
+    EXPECT_EQ(fReceiver.fErrorCode, 0) << fReceiver.fError;
+    const ProgramResult read =
+        RunProgram({"python3", "-c",
+                    "import json, sys\n"
+                    "title = json.load(open(sys.argv[1], encoding='utf-8'))['snippet']['title']\n"
+                    "sys.stdout.buffer.write(title.encode())",
+                    services.Saved("yt-meta.json")});
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.output, "Gr\uFFFD\uFFFDe \x01 \u2603");
 }
 
 TEST_F(Uploading, AnUnreadableMovieGivesCode1) {
