@@ -19,3 +19,9 @@ std::string PercentEncode(std::string_view text, std::string_view alsoPlain) {
     }
     return encoded;
 }
+
+std::string PercentEncodePathStep(std::string_view text) {
+    if (text == "." || text == "..")
+        return text.size() == 1 ? "%2E" : "%2E%2E";
+    return PercentEncode(text);
+}

@@ -312,8 +312,8 @@ std::vector<QK_String> PublishTask::GetSeries(const std::string& token) {
     std::string base;
     if (!UrlForPortal(base))
         return names;
-    const std::string address =
-        base + "api/getUserSeriesNames.json/" + PercentEncode(fUserId) + "?access_token=" + PercentEncode(token);
+    const std::string address = base + "api/getUserSeriesNames.json/" + PercentEncodePathStep(fUserId) +
+                                "?access_token=" + PercentEncode(token);
     std::unique_ptr<QK_HTTPRequest> request = NewRequest(address);
     QK_Error* error = nullptr;
     const bool answered = request->get(nullptr, &error) > 0;
@@ -405,7 +405,7 @@ void PublishTask::GetSubmission(const std::string& id) {
     std::string base;
     if (!UrlForPortal(base))
         return;
-    std::unique_ptr<QK_HTTPRequest> request = NewRequest(base + "api/getSubmission.json/" + PercentEncode(id));
+    std::unique_ptr<QK_HTTPRequest> request = NewRequest(base + "api/getSubmission.json/" + PercentEncodePathStep(id));
     QK_Error* error = nullptr;
     if (request->get(nullptr, &error) > 0 && ContentIsJSON(*request))
         std::fprintf(stderr, "%s\n", request->response());

@@ -405,6 +405,20 @@ TEST_F(Publishing, RepliesAreReadByTheWholeNamesOfTheirMembers) {
     EXPECT_THAT(Paths(services), testing::Not(testing::Contains(HasSubstr("getSubmission"))));
 }
 
+// An id of the portal's goes into a request's path as one step: made of dots alone, it would take the step before it
+// away, and the token to another call.
+TEST_F(Publishing, IdsMadeOfDotsStayOneStepOfTheirPath) {
+    Services services({"user-id", "..", "upload-reply", R"({"submissionId": "."})"});
+    Publish(services);
+    EXPECT_THAT(Paths(services), testing::IsSupersetOf({
+                                     "GET /portal/api/getUserSeriesNames.json/%2E%2E?access_token=tok%2F1%20%2B -",
+                                     "GET /portal/api/getSubmission.json/%2E -",
+                                 }));
+    EXPECT_THAT(fUser.fSeriesOffered, ElementsAre(ElementsAre("Alpha", "Beta", "Gamma")));
+    EXPECT_EQ(PercentEncodePathStep("..."), "...");
+    EXPECT_EQ(PercentEncodePathStep("a/.."), "a%2F..");
+}
+
 // A program ended while it published leaves its folder; the next publish removes such folders once they are a day
 // old, and only what is plainly a publish's own.
 TEST_F(Publishing, FoldersThatAnEndedPublishLeftAreRemoved) {
