@@ -55,14 +55,31 @@ bool CanWriteXml(std::string_view text) {
     return true;
 }
 
-std::string XmlSafeText(std::string_view text) {
+namespace {
+
+/// Each character that `keeps` does not take, or byte that begins none, becomes U+FFFD.
+template <class Keeps>
+std::string Replaced(std::string_view text, Keeps keeps) {
     constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
     std::string result;
     result.reserve(text.size());
     while (!text.empty()) {
-        const size_t length = XmlCharacterLength(text);
+        const size_t length = keeps(text);
         result += length == 0 ? kReplacement : text.substr(0, length);
         text.remove_prefix(std::max<size_t>(length, 1));
     }
     return result;
+}
+
+}  // namespace
+
+std::string XmlSafeText(std::string_view text) {
+    return Replaced(text, XmlCharacterLength);
+}
+
+std::string Utf8SafeText(std::string_view text) {
+    // Below 0x80 every byte is a character; above, XML leaves out only U+FFFE and U+FFFF, which no name needs.
+    return Replaced(text, [](std::string_view rest) {
+        return static_cast<unsigned char>(rest.front()) < 0x80 ? size_t(1) : XmlCharacterLength(rest);
+    });
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/text/xml_text.h"
 #include "publish/http/http_request.h"
 #include "publish/upload/browser.h"
 #include "publish/upload/upload_replies.h"
@@ -122,9 +123,10 @@ void FacebookUploader::UploadVideoFile() {
     fState = State::kUploading;
     BackgroundTransfer::Request request;
     request.method = "POST";
-    request.address =
-        WithoutTrailingSlash(fServers.facebookUpload) + "/me/videos?title=" + PercentEncode(fConfig.title.View()) +
-        "&description=" + PercentEncode(fConfig.description.View()) + "&access_token=" + PercentEncode(fToken);
+    request.address = WithoutTrailingSlash(fServers.facebookUpload) +
+                      "/me/videos?title=" + PercentEncode(Utf8SafeText(fConfig.title.View())) +
+                      "&description=" + PercentEncode(Utf8SafeText(fConfig.description.View())) +
+                      "&access_token=" + PercentEncode(fToken);
     request.headers.push_back(std::string("Content-Type: multipart/form-data; boundary=") + kBoundary);
     const std::string head = std::string("--") + kBoundary +
                              "\r\nContent-Disposition: form-data; name=\"video\"; filename=\"video." +

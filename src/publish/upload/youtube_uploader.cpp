@@ -49,14 +49,7 @@ std::string RandomText() {
 /// U+FFFD: JSON is UTF-8, and the service refuses anything else.
 std::string JSONText(const std::string& text) {
     std::string quoted = "\"";
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            const size_t length = XmlCharacterLength(std::string_view(text).substr(i));
-            quoted += length ? text.substr(i, length) : "\uFFFD";
-            i += length ? length - 1 : 0;
-            continue;
-        }
+    for (const char c : Utf8SafeText(text)) {
         switch (c) {
             case '"': quoted += "\\\""; break;
             case '\\': quoted += "\\\\"; break;

@@ -353,14 +353,16 @@ TEST_F(Uploading, YouTubeGetsTheMovieTypeOfTheExtension) {
     EXPECT_EQ(ReadWholeFile(services.Saved("yt-types.txt")), expected);
 }
 
-// The window names the video after the movie's file, whose name may be in an older encoding than UTF-8, which JSON
-// must be.
-TEST_F(Uploading, YouTubeGetsItsTitleAsJsonAnyFileNameHolds) {
+// The window names the video after the movie's file, whose name may be in an older encoding than UTF-8, which both
+// services take alone.
+TEST_F(Uploading, EitherServiceGetsTheTitleInUtf8AnyFileNameHolds) {
     Services services({}, false);
     TestBrowser browser;
     const std::string latin1 = "Gr\374\337e";  // "Grüße", one byte a letter
-    Configure(kQKUploadService_YouTube, services, Movie(fFolder, latin1 + ".mp4", 1000));
-    fUploader.fConfig.title = (latin1 + " \x01 \xE2\x98\x83").c_str();
+    const std::string movie = Movie(fFolder, latin1 + ".mp4", 1000);
+    const QK_String title = (latin1 + " \x01 \xE2\x98\x83").c_str();
+    Configure(kQKUploadService_YouTube, services, movie);
+    fUploader.fConfig.title = title;
     Run();
     EXPECT_EQ(fReceiver.fErrorCode, 0) << fReceiver.fError;
     const ProgramResult read =
@@ -371,6 +373,13 @@ TEST_F(Uploading, YouTubeGetsItsTitleAsJsonAnyFileNameHolds) {
                     services.Saved("yt-meta.json")});
     EXPECT_EQ(read.status, 0);
     EXPECT_EQ(read.output, "Gr\uFFFD\uFFFDe \x01 \u2603");
+
+    fReceiver = {};
+    Configure(kQKUploadService_Facebook, services, movie);
+    fUploader.fConfig.title = title;
+    Run();
+    EXPECT_EQ(fReceiver.fErrorCode, 0) << fReceiver.fError;
+    EXPECT_THAT(Paths(services).back(), HasSubstr("?title=Gr%EF%BF%BD%EF%BF%BDe%20%01%20%E2%98%83&"));
 }
 
 TEST_F(Uploading, AnUnreadableMovieGivesCode1) {
