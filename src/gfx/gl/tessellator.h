@@ -20,6 +20,15 @@ public:
 
     /// Needs no OpenGL context.
     std::vector<Triangle> Triangulate(const std::vector<OutlineContours::Contour>& contours);
+    /// The same area, with an outline of many points cut first into a grid of cells of about `pointsPerCell` points
+    /// each, each cell triangulated on its own. Neighbouring cells meet in the same corners, so that no side ends
+    /// inside another.
+    ///
+    /// Each time that the cutter splits or joins a region, it walks the region's whole boundary: for an outline that
+    /// crosses itself many times, the regions inside and outside it border on every crossing, and the cost grows as
+    /// the product of points and crossings. In cells it grows with their share of each.
+    std::vector<Triangle> TriangulateInCells(const std::vector<OutlineContours::Contour>& contours,
+                                             size_t pointsPerCell);
     /// Sends the triangles to the current context.
     void Fill(const std::vector<OutlineContours::Contour>& contours);
 

@@ -2,6 +2,7 @@
 
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
+#include "gfx/gl/tessellator.h"
 #include "gfx/image/qk_image_ops.h"
 #include "tests/engine/support/mesh_fixtures.h"
 #include "tests/engine/support/vector_scene.h"
@@ -58,6 +59,47 @@ TEST_F(SolidArt, TheCapsOfAShapeOfManyPointsShareTheWallsVerticesAndCloseThem) {
         EXPECT_EQ(model.CountPoints(), 2 * walls) << "render " << render;
         EXPECT_EQ(CountOpenEdges(model), 0) << "render " << render;
     }
+}
+
+// A smooth outline through points at two radii by turns overshoots them, and crosses itself all along. Its
+// caps are cut in cells, as one piece cost the cutter 19 seconds for a shape of 10,000 points: they cover what the
+// outline of its walls does, cut whole.
+TEST_F(SolidArt, TheCapsOfAShapeThatCrossesItselfOftenAreCutInCellsOverTheSameArea) {
+    std::vector<QK_Vector2> points;
+    for (QK_Vector2 ray(0.5f, 0); points.size() < 3000; ray.Rotate(kTwoPiF / 3000))
+        points.push_back(ray * (points.size() % 2 ? 0.8f : 1));
+    AddShapeOver(fLayer.fMesh, AddCurveThrough(fLayer.fMesh, points, true)).f3DThickness.SetValue(0, 0.1f);
+    M_Mesh3D& model = Build(VECTOR3D_EXTRUDE, true);
+
+    // The front ends of the walls, one wall a sample, in the order of the outline.
+    int walls = 0;
+    for (int index = 0; index < model.CountFaces(); ++index)
+        walls += model.Face(index)->groupTag == kExtrudedSideGroup;
+    ASSERT_GE(walls, 4 * int(points.size()));
+    OutlineContours::Contour outline;
+    for (int index = 0; index < 2 * walls; index += 2)
+        outline.push_back(model.Point(index).XY());
+    const auto area = [](QK_Vector2 a, QK_Vector2 b, QK_Vector2 c) {
+        return std::abs(double((b - a).Cross(c - a))) / 2;
+    };
+    double whole = 0;
+    for (const auto& [a, b, c] : Tessellator().Triangulate({outline}))
+        whole += area(a, b, c);
+    double front = 0;
+    float widest = 0;
+    for (int index = 0; index < model.CountFaces(); ++index) {
+        const M_Face3D& face = *model.Face(index);
+        if (face.groupTag == kExtrudedSideGroup || model.Point(face.Vertex(0)).z < 0)
+            continue;
+        const QK_Vector2 a = model.Point(face.Vertex(0)).XY();
+        const QK_Vector2 b = model.Point(face.Vertex(1)).XY();
+        const QK_Vector2 c = model.Point(face.Vertex(2)).XY();
+        front += area(a, b, c);
+        for (const QK_Vector2 side : {b - a, c - b, a - c})
+            widest = std::max({widest, std::abs(side.x), std::abs(side.y)});
+    }
+    EXPECT_NEAR(front, whole, whole * 1e-6);
+    EXPECT_LT(widest, 0.3f) << "the caps are cut in cells of a quarter of the shape a side";
 }
 
 TEST_F(SolidArt, AnOpenLineBecomesAWallToItsEnd) {

@@ -21,6 +21,8 @@ constexpr CurveSampling kFineSampling = FineSampling(0.05f);
 constexpr float kLargestSquaredGap = 1e-6f;
 constexpr int kFrontNormal = 0;
 constexpr int kBackNormal = 1;
+/// Caps of outlines that cross themselves are cut in cells of about this many points (Tessellator).
+constexpr size_t kCapPointsPerCell = 1000;
 
 struct Contour {
     std::vector<CurveSample> fSamples;
@@ -131,7 +133,7 @@ public:
         for (int index = fFirstVertex; index < fModel.CountPoints(); ++index)
             fCapVertices.Add(fModel.Point(index), index);
         const int firstFace = fModel.CountFaces();
-        for (Tessellator::Triangle triangle : Tessellator().Triangulate(outlines)) {
+        for (Tessellator::Triangle triangle : Tessellator().TriangulateInCells(outlines, kCapPointsPerCell)) {
             // Silhouettes and creases need the front to wind as the walls do.
             if (area < 0)
                 std::swap(triangle[0], triangle[2]);

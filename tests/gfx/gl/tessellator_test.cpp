@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/math/numeric.h"
+#include "gfx/gl/tessellator.h"
+
+namespace {
+
+using Contour = OutlineContours::Contour;
+
+constexpr size_t kPointsPerCell = 200;
+
+double AreaOf(const std::vector<Tessellator::Triangle>& triangles) {
+    double area = 0;
+    for (const auto& [a, b, c] : triangles)
+        area += std::abs(double((b - a).Cross(c - a))) / 2;
+    return area;
+}
+
+/// A ring of 1,000 bow ties, each of whose two long sides cross once.
+Contour RingOfBowTies() {
+    Contour ring;
+    constexpr int kTies = 1000;
+    for (int tie = 0; tie < kTies; ++tie) {
+        const float angle = kTwoPiF * float(tie) / kTies;
+        const float next = kTwoPiF * (float(tie) + 0.8f) / kTies;
+        for (const auto& [turn, radius] : {std::pair{angle, 0.5f}, {next, 0.4f}, {angle, 0.4f}, {next, 0.5f}})
+            ring.push_back({radius * std::cos(turn), radius * std::sin(turn)});
+    }
+    return ring;
+}
+
+}  // namespace
+
+// The cutter walks the whole boundary of a region each time that it splits or joins one, which for an outline that
+// crosses itself often costs the product of points and crossings; cut in cells, the same area comes in pieces that
+// each lie within a cell, much smaller than the outline.
+TEST(Tessellator, AnOutlineThatCrossesItselfIsCutInCellsOfTheSameArea) {
+    const std::vector<Contour> ring{RingOfBowTies()};
+    const std::vector<Tessellator::Triangle> whole = Tessellator().Triangulate(ring);
+    const std::vector<Tessellator::Triangle> cells = Tessellator().TriangulateInCells(ring, kPointsPerCell);
+    EXPECT_NEAR(AreaOf(cells), AreaOf(whole), AreaOf(whole) * 1e-5);
+    EXPECT_GT(AreaOf(whole), 0.2);
+    const auto extent = [](const Tessellator::Triangle& triangle) {
+        const auto [left, right] = std::ranges::minmax({triangle[0].x, triangle[1].x, triangle[2].x});
+        const auto [bottom, top] = std::ranges::minmax({triangle[0].y, triangle[1].y, triangle[2].y});
+        return std::max(right - left, top - bottom);
+    };
+    EXPECT_GT(extent(std::ranges::max(whole, {}, extent)), 0.5f) << "the whole is cut in triangles across the ring";
+    EXPECT_LT(extent(std::ranges::max(cells, {}, extent)), 0.5f);
+
+    // A contour that runs the other way, and a hole in the middle, make no difference to the area.
+    std::vector<Contour> holed{Contour(ring[0].rbegin(), ring[0].rend()), {{-0.1f, -0.1f}, {0.1f, -0.1f}, {0, 0.1f}}};
+    EXPECT_NEAR(AreaOf(Tessellator().TriangulateInCells(holed, kPointsPerCell)), AreaOf(whole) - 0.02,
+                AreaOf(whole) * 1e-5);
+}
+
+TEST(Tessellator, AnOutlineThatDoesNotCrossItselfIsCutWholeAsBefore) {
+    Contour round;
+    for (int point = 0; point < 4000; ++point) {
+        const float angle = kTwoPiF * float(point) / 4000;
+        round.push_back({0.5f * std::cos(angle), (point % 2 ? 0.45f : 0.5f) * std::sin(angle)});
+    }
+    const std::vector<Contour> outline{round};
+    const auto whole = Tessellator().Triangulate(outline);
+    EXPECT_EQ(Tessellator().TriangulateInCells(outline, kPointsPerCell), whole);
+    // As is one too small for cells.
+    const std::vector<Contour> ring{RingOfBowTies()};
+    EXPECT_EQ(Tessellator().TriangulateInCells(ring, ring[0].size()), Tessellator().Triangulate(ring));
+}
