@@ -52,7 +52,8 @@ private:
     void Project(QK_poly& poly) const;
     bool PrepareFace(QK_poly& poly);
     void PlotLinePoint(int x, int y, float depth);
-    void ClampTexels(int* edge) const;
+    void ClampTexels(int* edge, bool filtered) const;
+    int TexelCentered(int coordinate, int size) const;
     bool IsOpaqueAt(int column, int row) const;
     template <class Pixel>
     void FillColoredSpan(int y, const FixedSpan& span, uint8_t type);

@@ -48,8 +48,8 @@ void QK_Raster3D::FillNearer(int y, const FixedSpan& span, Shade&& shade) {
 void QK_Raster3D::Scanline(int y, int* left, int* right, uint8_t type) {
     const bool perspective = type == kPolyPerspectiveTexture || type == kPolyPerspectiveFiltered;
     if (!fRepeat && !perspective) {
-        ClampTexels(left);
-        ClampTexels(right);
+        ClampTexels(left, type == kPolyTextureAlphaTest);
+        ClampTexels(right, type == kPolyTextureAlphaTest);
     }
     const FixedSpan span(left, right, fDest.width);
     if (span.IsEmpty() || fDepth.empty())
@@ -64,8 +64,13 @@ void QK_Raster3D::Scanline(int y, int* left, int* right, uint8_t type) {
     });
 }
 
-void QK_Raster3D::ClampTexels(int* edge) const {
-    const auto limit = [](int size) { return std::clamp(size - 1, 0, kFixedLimit) * kFixedOne; };
+/// Keeps whole texel coordinates on the texture's last texel; filtered ones may reach into it up to its far side, which
+/// `TexelCentered` brings back.
+void QK_Raster3D::ClampTexels(int* edge, bool filtered) const {
+    const auto limit = [filtered](int size) {
+        const int last = std::clamp(size - 1, 0, kFixedLimit) * kFixedOne;
+        return filtered ? last + kFixedOne - 1 : last;
+    };
     edge[kPolyU] = std::clamp(edge[kPolyU], 0, limit(fTexture.width));
     edge[kPolyV] = std::clamp(edge[kPolyV], 0, limit(fTexture.height));
 }
@@ -105,7 +110,8 @@ void QK_Raster3D::FillTexturedSpan(int y, const FixedSpan& span, uint8_t type) {
                 case kPolyTextureThreeTone: return Toned(texel(x), span.ByteAt(kPolyIntensity, x));
                 case kPolyTexture: return texel(x);
             }
-            const rgb_color sample = SampleFilteredTexel(fTexture, span.At(kPolyU, x), span.At(kPolyV, x));
+            const rgb_color sample = SampleFilteredTexel(fTexture, TexelCentered(span.At(kPolyU, x), fTexture.width),
+                                                         TexelCentered(span.At(kPolyV, x), fTexture.height));
             if (sample.a < kAlphaTestLimit)
                 return std::nullopt;
             return PackPixel32(Opaque(sample));
@@ -126,6 +132,15 @@ void QK_Raster3D::FillPerspectiveSpan(int y, const FixedSpan& span, bool filtere
             return PackPolyPixel<Pixel>(Opaque(SampleFilteredTexel(fTexture, ToFixed(u), ToFixed(v))), fPalette);
         return TexelAt<Pixel>(fTexture, RoundToInt(u), RoundToInt(v), false);
     });
+}
+
+/// A texture coordinate in 16.16 texels moved back by half a texel, so that a filtered sample taken at a texel's
+/// middle gives that texel alone, as the edit view's filtering does. Without repeating it stays within the texture.
+int QK_Raster3D::TexelCentered(int coordinate, int size) const {
+    const int centered = coordinate - kFixedOne / 2;
+    if (fRepeat)
+        return centered;
+    return std::clamp(centered, 0, std::clamp(size - 1, 0, kFixedLimit) * kFixedOne);
 }
 
 /// Whether the opacity map, stretched over the texture, lets this texel through.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/draw/x_graphics.h"
@@ -13,6 +15,7 @@
 #include "gfx/raster/qk_raster3d.h"
 #include "tests/engine/support/vector_scene.h"
 #include "tests/gfx/support/gl_context.h"
+#include "tests/support/temp_dir.h"
 
 TEST(Mesh3DLayer, ACopyKeepsTheModelWhenItsFileIsGone) {
     Mesh3DLayer layer;
@@ -217,5 +220,74 @@ TEST(Mesh3DLayer, AFaceLitUnevenlyAndCutByTheViewShowsItsThreeTones) {
         }
         EXPECT_EQ(tones, (std::set<int>{0, 100, 150, 200})) << "the three tones of red and the background";
         EXPECT_EQ(outside, 0);
+    }
+}
+
+// A filtered texel's middle lay half a texel off the middle of its part of the face: on a face of four texels the
+// export blended each with its neighbours, and its lower rim showed the texture's top row, where the edit view showed
+// each texel whole in its own quarter.
+TEST(Mesh3DLayer, AnExportedTextureShowsEachTexelWhereTheEditViewDoes) {
+    // Red and green above, blue and black below: an uncompressed Targa stored from its top row.
+    const std::string header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0x20};
+    const std::string texels = {0, 0, '\xFF', 0, '\xFF', 0, '\xFF', 0, 0, 0, 0, 0};
+    const TempDir folder;
+    folder.Write("quarters.tga", header + texels);
+    folder.Write("quarters.mtl", "newmtl quarters\nKd 1 1 1\nmap_Kd quarters.tga\n");
+    const std::string model =
+        folder.Write("quarters.obj",
+                     "mtllib quarters.mtl\nv -0.6 -0.6 0\nv 0.6 -0.6 0\nv 0.6 0.6 0\nv -0.6 0.6 0\n"
+                     "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nusemtl quarters\nf 1/1 2/2 3/3 4/4\n");
+    VectorScene scene;
+    Mesh3DLayer& layer = scene.AddLayer<Mesh3DLayer>();
+    layer.f3DOptions.fShadingMode = SHADING_NONE;
+    layer.f3DOptions.fSilhouetteEdges = layer.f3DOptions.fMaterialEdges = layer.f3DOptions.fCreaseEdges = false;
+    ASSERT_TRUE(layer.Mesh()->ImportOBJ(model.c_str()));
+
+    QK_BaseImage exported;
+    ASSERT_EQ(exported.CopyFrom(scene.Render()), kResultOk);
+    const GLContext context(200, 200);
+    XGraphics gl;
+    gl.SetOpenGLMode(true);
+    scene.Draw(gl, layer, kDrawCurrent);
+    context.ReadPixels(scene.fPicture);
+
+    // The face's extent, from the middle row and column of the export.
+    const auto inked = [&](int x, int y) {
+        const rgb_color color = exported.Row32(y)[x].Color();
+        return color.r < 255 || color.g < 255 || color.b < 255;
+    };
+    int left = 0, right = exported.Width() - 1, top = 0, bottom = exported.Height() - 1;
+    while (left < right && !inked(left, exported.Height() / 2))
+        ++left;
+    while (right > left && !inked(right, exported.Height() / 2))
+        --right;
+    while (top < bottom && !inked(exported.Width() / 2, top))
+        ++top;
+    while (bottom > top && !inked(exported.Width() / 2, bottom))
+        --bottom;
+    ASSERT_GT(right - left, 40);
+    ASSERT_GT(bottom - top, 40);
+
+    const auto pixel = [&](const QK_BaseImage& picture, float across, float down) {
+        return picture.Row32(top + int(down * float(bottom - top)))[left + int(across * float(right - left))].Color();
+    };
+    const auto expectNear = [](rgb_color got, rgb_color wanted) {
+        EXPECT_NEAR(got.r, wanted.r, 40);
+        EXPECT_NEAR(got.g, wanted.g, 40);
+        EXPECT_NEAR(got.b, wanted.b, 40);
+    };
+    // Each texel whole in the middle of its quarter; over the face, the blends that the edit view shows.
+    for (const auto& [across, down, texel] : {std::tuple(0.25f, 0.25f, rgb_color{255, 0, 0, 255}),
+                                              {0.75f, 0.25f, {0, 255, 0, 255}},
+                                              {0.25f, 0.75f, {0, 0, 255, 255}},
+                                              {0.75f, 0.75f, {0, 0, 0, 255}}}) {
+        SCOPED_TRACE(testing::Message() << "texel at " << across << ", " << down);
+        expectNear(pixel(exported, across, down), texel);
+    }
+    for (float down = 0.1f; down < 0.95f; down += 0.2f) {
+        for (float across = 0.1f; across < 0.95f; across += 0.2f) {
+            SCOPED_TRACE(testing::Message() << "blend at " << across << ", " << down);
+            expectNear(pixel(exported, across, down), pixel(scene.fPicture, across, down));
+        }
     }
 }
