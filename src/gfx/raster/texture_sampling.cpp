@@ -12,6 +12,14 @@ SampleSpan WrappedSpan(int fixed, int size) {
     return {first, first + 1 < size ? first + 1 : 0, static_cast<float>(fixed & (kFixedOne - 1)) / kFixedOne};
 }
 
+/// The texel of a map stretched over a texture of another size that lies under the middle of a texel of the
+/// texture. A texel beyond the texture, as a repeating texture reaches, finds the map's texel of its own repeat.
+int MapTexelUnder(int texel, int textureSize, int mapSize) {
+    const int64_t twice = (2 * int64_t{texel} + 1) * mapSize, across = 2 * int64_t{textureSize};
+    const int64_t under = twice >= 0 ? twice / across : -((-twice + across - 1) / across);
+    return static_cast<int>((under % mapSize + mapSize) % mapSize);
+}
+
 }  // namespace
 
 rgb_color SampleFilteredTexel(const QK_image& texture, int u, int v) {
@@ -23,7 +31,7 @@ rgb_color SampleFilteredTexel(const QK_image& texture, int u, int v) {
 bool OpacityMapLetsThrough(const QK_image& map, const QK_image& texture, int column, int row) {
     if (!map.Is32Bit())
         return true;
-    const int mapColumn = RoundToInt(static_cast<double>(map.width) * column / texture.width);
-    const int mapRow = RoundToInt(static_cast<double>(map.height) * row / texture.height);
-    return TexelAt<Pixel32>(map, mapColumn, mapRow, true).r >= kOpaqueInMap;
+    return TexelAt<Pixel32>(map, MapTexelUnder(column, texture.width, map.width),
+                            MapTexelUnder(row, texture.height, map.height), true)
+               .r >= kOpaqueInMap;
 }

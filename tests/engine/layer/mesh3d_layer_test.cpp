@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/draw/x_graphics.h"
@@ -223,71 +224,113 @@ TEST(Mesh3DLayer, AFaceLitUnevenlyAndCutByTheViewShowsItsThreeTones) {
     }
 }
 
+namespace {
+
+/// An uncompressed 24-bit Targa stored from its top row, of texels given row by row from the top.
+std::string Targa(int width, int height, const std::vector<rgb_color>& texels) {
+    std::string file = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, char(width), 0, char(height), 0, 24, 0x20};
+    for (const rgb_color& texel : texels)
+        file += {char(texel.b), char(texel.g), char(texel.r)};
+    return file;
+}
+
+/// A square model facing the view, textured by its material's pictures from edge to edge, without shading or
+/// edges, exported and drawn in the OpenGL edit view; places on it are given as fractions of its side.
+class TexturedSquare {
+public:
+    static constexpr float kHalfSide = 0.6f;
+
+    /// `pictures` holds the names and contents of the files that the material's lines name.
+    TexturedSquare(const std::string& materialLines, const std::vector<std::pair<std::string, std::string>>& pictures) {
+        for (const auto& [name, contents] : pictures)
+            fFolder.Write(name, contents);
+        fFolder.Write("square.mtl", "newmtl square\nKd 1 1 1\n" + materialLines);
+        const std::string model =
+            fFolder.Write("square.obj",
+                          "mtllib square.mtl\nv -0.6 -0.6 0\nv 0.6 -0.6 0\nv 0.6 0.6 0\nv -0.6 0.6 0\n"
+                          "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nusemtl square\nf 1/1 2/2 3/3 4/4\n");
+        fLayer.f3DOptions.fShadingMode = SHADING_NONE;
+        fLayer.f3DOptions.fSilhouetteEdges = fLayer.f3DOptions.fMaterialEdges = false;
+        fLayer.f3DOptions.fCreaseEdges = false;
+        fImported = fLayer.Mesh()->ImportOBJ(model.c_str());
+    }
+
+    /// Exports the frame, and draws it in the edit view.
+    void Show() {
+        ASSERT_TRUE(fImported);
+        ASSERT_EQ(fExported.CopyFrom(fScene.Render()), kResultOk);
+        const GLContext context(200, 200);
+        XGraphics gl;
+        gl.SetOpenGLMode(true);
+        fScene.Draw(gl, fLayer, kDrawCurrent);
+        context.ReadPixels(fShown);
+    }
+
+    /// The colour at a place of the square, 0 to 1 across and down from its top left.
+    rgb_color Exported(float across, float down) const { return At(fExported, across, down); }
+    rgb_color Shown(float across, float down) const { return At(fShown, across, down); }
+
+private:
+    /// The square lies at depth 0, where the view shows y from -1 to 1.
+    rgb_color At(const QK_BaseImage& picture, float across, float down) const {
+        const float x = kHalfSide * (2 * across - 1), y = kHalfSide * (1 - 2 * down);
+        return picture.Row32(int((1 - y) * float(picture.Height()) / 2))[int((1 + x) * float(picture.Height()) / 2)]
+            .Color();
+    }
+
+    TempDir fFolder;
+    VectorScene fScene;
+    Mesh3DLayer& fLayer = fScene.AddLayer<Mesh3DLayer>();
+    bool fImported = false;
+    QK_BaseImage fExported, fShown;
+};
+
+void ExpectNear(rgb_color got, rgb_color wanted) {
+    EXPECT_NEAR(got.r, wanted.r, 40);
+    EXPECT_NEAR(got.g, wanted.g, 40);
+    EXPECT_NEAR(got.b, wanted.b, 40);
+}
+
+}  // namespace
+
 // A filtered texel's middle lay half a texel off the middle of its part of the face: on a face of four texels the
 // export blended each with its neighbours, and its lower rim showed the texture's top row, where the edit view showed
 // each texel whole in its own quarter.
 TEST(Mesh3DLayer, AnExportedTextureShowsEachTexelWhereTheEditViewDoes) {
-    // Red and green above, blue and black below: an uncompressed Targa stored from its top row.
-    const std::string header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0x20};
-    const std::string texels = {0, 0, '\xFF', 0, '\xFF', 0, '\xFF', 0, 0, 0, 0, 0};
-    const TempDir folder;
-    folder.Write("quarters.tga", header + texels);
-    folder.Write("quarters.mtl", "newmtl quarters\nKd 1 1 1\nmap_Kd quarters.tga\n");
-    const std::string model =
-        folder.Write("quarters.obj",
-                     "mtllib quarters.mtl\nv -0.6 -0.6 0\nv 0.6 -0.6 0\nv 0.6 0.6 0\nv -0.6 0.6 0\n"
-                     "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nusemtl quarters\nf 1/1 2/2 3/3 4/4\n");
-    VectorScene scene;
-    Mesh3DLayer& layer = scene.AddLayer<Mesh3DLayer>();
-    layer.f3DOptions.fShadingMode = SHADING_NONE;
-    layer.f3DOptions.fSilhouetteEdges = layer.f3DOptions.fMaterialEdges = layer.f3DOptions.fCreaseEdges = false;
-    ASSERT_TRUE(layer.Mesh()->ImportOBJ(model.c_str()));
-
-    QK_BaseImage exported;
-    ASSERT_EQ(exported.CopyFrom(scene.Render()), kResultOk);
-    const GLContext context(200, 200);
-    XGraphics gl;
-    gl.SetOpenGLMode(true);
-    scene.Draw(gl, layer, kDrawCurrent);
-    context.ReadPixels(scene.fPicture);
-
-    // The face's extent, from the middle row and column of the export.
-    const auto inked = [&](int x, int y) {
-        const rgb_color color = exported.Row32(y)[x].Color();
-        return color.r < 255 || color.g < 255 || color.b < 255;
-    };
-    int left = 0, right = exported.Width() - 1, top = 0, bottom = exported.Height() - 1;
-    while (left < right && !inked(left, exported.Height() / 2))
-        ++left;
-    while (right > left && !inked(right, exported.Height() / 2))
-        --right;
-    while (top < bottom && !inked(exported.Width() / 2, top))
-        ++top;
-    while (bottom > top && !inked(exported.Width() / 2, bottom))
-        --bottom;
-    ASSERT_GT(right - left, 40);
-    ASSERT_GT(bottom - top, 40);
-
-    const auto pixel = [&](const QK_BaseImage& picture, float across, float down) {
-        return picture.Row32(top + int(down * float(bottom - top)))[left + int(across * float(right - left))].Color();
-    };
-    const auto expectNear = [](rgb_color got, rgb_color wanted) {
-        EXPECT_NEAR(got.r, wanted.r, 40);
-        EXPECT_NEAR(got.g, wanted.g, 40);
-        EXPECT_NEAR(got.b, wanted.b, 40);
-    };
+    constexpr rgb_color kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255}, kBlue = {0, 0, 255, 255};
+    constexpr rgb_color kBlack = {0, 0, 0, 255};
+    TexturedSquare square("map_Kd quarters.tga\n", {{"quarters.tga", Targa(2, 2, {kRed, kGreen, kBlue, kBlack})}});
+    ASSERT_NO_FATAL_FAILURE(square.Show());
     // Each texel whole in the middle of its quarter; over the face, the blends that the edit view shows.
-    for (const auto& [across, down, texel] : {std::tuple(0.25f, 0.25f, rgb_color{255, 0, 0, 255}),
-                                              {0.75f, 0.25f, {0, 255, 0, 255}},
-                                              {0.25f, 0.75f, {0, 0, 255, 255}},
-                                              {0.75f, 0.75f, {0, 0, 0, 255}}}) {
+    for (const auto& [across, down, texel] :
+         {std::tuple(0.25f, 0.25f, kRed), {0.75f, 0.25f, kGreen}, {0.25f, 0.75f, kBlue}, {0.75f, 0.75f, kBlack}}) {
         SCOPED_TRACE(testing::Message() << "texel at " << across << ", " << down);
-        expectNear(pixel(exported, across, down), texel);
+        ExpectNear(square.Exported(across, down), texel);
     }
     for (float down = 0.1f; down < 0.95f; down += 0.2f) {
         for (float across = 0.1f; across < 0.95f; across += 0.2f) {
             SCOPED_TRACE(testing::Message() << "blend at " << across << ", " << down);
-            expectNear(pixel(exported, across, down), pixel(scene.fPicture, across, down));
+            ExpectNear(square.Exported(across, down), square.Shown(across, down));
+        }
+    }
+}
+
+// An opacity map of another size than its texture was laid over it half a map texel off and wrapped around: a map of
+// two by two over a texture of four by four let through the texture's corners and middle instead of its upper left and
+// lower right quarters, in the export and in the edit view alike.
+TEST(Mesh3DLayer, AnOpacityMapOfAnotherSizeCutsTheTextureWhereItLies) {
+    constexpr rgb_color kRed = {255, 0, 0, 255}, kWhite = {255, 255, 255, 255}, kBlack = {0, 0, 0, 255};
+    TexturedSquare square(
+        "map_Kd skin.tga\nmap_d cut.tga\n",
+        {{"skin.tga", Targa(4, 4, std::vector(16, kRed))}, {"cut.tga", Targa(2, 2, {kWhite, kBlack, kBlack, kWhite})}});
+    ASSERT_NO_FATAL_FAILURE(square.Show());
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const float across = (float(column) + 0.5f) / 4, down = (float(row) + 0.5f) / 4;
+            SCOPED_TRACE(testing::Message() << "texel " << column << ", " << row);
+            const rgb_color wanted = (column < 2) == (row < 2) ? kRed : kWhite;  // the scene's paper shows through
+            ExpectNear(square.Exported(across, down), wanted);
+            ExpectNear(square.Shown(across, down), wanted);
         }
     }
 }
