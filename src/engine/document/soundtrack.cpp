@@ -10,12 +10,13 @@
 #include "base/io/file_replacement.h"
 #include "engine/document/soundtrack_mixer.h"
 #include "engine/document/vexo_doc.h"
+#include "media/audio/ogg_vorbis_writer.h"
 #include "media/audio/sound_file.h"
 
 namespace {
 
 constexpr int kDefaultFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-/// The Vorbis encoder takes its input on the stack, and so only this much at a time.
+/// The soundtrack is mixed and written this much at a time.
 constexpr size_t kBlockSamples = 65536;
 
 thread_local int gWriteErrorNumber = 0;
@@ -27,10 +28,46 @@ int SystemErrorOf(SNDFILE* file) {
     return sf_error(file) == SF_ERR_SYSTEM ? errorNumber : 0;
 }
 
+/// Gives `write` the `samples` interleaved samples a block at a time, as `fill` makes them; false as soon as it is.
+/// The blocks are the same whatever the source, so that an encoder sees the same input.
+template <typename Fill, typename Write>
+bool WriteInBlocks(int64_t samples, Fill& fill, Write write) {
+    std::vector<float> block;
+    bool written = true;
+    for (int64_t left = samples; left > 0 && written; left -= int64_t(block.size())) {
+        block.resize(std::min<size_t>(left, kBlockSamples));
+        fill(std::span<float>(block));
+        written = write(std::span<const float>(block));
+    }
+    return written;
+}
+
+bool IsOggVorbis(int format) {
+    return (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG && (format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
+}
+
+/// Ogg Vorbis is encoded here rather than by libsndfile, which numbered each file's stream at random and could put all
+/// of a short sound on one page, which browsers decode short.
+template <typename Fill>
+bool WriteOggVorbisFile(FileReplacement& replacement, int64_t samples, int sampleRate, Fill& fill) {
+    gWriteErrorNumber = replacement.ErrorNumber();
+    OggVorbisWriter writer;
+    errno = 0;
+    const bool written =
+        replacement.IsOpen() && writer.Open(replacement.File(), kMixChannels, sampleRate) &&
+        WriteInBlocks(samples, fill, [&](std::span<const float> block) { return writer.Write(block); }) &&
+        writer.Finish();
+    if (!written && replacement.IsOpen())
+        gWriteErrorNumber = errno;
+    return written;
+}
+
 /// Writes `samples` interleaved samples, which `fill` gives a block at a time, into the replacement, which the
 /// caller puts in place (or keeps unnamed, as a movie's soundtrack).
 template <typename Fill>
 bool WriteSoundFile(FileReplacement& replacement, int64_t samples, int format, int sampleRate, Fill fill) {
+    if (IsOggVorbis(format))
+        return WriteOggVorbisFile(replacement, samples, sampleRate, fill);
     SF_INFO info = {};
     info.samplerate = sampleRate;
     info.channels = kMixChannels;
@@ -39,14 +76,8 @@ bool WriteSoundFile(FileReplacement& replacement, int64_t samples, int format, i
     SNDFILE* file = replacement.IsOpen() ? QK_sf_open(replacement.OpenablePath().c_str(), SFM_WRITE, &info) : nullptr;
     if (!file)
         return false;
-    // The blocks are the same whatever the source, so that an encoder sees the same input.
-    std::vector<float> block;
-    bool written = true;
-    for (int64_t left = samples; left > 0 && written; left -= int64_t(block.size())) {
-        block.resize(std::min<size_t>(left, kBlockSamples));
-        fill(std::span<float>(block));
-        written = WriteSoundSamples(file, info.format, block);
-    }
+    bool written = WriteInBlocks(
+        samples, fill, [&](std::span<const float> block) { return WriteSoundSamples(file, info.format, block); });
     written = written && sf_error(file) == SF_ERR_NO_ERROR;
     if (!written)
         gWriteErrorNumber = SystemErrorOf(file);

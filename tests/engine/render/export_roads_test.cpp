@@ -655,6 +655,55 @@ TEST_F(ExportRoads, AMoviesSoundLastsAsLongAsItsFrames) {
     }
 }
 
+/// How many frames FFmpeg, and so a browser, decodes of a sound file, at the file's own rate.
+int64_t DecodedFrames(const std::string& path) {
+    return int64_t(RunProgram({"ffmpeg", "-v", "error", "-i", path, "-ac", "1", "-f", "s16le", "-"}).output.size() / 2);
+}
+
+TEST_F(ExportRoads, EachExportOfAStoryWritesTheSameSoundFilesEachOfTheSoundtracksLength) {
+    // A short tone on a page of two seconds: the soundtrack is mostly silence, which the Ogg encoder had put on one
+    // page with the rest, which FFmpeg and browsers decoded 128 samples short. Its stream was numbered at random.
+    std::unique_ptr<VexoDoc> story = NewStory();
+    story->SetShape(64, 48);
+    PlixUtils::SetPageDuration(PlixUtils::CurrentPage(story.get()), 48);
+    auto* sound = static_cast<AudioLayer*>(NewLayer(*story, LT_AUDIO, "Tone", PlixUtils::CurrentPage(story.get())));
+    ASSERT_EQ(sound->SetAudioFile(fFiles.Sound("tone.wav", "0.5*sin(6283*t)", 0.25f).c_str()), kResultOk);
+    const std::string document = fFolder.Write("tone.plix", DocumentText(*story));
+
+    double seconds = 0;
+    for (const std::string site : {"first", "second"}) {
+        const std::unique_ptr<VexoDoc> exported = OpenDocument(document.c_str());
+        ASSERT_NE(exported, nullptr);
+        QK_Message options;
+        options.Set("htmlFolderPath", fFolder.Path(site).c_str());
+        std::filesystem::create_directories(fFolder.Path(site));
+        QK_MemStream page;
+        page.OpenWrite();
+        const PlaybackTiming timing(*exported);
+        seconds = (exported->EndFrame() - exported->StartFrame() + 1) / double(exported->Fps());
+        ASSERT_TRUE(HTMLExport(&page, exported.get(), &options).ExportHTML());
+    }
+    ASSERT_GT(seconds, 1.5);
+    for (const auto& [file, rate] : {std::pair("soundtrack_lo.wav", 11025),
+                                     {"soundtrack_hi.wav", 44100},
+                                     {"soundtrack.ogg", 44100},
+                                     {"soundtrack.mp4", 44100}}) {
+        const std::string first = fFolder.Path(std::string("first/audio/") + file);
+        EXPECT_TRUE(ReadWholeFile(first) == ReadWholeFile(fFolder.Path(std::string("second/audio/") + file)))
+            << file << " differs from one export to the next";
+        const int64_t frames = std::llround(rate * seconds);
+        const std::string length =
+            RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=duration_ts", "-of", "csv=p=0", first})
+                .output;
+        EXPECT_EQ(std::atoll(length.c_str()), frames) << file;
+        // FFmpeg leaves the padding of the last AAC block on the MP4's end, though the file gives its length.
+        EXPECT_THAT(DecodedFrames(first), testing::AllOf(testing::Ge(frames), testing::Lt(frames + 1024))) << file;
+        if (std::string_view(file) != "soundtrack.mp4") {
+            EXPECT_EQ(DecodedFrames(first), frames) << file;
+        }
+    }
+}
+
 TEST_F(ExportRoads, TheSoundtrackStartsOnItsFrame) {
     // A tone in the story's first page. Its layer's frame 1, the page's second, plays the start of the sound; a
     // frame lasts 1837.5 samples.
