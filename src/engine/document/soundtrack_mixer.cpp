@@ -10,17 +10,6 @@ namespace {
 /// A sound that is no further from where it should be plays on undisturbed. In seconds.
 constexpr double kSyncTolerance = 0.0001;
 
-/// The place in `sound` at `time` (in seconds of it), in samples, between two of them where it falls there: a sound
-/// that begins between two samples of the output is heard from the first that follows, as it is played, not from the
-/// nearest, which at a rate below the output's may be some samples later or earlier. A place within a millionth of a
-/// sample of a whole one, but for the rounding of the time, is that one.
-double ExactPosition(const SampleView& sound, double time) {
-    constexpr double kWholeSampleTolerance = 1e-6;
-    const double position = time * sound.sampleRate * sound.channels;
-    const double whole = std::round(position);
-    return std::fabs(position - whole) < kWholeSampleTolerance ? whole : position;
-}
-
 }  // namespace
 
 SoundtrackMixer::SoundtrackMixer(std::span<VexoLayer* const> layers, float fps, int firstFrame, int sampleRate)
@@ -37,7 +26,7 @@ SoundtrackMixer::SoundtrackMixer(std::span<VexoLayer* const> layers, float fps, 
         const float rate = audio.PlaybackRate();
         Track track = {&audio, sound, -double(audio.TotalTimingOffset()) / fps,
                        double(sound.sampleRate) / sampleRate * rate, rate};
-        track.fHead.MoveTo(ExactPosition(sound, (fTime - track.fOffset) * rate), sound.channels);
+        track.fHead.MoveTo(PositionAtTime(sound, (fTime - track.fOffset) * rate), sound.channels);
         fTracks.push_back(track);
     }
     // The first frame sounds as its layers are set there, as every later one does.

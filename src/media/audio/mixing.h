@@ -42,6 +42,17 @@ struct PlayHead {
     }
 };
 
+/// The place in `sound` at `time` (in seconds of it), in samples, between two of them where it falls there: a sound
+/// that begins between two samples of the output is heard from the first that follows, as it is played, not from the
+/// nearest, which at a rate below the output's may be some samples later or earlier. A place within a millionth of a
+/// sample of a whole one, but for the rounding of the time, is that one.
+inline double PositionAtTime(const SampleView& sound, double time) {
+    constexpr double kWholeSampleTolerance = 1e-6;
+    const double position = time * sound.sampleRate * sound.channels;
+    const double whole = std::round(position);
+    return std::fabs(position - whole) < kWholeSampleTolerance ? whole : position;
+}
+
 /// What the frame at `index` gives an output channel. Of a sound that is not stereo, both get the first channel.
 inline float SampleForChannel(const SampleView& sound, int index, int channel) {
     return sound.samples[sound.channels == kMixChannels ? index + channel : index];

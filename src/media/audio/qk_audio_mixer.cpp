@@ -120,9 +120,13 @@ float QK_AudioMixer::SampleToTime(int sample) const {
 
 void QK_AudioMixer::MoveTo(float time) {
     fClock.MoveTo(TimeToSample(time));
+    // Each sound is placed where it is at the clock's sample, between two of its own, as the exported soundtrack
+    // places it. Rounded to the nearest of its own samples, a sound was heard up to half of one early or late each
+    // time the clock was set, so that it jumped back and forth while playback followed the frames.
+    const double clockTime = double(fClock.index) / (kMixChannels * kSampleRate);
     for (const auto& track : fTracks) {
-        const auto soundTime = static_cast<float>((time - track->fOffset) * track->fSpeed);
-        track->fHead.MoveTo(track->fSamples.TimeToSample(soundTime, false));
+        const SampleView& sound = track->fSamples.View();
+        track->fHead.MoveTo(PositionAtTime(sound, (clockTime - track->fOffset) * track->fSpeed), sound.channels);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/play_range.h"
 #include "app/view/playback_host.h"
 #include "base/util/scope_guard.h"
+#include "engine/document/soundtrack.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "media/audio/qk_audio_mixer.h"
@@ -197,6 +198,45 @@ TEST_F(PlaybackTest, EachFrameSoundsAsInTheExports) {
         expectHeardAsExported();
     }
     fPlayback.Stop();
+}
+
+// Followed frame by frame, playback sounds as the exported soundtrack does, sample for sample, whatever the sound's
+// rate: both place a sound between two of its samples where the clock falls there. Playback placed it at the nearest of
+// its own samples whenever it set its clock, up to half of one early or late, so that it jumped back and forth from
+// frame to frame. The tone rises, so that a sample heard early or late differs; it outlasts its page.
+TEST_F(PlaybackTest, FrameByFrameItSoundsAsTheExportDoes) {
+    const MediaFiles files;
+    const ScopedValue everyFrame(VexoGlobals::FrameSkipping, false);
+    constexpr int kFrames = 36;
+    for (const int rate : {8000, 22050, 44100, 48000}) {
+        SCOPED_TRACE(rate);
+        const std::string name = "tone" + std::to_string(rate) + ".wav";
+        auto* sound = NewLayer<AudioLayer>(*fDoc, name.c_str(), Page(0));
+        // Playback starts on the page that was shown when it last stopped.
+        PlixUtils::SetCurrentPage(fDoc.get(), 0);
+        fDoc->SetSelLayer(Panel());
+        ASSERT_EQ(sound->SetAudioFile(files.Sound(name.c_str(), "0.5*sin(2*PI*440*t)+0.2*t", 1.2f, rate).c_str()), 0);
+        fPlayback.Toggle();
+        const std::vector<float> exported = MixSoundtrack(*fDoc, 1, kFrames, QK_AudioMixer::kSampleRate);
+        const auto frameStart = [&](int frame) {
+            return SampleAtTime(FrameStartSeconds(*fDoc, frame), 2, QK_AudioMixer::kSampleRate) / 2;
+        };
+        std::vector<float> played;
+        for (int frame = 1; frame <= kFrames; ++frame) {
+            const std::vector<float> samples = fAudio.Pull(frameStart(frame + 1) - frameStart(frame));
+            played.insert(played.end(), samples.begin(), samples.end());
+            fPlayback.Tick();
+        }
+        fPlayback.Stop();
+        ASSERT_EQ(played.size(), exported.size());
+        size_t worst = 0;
+        for (size_t sample = 0; sample < played.size(); ++sample) {
+            if (std::abs(played[sample] - exported[sample]) > std::abs(played[worst] - exported[worst]))
+                worst = sample;
+        }
+        EXPECT_NEAR(played[worst], exported[worst], 1e-5) << "frame " << worst / 2 << " of the output";
+        AsGroup(Page(0))->RemoveLayer(sound, true);
+    }
 }
 
 // Layer scripts run while the story plays. One may delete layers and make others, which the allocator may give the

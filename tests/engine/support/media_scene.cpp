@@ -39,8 +39,8 @@ std::string MediaFiles::NumberedMovie(const char* name, int frames, int fps, con
                  sound);
 }
 
-std::string MediaFiles::Sound(const char* name, const std::string& expression, float seconds) const {
-    const std::string graph = "aevalsrc=" + expression + ":s=8000:d=" + std::to_string(seconds);
+std::string MediaFiles::Sound(const char* name, const std::string& expression, float seconds, int rate) const {
+    const std::string graph = "aevalsrc=" + expression + ":s=" + std::to_string(rate) + ":d=" + std::to_string(seconds);
     EXPECT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", graph, Path(name)}).status, 0);
     return Path(name);
 }

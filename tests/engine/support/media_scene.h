@@ -38,8 +38,8 @@ public:
     std::string Movie(const char* name, const std::string& graph, const std::string& sound = "") const;
     /// Frame n is grey at the level 20 n.
     std::string NumberedMovie(const char* name, int frames, int fps, const std::string& sound = "") const;
-    /// 16-bit mono at 8000 Hz, whose sample at t seconds is the value of ffmpeg's `expression`.
-    std::string Sound(const char* name, const std::string& expression, float seconds) const;
+    /// 16-bit mono at `rate`, whose sample at t seconds is the value of ffmpeg's `expression`.
+    std::string Sound(const char* name, const std::string& expression, float seconds, int rate = 8000) const;
     /// A small MP4 movie of one red frame of 16 by 16 a second, with as many seconds of silence at 44.1 kHz.
     std::string SilentMovie(const char* name, int seconds) const;
 };
