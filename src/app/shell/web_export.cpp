@@ -112,6 +112,9 @@ std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOpt
     if (!exporter.ExportHTML()) {
         if (!exporter.FailedFile().IsEmpty())
             return ExportError(kResultWriteFailed, FileFailureText(exporter.FailedFile(), exporter.FailedFileError()));
+        // The page was fine: a picture or sound was not.
+        if (!exporter.FailureText().IsEmpty())
+            return ExportError(kResultWriteFailed, exporter.FailureText());
         return PageError(kResultWriteFailed, page, stream);
     }
 

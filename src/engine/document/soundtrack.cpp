@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -103,11 +104,17 @@ bool VexoDoc::ExportSoundtrack(const char* path, int firstFrame, int lastFrame, 
     return ExportSoundtrack(replacement, firstFrame, lastFrame, format, sampleRate) && Commit(replacement);
 }
 
+int64_t SoundtrackLength(const VexoDoc& doc, int firstFrame, int lastFrame, int sampleRate) {
+    constexpr double kFarthest = 1e18;
+    const double frames = sampleRate * (double(lastFrame) - firstFrame + 1) / doc.Fps();
+    return std::isfinite(frames) && std::fabs(frames) < kFarthest ? std::llround(frames) : 0;
+}
+
 bool VexoDoc::ExportSoundtrack(FileReplacement& replacement, int firstFrame, int lastFrame, int format,
                                int sampleRate) {
     std::vector<VexoLayer*> layers;
     GatherAudioLayers(layers);
-    const int frames = RoundToInt(sampleRate * (double(lastFrame) - firstFrame + 1) / Fps());
+    const int frames = SaturateToInt(SoundtrackLength(*this, firstFrame, lastFrame, sampleRate));
     if (layers.empty() || sampleRate < 1 || frames < 1)
         return false;
 
@@ -116,15 +123,20 @@ bool VexoDoc::ExportSoundtrack(FileReplacement& replacement, int firstFrame, int
                           [&](std::span<float> block) { mixer.Mix(block); });
 }
 
-std::vector<float> MixSoundtrack(VexoDoc& doc, int firstFrame, int lastFrame, int sampleRate) {
+std::optional<std::vector<float>> MixSoundtrack(VexoDoc& doc, int firstFrame, int lastFrame, int sampleRate) {
     std::vector<VexoLayer*> layers;
     doc.GatherAudioLayers(layers);
-    const int frames = RoundToInt(sampleRate * (double(lastFrame) - firstFrame + 1) / doc.Fps());
+    const int frames = SaturateToInt(SoundtrackLength(doc, firstFrame, lastFrame, sampleRate));
     if (layers.empty() || sampleRate < 1 || frames < 1)
-        return {};
+        return std::vector<float>();
 
+    std::vector<float> samples;
+    try {
+        samples.resize(size_t(frames) * kMixChannels);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
     SoundtrackMixer mixer(layers, doc.Fps(), firstFrame, sampleRate);
-    std::vector<float> samples(size_t(frames) * kMixChannels);
     // In the blocks of a file, as the mixer's state runs on from one block to the next either way.
     for (size_t start = 0; start < samples.size(); start += kBlockSamples)
         mixer.Mix(std::span(samples).subspan(start, std::min(kBlockSamples, samples.size() - start)));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -10,8 +12,12 @@ class VexoDoc;
 const char* QK_MixSoundtrack(VexoDoc* doc, int firstFrame, int lastFrame);
 
 /// The frames' sound, mixed as ExportSoundtrack mixes it: interleaved stereo samples at `sampleRate`; empty when there
-/// is nothing to hear. Reads the document, so only on the thread that owns it.
-std::vector<float> MixSoundtrack(VexoDoc& doc, int firstFrame, int lastFrame, int sampleRate);
+/// is nothing to hear, and none when there is no memory for it, as for a sound whose file claims a rate of a few
+/// samples a second and so lasts for days. Reads the document, so only on the thread that owns it.
+std::optional<std::vector<float>> MixSoundtrack(VexoDoc& doc, int firstFrame, int lastFrame, int sampleRate);
+
+/// How many frames of sound at `sampleRate` the frames last, as ExportSoundtrack and MixSoundtrack count them.
+int64_t SoundtrackLength(const VexoDoc& doc, int firstFrame, int lastFrame, int sampleRate);
 
 /// Writes mixed samples as ExportSoundtrack writes its mix, in a libsndfile `format`; from any thread. False when
 /// there are none or the file could not be written.

@@ -1,6 +1,9 @@
 
 
 #include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <system_error>
@@ -26,6 +29,10 @@ constexpr int kWav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 constexpr int kVorbis = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
 constexpr int kLowRate = 11025;
 constexpr int kHighRate = 44100;
+/// A WAV file gives its sizes in 32 bits, so that one of 16-bit stereo holds at most this many frames: some hours.
+constexpr int64_t kWavHeaderBytes = 44;
+constexpr int64_t kWavFrameBytes = 4;
+constexpr int64_t kLongestWav = (int64_t{UINT32_MAX} - kWavHeaderBytes) / kWavFrameBytes;
 
 /// One of the two mixes that the player plays.
 struct Mix {
@@ -90,11 +97,26 @@ bool WriteMix(VexoDoc& doc, QK_IoStream& stream, const QK_Path& exportFolder, co
         present[file] = reuse && paths[file].FileExists();
     }
 
-    const std::vector<float> low =
-        present[kLowWav] ? std::vector<float>() : MixSoundtrack(doc, mix.fFirstFrame, mix.fLastFrame, kLowRate);
-    const std::vector<float> high = present[kHighWav] && present[kOgg]
-                                        ? std::vector<float>()
-                                        : MixSoundtrack(doc, mix.fFirstFrame, mix.fLastFrame, kHighRate);
+    // A sound whose file claims a rate of a few samples a second lasts for days: its mix would not fit a WAV, nor
+    // the memory in which it is made.
+    for (const auto& [file, rate] : {std::pair(kLowWav, kLowRate), {kHighWav, kHighRate}}) {
+        if (!present[file] && SoundtrackLength(doc, mix.fFirstFrame, mix.fLastFrame, rate) > kLongestWav) {
+            stream.SetErrorMessage("Could not write " + paths[file] + ": " + std::strerror(EFBIG));
+            return false;
+        }
+    }
+    const auto mixed = [&](bool needed, int rate) {
+        return needed ? MixSoundtrack(doc, mix.fFirstFrame, mix.fLastFrame, rate) : std::vector<float>();
+    };
+    const std::optional<std::vector<float>> lowMix = mixed(!present[kLowWav], kLowRate);
+    const std::optional<std::vector<float>> highMix = mixed(!present[kHighWav] || !present[kOgg], kHighRate);
+    if (!lowMix || !highMix) {
+        // The mix is made whole before it is written, and one of some hours may not fit the memory.
+        stream.SetErrorMessage("Could not write " + paths[lowMix ? kHighWav : kLowWav] + ": " + std::strerror(ENOMEM));
+        return false;
+    }
+    const std::vector<float>& low = *lowMix;
+    const std::vector<float>& high = *highMix;
     {
         std::vector<std::jthread> writers;
         if (!present[kLowWav])

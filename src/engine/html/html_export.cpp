@@ -135,8 +135,10 @@ bool HTMLExport::WriteScript() {
         return false;
     }
     fDoc->Export(&script, kExportHTML5, *fOptions);
-    if (script.HasError())
-        return false;  // a picture or sound, which the stream's message names
+    if (script.HasError()) {
+        fFailureText = script.ErrorMessage();  // a picture or sound, which the message names
+        return false;
+    }
     if (!script.Commit()) {
         fFailedFile = file;
         fFailedFileError = script.WriteErrorNumber();

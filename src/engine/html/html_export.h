@@ -24,6 +24,9 @@ public:
     /// when it gave one; empty when the page itself was at fault.
     const QK_Path& FailedFile() const { return fFailedFile; }
     int FailedFileError() const { return fFailedFileError; }
+    /// After an export that failed, why a picture or sound of it could not be written, naming the file; empty when
+    /// that was not the reason.
+    const QK_String& FailureText() const { return fFailureText; }
     /// Once the page is in place: takes away the scripts of the exports into the folder before, and their pictures and
     /// sounds that this one does not use. Each export writes them anew under names of its own. So too the style sheets
     /// of the page that this one replaced, which its style no longer has.
@@ -52,6 +55,7 @@ private:
     QK_Path fPagePath;
     QK_Path fFailedFile;
     int fFailedFileError = 0;  ///< An errno value, or 0.
+    QK_String fFailureText;
     EarlierStyleSheets fEarlierSheets;
     std::set<std::string> fLinkedSheets;
     QK_StringList fStillLayers;

@@ -130,7 +130,7 @@ TEST_F(ProjectFiles, ComingBackToTheWindowLoopsABackgroundSoundChangedMeanwhileA
 
     // Two seconds in, the movie plays the new take on, and not its quiet start again.
     const int frames = RoundToInt(Doc()->Fps() * 3);
-    const std::vector<float> mix = MixSoundtrack(*Doc(), 1, frames, 8000);
+    const std::vector<float> mix = MixSoundtrack(*Doc(), 1, frames, 8000).value();
     ASSERT_EQ(mix.size(), size_t{8000} * 3 * 2);
     EXPECT_NEAR(mix[2 * 8000 * 2], 0.5f, 0.01f);
 }
@@ -203,7 +203,7 @@ TEST_F(ProjectFiles, ABackgroundSoundBroughtBackByAnUndoLoopsAtTheEndOfItsChange
     Window().OnActivateWindow();
     Settle();
 
-    const std::vector<float> mix = MixSoundtrack(*Doc(), 1, RoundToInt(Doc()->Fps() * 3), 8000);
+    const std::vector<float> mix = MixSoundtrack(*Doc(), 1, RoundToInt(Doc()->Fps() * 3), 8000).value();
     ASSERT_EQ(mix.size(), size_t{8000} * 3 * 2);
     EXPECT_NEAR(mix[2 * 8000 * 2], 0.5f, 0.01f);
 }

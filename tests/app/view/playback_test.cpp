@@ -217,7 +217,7 @@ TEST_F(PlaybackTest, FrameByFrameItSoundsAsTheExportDoes) {
         fDoc->SetSelLayer(Panel());
         ASSERT_EQ(sound->SetAudioFile(files.Sound(name.c_str(), "0.5*sin(2*PI*440*t)+0.2*t", 1.2f, rate).c_str()), 0);
         fPlayback.Toggle();
-        const std::vector<float> exported = MixSoundtrack(*fDoc, 1, kFrames, QK_AudioMixer::kSampleRate);
+        const std::vector<float> exported = MixSoundtrack(*fDoc, 1, kFrames, QK_AudioMixer::kSampleRate).value();
         const auto frameStart = [&](int frame) {
             return SampleAtTime(FrameStartSeconds(*fDoc, frame), 2, QK_AudioMixer::kSampleRate) / 2;
         };

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <rapidjson/document.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -78,6 +80,7 @@ protected:
         const PlaybackTiming timing(*fDoc);
         HTMLExport exporter(&page, fDoc.get(), &options);
         const bool written = exporter.ExportHTML();
+        fFailure = exporter.FailureText().Std();
         fPage.assign(page.RawData(), size_t(page.FileSize()));
         fScript = std::filesystem::path(fFolder) / "scripts" / (std::string(options.GetString("projName")) + ".js");
         return written;
@@ -95,6 +98,7 @@ protected:
     VexoLayer* fFirstPage = PlixUtils::GetPage(fDoc.get(), 0);
     std::string fFolder = fFiles.Path("site");
     std::string fPage;
+    std::string fFailure;
     std::filesystem::path fScript;
 };
 
@@ -170,6 +174,10 @@ TEST_F(HTMLExportTest, AnExportFailsWhenAFileCannotBeWritten) {
         std::filesystem::create_directories(fFolder);
         std::ofstream(fFolder + "/" + blocked) << "a file where a folder would go";
         EXPECT_FALSE(Export()) << blocked;
+        // The script's folder is named by the exporter's failed file; a picture by the text that says why.
+        if (std::string_view(blocked) == "images") {
+            EXPECT_THAT(fFailure, HasSubstr(fFolder + "/images/"));
+        }
     }
     std::filesystem::remove_all(fFolder);
     EXPECT_TRUE(Export());
@@ -191,6 +199,15 @@ TEST_F(HTMLExportTest, TheBackgroundSoundsFileEndsWithTheSound) {
             EXPECT_NEAR(std::atof(duration.c_str()), frames / 24.0, 0.002) << file;
         }
     }
+}
+
+// A WAV file may claim any rate. At one sample a second, a small file is a day of background sound: its mix at 44.1 kHz
+// would take 30 GB, which ran the program out of memory, and could not be written as a WAV. The export says so.
+TEST_F(HTMLExportTest, ASoundOfDaysIsNotMixedAndTheExportSaysWhy) {
+    PlixUtils::SetBackgroundAudio(fDoc.get(), fFiles.Sound("slow.wav", "sin(t)/4", 86400, 1).c_str());
+    std::filesystem::remove_all(fFolder);
+    EXPECT_FALSE(Export());
+    EXPECT_THAT(fFailure, HasSubstr("backgroundaudio_hi.wav: " + std::string(std::strerror(EFBIG))));
 }
 
 TEST_F(HTMLExportTest, APictureOfVectorArtShowsItAsItIsNow) {

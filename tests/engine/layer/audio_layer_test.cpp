@@ -106,7 +106,7 @@ TEST_F(Sound, TheSoundtrackHasTheExactLengthOfItsFrames) {
 }
 
 TEST_F(Sound, AMixHeldInMemoryWritesTheFileThatTheDocumentWrites) {
-    EXPECT_TRUE(MixSoundtrack(fDoc, 1, 20, 44100).empty()) << "nothing to hear";
+    EXPECT_TRUE(MixSoundtrack(fDoc, 1, 20, 44100).value().empty()) << "nothing to hear";
     EXPECT_FALSE(WriteSoundtrack(fFiles.Path("none.wav").c_str(), {}, 0, 44100));
     EXPECT_FALSE(std::filesystem::exists(fFiles.Path("none.wav")));
 
@@ -122,7 +122,7 @@ TEST_F(Sound, AMixHeldInMemoryWritesTheFileThatTheDocumentWrites) {
         const std::string byDocument = fFiles.Path("document.sound");
         const std::string fromMemory = fFiles.Path("memory.sound");
         ASSERT_TRUE(fDoc.ExportSoundtrack(byDocument.c_str(), 3, 19, format, rate));
-        const std::vector<float> mix = MixSoundtrack(fDoc, 3, 19, rate);
+        const std::vector<float> mix = MixSoundtrack(fDoc, 3, 19, rate).value();
         EXPECT_EQ(mix.size(), (size_t(rate) * 17 + 5) / 10 * 2) << "17 frames at 10 a second, rounded";
         ASSERT_TRUE(WriteSoundtrack(fromMemory.c_str(), mix, format, rate));
         if (format & SF_FORMAT_WAV) {
@@ -239,7 +239,7 @@ TEST_F(Sound, ASoundPlaysOnUndisturbedForMinutes) {
                             std::string(reinterpret_cast<const char*>(ramp.data()), dataBytes);
     ASSERT_EQ(AddLayer<AudioLayer>().SetAudioFile(fFiles.Write("ramp.wav", wav).c_str()), kResultOk);
 
-    const std::vector<float> mix = MixSoundtrack(fDoc, 1, kFps * kSeconds, kRate);
+    const std::vector<float> mix = MixSoundtrack(fDoc, 1, kFps * kSeconds, kRate).value();
     ASSERT_EQ(mix.size(), ramp.size() * 2);
     size_t inStep = 0;
     while (inStep < ramp.size() && mix[2 * inStep] == ramp[inStep] / 32768.0f)
@@ -280,7 +280,7 @@ TEST_F(Sound, AMovieSpedUpLoopsItsSoundWithItsPicture) {
 TEST_F(Sound, AReadDocumentDecodesItsSoundsWhenTheyAreFirstAskedFor) {
     AddSound("a.wav", "t/4", 2.5f);
     AddLayer<AudioLayer>().SetAudioFile(fFiles.Write("junk.wav", "no sound").c_str());
-    const std::vector<float> heard = MixSoundtrack(fDoc, 1, 20, 16000);
+    const std::vector<float> heard = MixSoundtrack(fDoc, 1, 20, 16000).value();
     const std::unique_ptr<VexoDoc> read = Reloaded(fDoc);
     auto& sound = static_cast<AudioLayer&>(*read->Layer(0));
     auto& junk = static_cast<AudioLayer&>(*read->Layer(1));
@@ -296,7 +296,7 @@ TEST_F(Sound, AReadDocumentDecodesItsSoundsWhenTheyAreFirstAskedFor) {
     EXPECT_EQ(std::ranges::count(asked, asked[0]), 8) << "one sound, decoded once";
     EXPECT_EQ(sound.LayerDuration(), 26);
     EXPECT_NEAR(sound.MaxAmplitude(), 0.62f, 0.01f);
-    EXPECT_EQ(MixSoundtrack(*read, 1, 20, 16000), heard);
+    EXPECT_EQ(MixSoundtrack(*read, 1, 20, 16000).value(), heard);
     EXPECT_EQ(junk.AudioData(), nullptr);
     EXPECT_EQ(junk.LayerDuration(), -1);
     EXPECT_EQ(junk.GetAmplitude(0, 1), 0);
