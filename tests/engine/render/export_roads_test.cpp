@@ -71,6 +71,23 @@ protected:
         ASSERT_EQ(RunProgram(arguments).status, 0) << output;
     }
 
+    /// Exports the saved story into the folder `site` as the export command does; gives the story's length in seconds.
+    double ExportSite(const std::string& document, const std::string& site) {
+        const std::unique_ptr<VexoDoc> exported = OpenDocument(document.c_str());
+        if (!exported) {
+            ADD_FAILURE() << document;
+            return 0;
+        }
+        QK_Message options;
+        options.Set("htmlFolderPath", fFolder.Path(site).c_str());
+        std::filesystem::create_directories(fFolder.Path(site));
+        QK_MemStream page;
+        page.OpenWrite();
+        const PlaybackTiming timing(*exported);  // As the export command lays the pages out.
+        EXPECT_TRUE(HTMLExport(&page, exported.get(), &options).ExportHTML()) << site;
+        return (exported->EndFrame() - exported->StartFrame() + 1) / double(exported->Fps());
+    }
+
     /// Frame `index`, from 0, of a movie.
     QK_BaseImage MovieFrame(const std::string& movie, int index) const {
         return DecodedFrame(movie, index, fFolder.Path("decoded.png"));
@@ -670,19 +687,8 @@ TEST_F(ExportRoads, EachExportOfAStoryWritesTheSameSoundFilesEachOfTheSoundtrack
     ASSERT_EQ(sound->SetAudioFile(fFiles.Sound("tone.wav", "0.5*sin(6283*t)", 0.25f).c_str()), kResultOk);
     const std::string document = fFolder.Write("tone.plix", DocumentText(*story));
 
-    double seconds = 0;
-    for (const std::string site : {"first", "second"}) {
-        const std::unique_ptr<VexoDoc> exported = OpenDocument(document.c_str());
-        ASSERT_NE(exported, nullptr);
-        QK_Message options;
-        options.Set("htmlFolderPath", fFolder.Path(site).c_str());
-        std::filesystem::create_directories(fFolder.Path(site));
-        QK_MemStream page;
-        page.OpenWrite();
-        const PlaybackTiming timing(*exported);
-        seconds = (exported->EndFrame() - exported->StartFrame() + 1) / double(exported->Fps());
-        ASSERT_TRUE(HTMLExport(&page, exported.get(), &options).ExportHTML());
-    }
+    const double seconds = ExportSite(document, "first");
+    EXPECT_EQ(ExportSite(document, "second"), seconds);
     ASSERT_GT(seconds, 1.5);
     for (const auto& [file, rate] : {std::pair("soundtrack_lo.wav", 11025),
                                      {"soundtrack_hi.wav", 44100},
@@ -729,22 +735,11 @@ TEST_F(ExportRoads, TheSoundtrackStartsOnItsFrame) {
     }
     EXPECT_NEAR(spans.back().second, spans.front().second, kSmear);
 
-    const auto exportSite = [&](const std::string& site) {
-        const std::unique_ptr<VexoDoc> exported = OpenDocument(document.c_str());
-        ASSERT_NE(exported, nullptr);
-        QK_Message options;
-        options.Set("htmlFolderPath", fFolder.Path(site).c_str());
-        std::filesystem::create_directories(fFolder.Path(site));
-        QK_MemStream page;
-        page.OpenWrite();
-        const PlaybackTiming timing(*exported);  // As the export command lays the pages out.
-        ASSERT_TRUE(HTMLExport(&page, exported.get(), &options).ExportHTML());
-    };
-    exportSite("site");
+    ExportSite(document, "site");
     {
         // The soundtrack's encoders run side by side; where no thread can be had, one after the other.
         const NoNewThreads noThreads;
-        exportSite("site without threads");
+        ExportSite(document, "site without threads");
     }
     for (const std::string site : {"site", "site without threads"}) {
         for (const char* file : {"soundtrack_hi.wav", "soundtrack_lo.wav", "soundtrack.ogg", "soundtrack.mp4"}) {
