@@ -1047,3 +1047,30 @@ TEST(PictureReading, ATargaFrameLaidOnTheBackgroundIsOpaqueToTheOutsideProgram) 
                   .output,
               "0");
 }
+
+// A Targa picture whose descriptor says each pixel has 8 bits of alpha was drawn opaque, its clear parts black. It is
+// drawn by its alpha, stored plain or in runs, from the top or the bottom.
+TEST(PictureReading, ATargaPictureWithAlphaIsDrawnAsTheOutsideProgramReadsIt) {
+    const TempDir folder;
+    const std::string plain = WriteFadingPicture(folder, kRedOverBlue, kClearHalfOpaque);
+    ASSERT_FALSE(plain.empty());
+    // The outside program stores the rows as it holds them and names their origin; flipped first, the bottom-up
+    // files show the same picture.
+    const std::vector<std::vector<std::string>> kinds = {{"-orient", "TopLeft"},
+                                                         {"-orient", "TopLeft", "-compress", "RLE"},
+                                                         {"-flip", "-orient", "BottomLeft"},
+                                                         {"-flip", "-orient", "BottomLeft", "-compress", "RLE"}};
+    const std::string picture = folder.Path("picture.tga");
+    const std::string frame = folder.Path("frame.png");
+    for (const std::vector<std::string>& kind : kinds) {
+        SCOPED_TRACE(testing::PrintToString(kind));
+        std::vector<std::string> arguments = {"convert", plain};
+        arguments.insert(arguments.end(), kind.begin(), kind.end());
+        arguments.push_back(picture);
+        ASSERT_EQ(RunProgram(arguments).status, 0);
+        const ProgramResult drawn = DrawPicture(picture, frame, "48x24");
+        ASSERT_EQ(drawn.status, 0) << drawn.output;
+        EXPECT_EQ(LargestDifferenceOverGrey(frame, plain), "0");
+        EXPECT_EQ(RunProgram({"convert", frame, "-format", "%[fx:round(255*minima.a)]", "info:"}).output, "0");
+    }
+}

@@ -62,6 +62,9 @@ const Variant kVariants[] = {
     {"words.tga", kFfmpeg, "-pix_fmt rgb555le", kOpaque, kPlugin, 1},
     {"grey.tga", kFfmpeg, "-pix_fmt gray", kOpaque, kPlugin},
     {"indexed.tga", kMagick, "-alpha off -colors 100", kOpaque, kPlugin},
+    // Their descriptor says each pixel has 8 bits of alpha, which loaded opaque.
+    {"alpha.tga", kMagick, "", kWithAlpha, kPlugin},
+    {"alpha_runs.tga", kMagick, "-compress RLE", kWithAlpha, kPlugin},
     {"alpha.tif", kMagick, "-compress LZW", kWithAlpha, kLibrary},
     {"rgba16.tif", kMagick, "-depth 16 -compress zip", kWithAlpha, kLibrary},
     {"rgb16.tif", kMagick, "-alpha off -depth 16", kOpaque, kLibrary},

@@ -1,4 +1,5 @@
-// Targa files. They load opaque whatever their fourth byte holds, though the writer stores alpha there.
+// Targa files. A 32-bit file keeps its alpha when its descriptor says each pixel has 8 bits of it; one that says
+// none loads opaque whatever its fourth byte holds, as our own writer's files do.
 
 #include <algorithm>
 #include <vector>
@@ -15,6 +16,8 @@ constexpr int kRunLengthTypeBit = 8;
 constexpr int kRightToLeftBit = 0x10;
 constexpr int kTopDownBit = 0x20;
 constexpr int kInterlaceBits = 0xC0;
+constexpr int kAttributeBits = 0x0F;  // Alpha bits a pixel.
+constexpr int kAlphaByteBits = 8;
 constexpr int kRepeatBit = 0x80;
 constexpr int kLongestPacket = 128;
 constexpr int kColorMapDepth = 24;
@@ -43,6 +46,7 @@ public:
 
         fTopDown = descriptor & kTopDownBit;
         fRightToLeft = descriptor & kRightToLeftBit;
+        fKeepsAlpha = depth == 32 && (descriptor & kAttributeBits) == kAlphaByteBits;
         if (mapType > 1 || (descriptor & kInterlaceBits) || !SetPixelFormat(type, depth))
             return false;
         if (mapType == 1 || mapLength > 0 || fType == kIndexed) {
@@ -86,7 +90,10 @@ private:
             const unsigned word = bytes[0] | bytes[1] << 8;
             return OpaquePixel(ExpandFiveBits(word >> 10), ExpandFiveBits(word >> 5), ExpandFiveBits(word));
         }
-        return PixelFromBgr(bytes);
+        Pixel32 pixel = PixelFromBgr(bytes);
+        if (fKeepsAlpha)
+            pixel.a = bytes[3];
+        return pixel;
     }
 
     /// A packet may run on from one row into the next.
@@ -109,6 +116,7 @@ private:
     int fPixelBytes = 0;
     bool fTopDown = false;
     bool fRightToLeft = false;
+    bool fKeepsAlpha = false;  ///< Whether the fourth byte of a pixel is its alpha.
     bool fRunLengthCoded = false;
     int fLeftInPacket = 0;
     bool fPacketRepeats = false;
