@@ -141,6 +141,14 @@ std::string WriteFadingPicture(const TempDir& folder, const PictureArguments& co
     return RunProgram(arguments).status == 0 ? plain : std::string();
 }
 
+/// Writes `plain` again as `picture` through the outside program, with `options` before the name; whether it could.
+bool WriteAgain(const std::string& plain, const std::vector<std::string>& options, const std::string& picture) {
+    std::vector<std::string> arguments = {"convert", plain};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(picture);
+    return RunProgram(arguments).status == 0;
+}
+
 int LargestDifference(const std::vector<int>& one, const std::vector<int>& other) {
     int largest = 0;
     for (size_t i = 0; i < one.size() && i < other.size(); ++i)
@@ -249,10 +257,7 @@ TEST(PictureReading, ATiffPictureWithAlphaIsDrawnAsTheOutsideProgramReadsIt) {
     const std::string frame = folder.Path("frame.png");
     for (const std::vector<std::string>& kind : kinds) {
         SCOPED_TRACE(testing::PrintToString(kind));
-        std::vector<std::string> arguments = {"convert", plain};
-        arguments.insert(arguments.end(), kind.begin(), kind.end());
-        arguments.push_back(picture);
-        ASSERT_EQ(RunProgram(arguments).status, 0);
+        ASSERT_TRUE(WriteAgain(plain, kind, picture));
         const ProgramResult drawn = DrawPicture(picture, frame, "48x24");
         EXPECT_EQ(drawn.status, 0) << drawn.output;
         if (drawn.status != 0)
@@ -526,10 +531,7 @@ TEST(PictureReading, ATiffPictureOfLabOrOfFloatingPointIsDrawnAsTheOutsideProgra
     const std::string frame = folder.Path("frame.png");
     for (const Case& kind : kCases) {
         SCOPED_TRACE(testing::PrintToString(kind.kind));
-        std::vector<std::string> arguments = {"convert", plain};
-        arguments.insert(arguments.end(), kind.kind.begin(), kind.kind.end());
-        arguments.push_back(picture);
-        ASSERT_EQ(RunProgram(arguments).status, 0);
+        ASSERT_TRUE(WriteAgain(plain, kind.kind, picture));
         const ProgramResult drawn = DrawPicture(picture, frame, "48x24");
         EXPECT_EQ(drawn.status, 0) << drawn.output;
         if (drawn.status == 0) {
@@ -1064,10 +1066,7 @@ TEST(PictureReading, ATargaPictureWithAlphaIsDrawnAsTheOutsideProgramReadsIt) {
     const std::string frame = folder.Path("frame.png");
     for (const std::vector<std::string>& kind : kinds) {
         SCOPED_TRACE(testing::PrintToString(kind));
-        std::vector<std::string> arguments = {"convert", plain};
-        arguments.insert(arguments.end(), kind.begin(), kind.end());
-        arguments.push_back(picture);
-        ASSERT_EQ(RunProgram(arguments).status, 0);
+        ASSERT_TRUE(WriteAgain(plain, kind, picture));
         const ProgramResult drawn = DrawPicture(picture, frame, "48x24");
         ASSERT_EQ(drawn.status, 0) << drawn.output;
         EXPECT_EQ(LargestDifferenceOverGrey(frame, plain), "0");
