@@ -19,6 +19,7 @@
 #include "engine/render/render_to_image.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/story/panel_shape.h"
+#include "engine/story/playback_timing.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/window/framework_messages.h"
@@ -1454,6 +1455,58 @@ TEST_F(EditViewTest, AFaintGroupThatShrinksOrPartsLeavesNothingWhereItWas) {
             }
             // The pictures' edges may fall a pixel apart; what is left of the whole group covers half a row.
             EXPECT_LT(differing, 8) << name;
+        }
+    }
+}
+
+/// A page whose camera glides on past its end leans into the move toward that key, in either renderer's camera view as
+/// in the story's exported frames: the timeline's keys that keep the page's curve once the pages lie end to end left
+/// the export without the lean.
+TEST_F(EditViewTest, APageCameraKeyedPastItsEndLeansAsInTheExport) {
+    constexpr int kDuration = 24;
+    VexoLayer* page = PlixUtils::CurrentPage(fDoc.get());
+    PlixUtils::SetPageDuration(page, kDuration);
+    // A picture, which either renderer draws: a vector layer would have the view draw in software.
+    MediaFiles files;
+    auto* red = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "Red", fPanel));
+    red->SetSourceImage(files.Picture("red.png", SolidImage(64, 48, {220, 0, 0, 255})).c_str());
+    red->fScale.SetValue(0, {1.5f, 1.5f, 1});
+    const QK_Vector3 eye = fDoc->fCameraTrack.GetValue(0);
+    fDoc->fCameraTrack.SetValue(40, eye + QK_Vector3(1.6f, 0.8f, 0));
+    fDoc->fCameraZoom.SetValue(0, 2);
+    fDoc->fCameraZoom.SetValue(40, 3);
+    fDoc->Refresh();
+    for (const bool openGL : {false, true}) {
+        for (const int frame : {1, 9, 17, kDuration - 1}) {
+            const std::string name =
+                "edit_view_lean_past_the_end_" + std::to_string(frame) + (openGL ? "_gl" : "_software");
+            Show(openGL);
+            SwitchTo(PLIX_VIEW_CAMERA);
+            VexoRenderMgr::ShowFrameForEditing(*fDoc, frame, true);
+            fView->DrawMe();
+            SaveScreenshot(fView->Window(), name);
+            ASSERT_EQ(fView->IsGLViewValid(), openGL);
+            QK_BaseImage seen;
+            fView->CapturePixels(seen, true);
+            fView->Window()->CloseWindow();
+            QK_BaseImage exported;
+            {
+                // As a movie export sees the story: through the camera, with the pages laid end to end.
+                const ScopedValue cameraView(VexoGlobals::PlixViewMode, PLIX_VIEW_CAMERA);
+                const ScopedValue apart(VexoGlobals::CurrentDocument, static_cast<VexoDoc*>(nullptr));
+                const PlaybackTiming timing(*fDoc);
+                ASSERT_EQ(RenderSingleFrameToImage(fDoc.get(), 1 + frame, &exported,
+                                                   std::max(seen.Width(), seen.Height()), false),
+                          0);
+            }
+            const QK_Rect inView = RedBounds(seen, 4);
+            const QK_Rect inExport = RedBounds(exported, 4);
+            ASSERT_GT(inExport.Width(), 40) << name;
+            constexpr int kSlack = 2;
+            EXPECT_NEAR(inView.left, inExport.left, kSlack) << name;
+            EXPECT_NEAR(inView.right, inExport.right, kSlack) << name;
+            EXPECT_NEAR(inView.top, inExport.top, kSlack) << name;
+            EXPECT_NEAR(inView.bottom, inExport.bottom, kSlack) << name;
         }
     }
 }

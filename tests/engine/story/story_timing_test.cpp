@@ -1,3 +1,4 @@
+#include "engine/layer/base/camera_transform.h"
 #include "engine/layer/switch/switch_layer.h"
 #include "engine/story/playback_timing.h"
 #include "engine/story/stop_points.h"
@@ -206,6 +207,15 @@ float Distance(const Value& a, const Value& b) {
         return (a - b).Mag();
 }
 
+/// The largest difference between two cameras, element by element: the lean into a move turns the view and widens it.
+float Distance(const QK_Matrix& a, const QK_Matrix& b) {
+    float largest = 0;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            largest = std::max(largest, std::fabs(a.m[row][column] - b.m[row][column]));
+    return largest;
+}
+
 /// The largest difference between the page's own curve and the laid-out one over the page's frames.
 template <class Channel>
 float LargestDeparture(const std::vector<decltype(Channel().GetValue(0))>& own, const Channel& laidOut, int start) {
@@ -243,10 +253,12 @@ TEST_F(StoryTiming, ALaidOutPageMovesItsCameraAsItsEditViewDoes) {
                 KeyCamera(doc, curve, lastKey);
                 std::vector<float> zoom, roll;
                 std::vector<QK_Vector3> track;
+                std::vector<QK_Matrix> seen;  // through the camera, which leans into the moves between its keys
                 for (int frame = 0; frame < kDuration; ++frame) {
                     zoom.push_back(doc.fCameraZoom.GetValue(frame));
                     track.push_back(doc.fCameraTrack.GetValue(frame));
                     roll.push_back(doc.fCameraRoll.GetValue(frame));
+                    seen.push_back(CameraTransform(doc, frame, PLIX_VIEW_CAMERA, 0));
                 }
 
                 const PlaybackTiming timing(doc);
@@ -254,6 +266,12 @@ TEST_F(StoryTiming, ALaidOutPageMovesItsCameraAsItsEditViewDoes) {
                 EXPECT_LT(LargestDeparture(zoom, doc.fCameraZoom, start), 1e-4f);
                 EXPECT_LT(LargestDeparture(track, doc.fCameraTrack, start), 1e-4f);
                 EXPECT_LT(LargestDeparture(roll, doc.fCameraRoll, start), 1e-4f);
+                float leanedOtherwise = 0;
+                for (int frame = 0; frame < kDuration; ++frame)
+                    leanedOtherwise =
+                        std::max(leanedOtherwise,
+                                 Distance(CameraTransform(doc, start + frame, PLIX_VIEW_CAMERA, 0), seen[frame]));
+                EXPECT_LT(leanedOtherwise, 1e-4f);
             }
         }
     }

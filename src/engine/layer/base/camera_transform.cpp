@@ -1,10 +1,15 @@
 #include "engine/layer/base/camera_transform.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "base/math/qk_axis.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/layer/switch/switch_layer.h"
+#include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 
 namespace {
@@ -35,24 +40,54 @@ int FrameInCycle(const AnimChannel& channel, int frame) {
     return channel.VirtualTime(frame, keyFrame, target);
 }
 
+/// The camera moves that the lean follows. While a story's pages lie end to end, the timeline's keys are the page's
+/// cut off at its end, with others laid between them to keep its curve; the lean then follows the keys of the page
+/// laid out at the frame, at the page's own frame, as it does while that page is edited, with the holds that the
+/// timeline's stop points share.
+struct MovesToLeanInto {
+    const AnimVec3& fTrack;
+    const AnimVal& fRoll;
+    int fFrame;
+    int fStart = 0;  ///< Where the page begins on the timeline; 0 for the document's own moves.
+};
+
+MovesToLeanInto LeanMoves(VexoDoc& doc, int frame) {
+    SwitchLayer* pages = PlixUtils::PageSwitch(&doc);
+    const GroupLayer* page = pages ? AsGroup(pages->ActiveChild(frame)) : nullptr;
+    const int start = page ? -page->TimingOffset() : 0;
+    if (start <= 0 || !pages->SwitchValues()->HasKey(pages->DocToLayerFrame(start)))
+        return {doc.fCameraTrack, doc.fCameraRoll, frame};
+    return {page->fCameraTrack, page->fCameraRoll, frame - start, start};
+}
+
+/// The frames of a key's hold, which the laid-out key of a page shares with the other camera channels.
+int HoldOf(const VexoDoc& doc, const MovesToLeanInto& moves, int key) {
+    InterpSetting interp;
+    const int64_t laidOut = int64_t{moves.fStart} + moves.fTrack.GetKeyWhen(key);
+    if (moves.fStart > 0 && laidOut <= INT_MAX && doc.fCameraTrack.HasKey(int(laidOut)))
+        doc.fCameraTrack.GetKeyInterp(int(laidOut), interp);
+    else
+        moves.fTrack.GetKeyInterpByID(key, interp);
+    return std::max(interp.hold, 0);
+}
+
 /// Leans the camera into a move and widens its view, most of all half-way between two keys.
 void LeanIntoMove(VexoDoc& doc, int frame, Camera& camera) {
-    const AnimVec3& track = doc.fCameraTrack;
-    const int shown = FrameInCycle(track, frame);
+    const MovesToLeanInto moves = LeanMoves(doc, frame);
+    const AnimVec3& track = moves.fTrack;
+    const int shown = FrameInCycle(track, moves.fFrame);
     const int key = track.GetClosestKeyID(shown);
     if (key + 1 >= track.CountKeys())
         return;
     const float tilt =
         doc.CountLayers() > 0 ? doc.Layer(0)->Metadata()->GetOr("automatic_camera_tilt", kDefaultTilt) : kDefaultTilt;
-    InterpSetting interp;
-    track.GetKeyInterpByID(key, interp);
-    const int start = SaturateToInt(int64_t{track.GetKeyWhen(key)} + std::max(interp.hold, 0));
+    const int start = SaturateToInt(int64_t{track.GetKeyWhen(key)} + HoldOf(doc, moves, key));
     const int end = track.GetKeyWhen(key + 1);
     if (tilt <= kEpsilon || shown <= start || shown >= end)
         return;
 
     QK_Vector3 move = (track.GetValue(end) - track.GetValue(start)) / kFullLeanDistance;
-    move.Rotate(Z_AXIS, doc.fCameraRoll.GetValue(shown));
+    move.Rotate(Z_AXIS, moves.fRoll.GetValue(shown));
     const float progress = (float(shown) - float(start)) / (float(end) - float(start));
     const float strength = tilt * (progress < 0.5f ? 2 * progress : 2 - 2 * progress);
     camera.fPanTilt.y -= std::clamp(move.x, -1.0f, 1.0f) * strength * kGreatestLean;
