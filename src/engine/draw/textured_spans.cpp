@@ -67,9 +67,11 @@ void PaintBlended(const TexturedSpans& fill, Pixel32 texel, Pixel32& pixel) {
     }
     if (coverage != kHalfAlpha)
         return AddOver(texel, coverage, pixel);
+    // Half and half: the colours averaged, and the coverage added to the alpha as AddOver adds it.
     const auto halved = [](Pixel32 value) { return value.Word() >> 1 & 0x7F7F7F7F; };
+    const uint8_t below = pixel.a;
     pixel = Pixel32::FromWord(halved(texel) + halved(pixel));
-    pixel.a = ClampToByte(pixel.a + texel.a);
+    pixel.a = ClampToByte(below + coverage);
 }
 
 void PaintColorBrush(Pixel32 sample, Pixel32& pixel) {

@@ -944,24 +944,31 @@ TEST_F(EditViewTest, ArtAtPartOpacityInAPanelShowsAsInTheExport) {
 }
 
 // Playing and dragging draw pictures faster, but still at their opacity: a picture at part opacity, or a faint one,
-// shows as at rest and in the export, where the software view showed it whole or not at all.
+// shows as at rest and in the export, where the software view showed it whole or not at all. A group at part opacity
+// draws its layers into a clear picture of its own first, where a texel whose alpha times its opacity came to a half
+// left that picture opaque, and the picture showed dark in either renderer.
 TEST_F(EditViewTest, APictureKeepsItsOpacityWhileTheViewPlaysOrIsDragged) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
-    auto* picture = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "Picture", fPanel));
+    auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Group", fPanel));
+    auto* picture = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "Picture", group));
     picture->fScale.SetValue(0, {4, 4, 1});
     const struct {
         const char* fName;
         rgb_color fTexel;
         float fOpacity;
+        float fGroupOpacity = 1;
     } cases[] = {
         {"half_opacity.png", {200, 0, 0, 255}, 0.5f},
         {"faint_picture.png", {200, 0, 0, 96}, 1},
+        {"half_opacity_in_faded_group.png", {200, 0, 0, 255}, 0.5f, 0.6f},
+        {"half_texel_in_faded_group.png", {200, 0, 0, 128}, 1, 0.6f},
     };
     FakeAppHost host(fDoc.get());
     for (const auto& test : cases) {
         picture->SetSourceImage(files.Picture(test.fName, SolidImage(64, 64, test.fTexel)).c_str());
         picture->fAlpha.SetValue(0, test.fOpacity);
+        group->fAlpha.SetValue(0, test.fGroupOpacity);
         fDoc->Refresh();
         QK_BaseImage exported;
         for (const bool openGL : {false, true}) {
