@@ -303,4 +303,34 @@ TEST_F(StoryTiming, APageWhoseCurveAgreesKeepsItsKeysAndOneCutAtItsEndKeepsItsSt
     }
 }
 
+// The keys that keep a page's curve belong to the laid-out timeline only: undoing the layout gives back the document
+// as it was saved before playing, whichever page was current and however its curve runs past its end.
+TEST_F(StoryTiming, UndoingTheLayoutLeavesTheStoryAsItWas) {
+    const CameraCurve kCurves[] = {
+        {"smooth", INTERP_SMOOTH},
+        {"noisy", INTERP_NOISY, 0.3f, 2},
+        {"cycle", INTERP_CYCLE, 0.1f, 4},
+        {"bezier", INTERP_BEZIER, 0.1f, 0.5f, 0.7f},
+    };
+    for (const CameraCurve& curve : kCurves) {
+        for (const int current : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << curve.fName << ", page " << current << " current");
+            const auto story = NewStory(3);
+            const ScopedValue edited(VexoGlobals::CurrentDocument, story.get());
+            VexoDoc& doc = *story;
+            for (int page = 0; page < 3; ++page) {
+                PlixUtils::SetPageDuration(PlixUtils::GetPage(&doc, page), 24);
+                PlixUtils::SetCurrentPage(&doc, page);
+                KeyCamera(doc, curve, 40);
+            }
+            PlixUtils::SetCameraPausePoint(&doc, 16);
+            PlixUtils::SetCurrentPage(&doc, current);
+            doc.SetEndFrame(PlixUtils::PageDuration(PlixUtils::CurrentPage(&doc)));
+            const std::string before = DocumentText(doc);
+            { const PlaybackTiming timing(doc); }
+            EXPECT_EQ(DocumentText(doc), before);
+        }
+    }
+}
+
 }  // namespace
