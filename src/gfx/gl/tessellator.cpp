@@ -55,7 +55,9 @@ double Turn(QK_Vector2 a, QK_Vector2 b, QK_Vector2 c) {
 
 /// Whether two sides of the contours cross, other than where they meet end to end. Sides are sorted into a grid of
 /// about one a cell, and compared within each cell; past a budget of comparisons the answer is yes, which costs only
-/// speed.
+/// speed. Sides that reach across many cells, as the spokes of a star do, fill the grid in every cell of their extent
+/// and, cut in cells, come to each cell as a piece: past a budget of places in the grid the answer is no, so that such
+/// an outline is cut whole.
 bool CrossesItself(const std::vector<Contour>& contours, QK_Vector2 least, QK_Vector2 most, size_t points) {
     struct Side {
         QK_Vector2 from, to;
@@ -70,10 +72,19 @@ bool CrossesItself(const std::vector<Contour>& contours, QK_Vector2 least, QK_Ve
     const auto column = [&](float x) { return std::clamp(int((x - least.x) / cell.x), 0, side - 1); };
     const auto row = [&](float y) { return std::clamp(int((y - least.y) / cell.y), 0, side - 1); };
     std::vector<std::vector<uint32_t>> cells(size_t(side) * size_t(side));
+    size_t places = 16 * sides.size();
     for (uint32_t index = 0; index < sides.size(); ++index) {
         const auto [from, to] = sides[index];
-        for (int y = row(std::min(from.y, to.y)); y <= row(std::max(from.y, to.y)); ++y) {
-            for (int x = column(std::min(from.x, to.x)); x <= column(std::max(from.x, to.x)); ++x)
+        const int left = column(std::min(from.x, to.x));
+        const int right = column(std::max(from.x, to.x));
+        const int bottom = row(std::min(from.y, to.y));
+        const int top = row(std::max(from.y, to.y));
+        const size_t extent = size_t(right - left + 1) * size_t(top - bottom + 1);
+        if (extent > places)
+            return false;
+        places -= extent;
+        for (int y = bottom; y <= top; ++y) {
+            for (int x = left; x <= right; ++x)
                 cells[size_t(y) * size_t(side) + size_t(x)].push_back(index);
         }
     }

@@ -69,4 +69,17 @@ TEST(Tessellator, AnOutlineThatDoesNotCrossItselfIsCutWholeAsBefore) {
     // As is one too small for cells.
     const std::vector<Contour> ring{RingOfBowTies()};
     EXPECT_EQ(Tessellator().TriangulateInCells(ring, ring[0].size()), Tessellator().Triangulate(ring));
+
+    // Nor a starburst, whose spokes each reach across a quarter of the outline: sorted into cells, they took memory
+    // as the square of the points (1.4 GB at 60,000), and cut in cells, each centre cell had a piece of every one.
+    Contour burst;
+    for (int point = 0; point < 10000; ++point) {
+        const float angle = kTwoPiF * float(point) / 10000;
+        const float radius = point % 2 ? 0.01f : 1.0f;
+        burst.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+    }
+    const std::vector<Contour> spokes{burst};
+    const auto spokesWhole = Tessellator().Triangulate(spokes);
+    const auto spokesCut = Tessellator().TriangulateInCells(spokes, kPointsPerCell);
+    EXPECT_TRUE(spokesCut == spokesWhole) << spokesCut.size() << " triangles against " << spokesWhole.size();
 }
