@@ -54,10 +54,10 @@ double Turn(QK_Vector2 a, QK_Vector2 b, QK_Vector2 c) {
 }
 
 /// Whether two sides of the contours cross, other than where they meet end to end. Sides are sorted into a grid of
-/// about one a cell, and compared within each cell; past a budget of comparisons the answer is yes, which costs only
-/// speed. Sides that reach across many cells, as the spokes of a star do, fill the grid in every cell of their extent
-/// and, cut in cells, come to each cell as a piece: past a budget of places in the grid the answer is no, so that such
-/// an outline is cut whole.
+/// about one a cell, and compared within each cell. Past a budget the answer is no, and the outline is cut whole as
+/// it always was: an outline that crosses itself often shows it in the first cells, and one that crosses itself rarely
+/// costs the cutter little as a whole. The budget is of comparisons, which run out where many sides crowd into a few
+/// cells, and of places in the grid, which sides that reach across many cells fill, as the spokes of a star do.
 bool CrossesItself(const std::vector<Contour>& contours, QK_Vector2 least, QK_Vector2 most, size_t points) {
     struct Side {
         QK_Vector2 from, to;
@@ -93,7 +93,7 @@ bool CrossesItself(const std::vector<Contour>& contours, QK_Vector2 least, QK_Ve
         for (size_t first = 0; first < within.size(); ++first) {
             for (size_t second = first + 1; second < within.size(); ++second) {
                 if (budget-- == 0)
-                    return true;
+                    return false;
                 const auto [a, b] = sides[within[first]];
                 const auto [c, d] = sides[within[second]];
                 if (Turn(a, b, c) * Turn(a, b, d) < 0 && Turn(c, d, a) * Turn(c, d, b) < 0)

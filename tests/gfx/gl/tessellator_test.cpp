@@ -58,14 +58,19 @@ TEST(Tessellator, AnOutlineThatCrossesItselfIsCutInCellsOfTheSameArea) {
 }
 
 TEST(Tessellator, AnOutlineThatDoesNotCrossItselfIsCutWholeAsBefore) {
-    Contour round;
-    for (int point = 0; point < 4000; ++point) {
-        const float angle = kTwoPiF * float(point) / 4000;
-        round.push_back({0.5f * std::cos(angle), (point % 2 ? 0.45f : 0.5f) * std::sin(angle)});
+    // At 10,000 points, the sides near the ends of the long axis crowd into a few cells of the test for crossings, and
+    // its comparisons ran out there.
+    for (const int points : {4000, 10000}) {
+        Contour round;
+        for (int point = 0; point < points; ++point) {
+            const float angle = kTwoPiF * float(point) / float(points);
+            round.push_back({0.5f * std::cos(angle), (point % 2 ? 0.45f : 0.5f) * std::sin(angle)});
+        }
+        const std::vector<Contour> outline{round};
+        const auto whole = Tessellator().Triangulate(outline);
+        const auto cut = Tessellator().TriangulateInCells(outline, kPointsPerCell);
+        EXPECT_TRUE(cut == whole) << points << " points: " << cut.size() << " triangles against " << whole.size();
     }
-    const std::vector<Contour> outline{round};
-    const auto whole = Tessellator().Triangulate(outline);
-    EXPECT_EQ(Tessellator().TriangulateInCells(outline, kPointsPerCell), whole);
     // As is one too small for cells.
     const std::vector<Contour> ring{RingOfBowTies()};
     EXPECT_EQ(Tessellator().TriangulateInCells(ring, ring[0].size()), Tessellator().Triangulate(ring));
