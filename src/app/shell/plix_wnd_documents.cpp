@@ -283,13 +283,16 @@ bool PlixWnd::SaveToPath() {
 
     int errorNumber = 0;
     if (fDoc->Save(SaveCaption("Plix"), withThumbnail, &picture, 0, &errorNumber) != kResultOk) {
-        // The system's reason tells a full disk, or a folder that has gone, from a file that is read-only.
-        const QK_String reason =
-            errorNumber != 0 ? QK_Path(fDoc->Path()).Name() + ": " + std::strerror(errorNumber) : QK_String();
-        Warn(AppString("/Windows/Main/FailedSave1=The document wasn't saved properly."),
-             AppString("/Windows/Main/FailedSave2=The file may be marked read-only, or you may be trying to save to a "
-                       "read-only disk."),
-             reason.IsEmpty() ? nullptr : reason.Buffer());
+        const QK_String headline = AppString("/Windows/Main/FailedSave1=The document wasn't saved properly.");
+        // The system's reason tells a full disk, or a folder that has gone, from a file that is read-only; the guess
+        // is only for when there is none, or it would blame a read-only file for a disk that is full.
+        if (errorNumber != 0) {
+            const QK_String reason = QK_Path(fDoc->Path()).Name() + ": " + std::strerror(errorNumber);
+            Warn(headline, reason);
+        } else {
+            Warn(headline, AppString("/Windows/Main/FailedSave2=The file may be marked read-only, or you may be trying "
+                                     "to save to a read-only disk."));
+        }
         return false;
     }
     NoteFileWritten();

@@ -146,8 +146,8 @@ TEST_F(MainWindow, AStoryWhosePathIsNearlyAsLongAsOneMayBeSavesAgain) {
     EXPECT_THAT(FilesIn(folder), ElementsAre(name));
 }
 
-// A save that fails says why, in the system's words: a full disk, or a folder that went while the story was open, is
-// not a file that is read-only.
+// A save that fails says why, in the system's words, and only that: a full disk, or a folder that went while the story
+// was open, is not a file that is read-only, which the alert guessed too.
 TEST_F(MainWindow, ASaveThatFailsSaysWhy) {
     Start();
     const std::string path = fHome.Write("Story/Story.plix", DocumentText(*NewStory(1)));
@@ -159,13 +159,13 @@ TEST_F(MainWindow, ASaveThatFailsSaysWhy) {
     }
     const std::string failed = "The document wasn't saved properly.";
     EXPECT_THAT(fAlerts->Take(), ElementsAre(failed));
-    EXPECT_EQ(Last(fAlerts->LastLines()), std::string("Story.plix: ") + std::strerror(EFBIG));
+    EXPECT_THAT(fAlerts->LastLines(), ElementsAre(failed, std::string("Story.plix: ") + std::strerror(EFBIG)));
     EXPECT_EQ(PagesIn(path), 1);
 
     std::filesystem::remove_all(fHome.Path("Story"));
     Send(Msg::Save);
     EXPECT_THAT(fAlerts->Take(), ElementsAre(failed));
-    EXPECT_EQ(Last(fAlerts->LastLines()), std::string("Story.plix: ") + std::strerror(ENOENT));
+    EXPECT_THAT(fAlerts->LastLines(), ElementsAre(failed, std::string("Story.plix: ") + std::strerror(ENOENT)));
     EXPECT_TRUE(Doc()->IsDirty());
 }
 
