@@ -1,5 +1,7 @@
 #include "app/shell/web_export.h"
 
+#include <cerrno>
+
 #include "app/app_info.h"
 #include "app/shell/alerts.h"
 #include "app/shell/folder_copy.h"
@@ -32,6 +34,20 @@ std::unique_ptr<QK_Error> ExportError(int code, const char* detail) {
 /// The page could not be written: the system says why, such as a file of the user's where its folder would be.
 std::unique_ptr<QK_Error> PageError(int code, const QK_Path& page, const QK_FileStream& stream) {
     return ExportError(code, FileFailureText(page, stream.WriteErrorNumber()));
+}
+
+/// Copies the player into `copy`. On failure it says which of its files could not be written and why, such as a full
+/// disk, where the folder alone was named with a reason that fitted no file in it.
+QK_String CopyPlayer(const QK_Path& player, const QK_Path& copy) {
+    std::vector<FileCopy> files;
+    if (!MirrorFolders(player, copy, &files))
+        return FileFailureText(copy, 0);
+    for (const FileCopy& file : files) {
+        errno = 0;
+        if (!file.fSource.CopyFile(file.fTarget))
+            return FileFailureText(file.fTarget, errno);
+    }
+    return {};
 }
 
 QK_Message ExporterOptions(const VexoDoc& doc, const ExportHTMLOptions& options, bool preview) {
@@ -124,8 +140,8 @@ std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOpt
         if (!player.DirExists())
             return ExportError(kResultWriteFailed, player);
         // The copy is named, as where a file of the user's stands in its place, not the player it was made from.
-        if (const QK_Path copy = folder.Child(kPlayerFolder); !CopyItem(player, copy))
-            return ExportError(kResultWriteFailed, FileFailureText(copy, 0));
+        if (const QK_String failure = CopyPlayer(player, folder.Child(kPlayerFolder)); !failure.IsEmpty())
+            return ExportError(kResultWriteFailed, failure);
     }
     if (!stream.Commit())
         return PageError(kResultWriteFailed, page, stream);

@@ -656,3 +656,24 @@ TEST(ExportSize, FollowsTheFormat) {
 }
 
 }  // namespace
+
+// An HTML5 export that fills the disk as it copies the player names the file that did not fit and why, where it named
+// the player's folder as a folder that no file may replace; it leaves no page that would stay blank, and no part file.
+TEST_F(ExportWindowsTest, AnHTML5ExportThatFillsTheDiskSaysWhyAndLeavesNoPage) {
+    Doc()->SetPath(PathOf("Story.plix"));
+    const QK_Path folder = ExportFolderFor(fFolder.Path().c_str(), *Doc());
+    fFileDialogs.WillChoose({fFolder.Path()});
+    WhenModal([](QK_Wnd& dialog) { dialog.Layer(0)->SendMessage(MSG_OK); });
+    std::vector<std::string> alerts;
+    {
+        // Past the page and the player's small files, short of its script.
+        const FileSizeLimit fullDisk(50000);
+        Send(Msg::ExportHTML5);
+        alerts = AlertsUntil([](const auto& shown) { return !shown.empty(); });
+    }
+    const QK_Path script = folder.Child("pvplayer").Child("panelvia.js");
+    EXPECT_THAT(alerts, testing::ElementsAre(std::string("Error exporting HTML5: This file could not be written: ") +
+                                             script.Buffer() + ": " + std::strerror(EFBIG)));
+    EXPECT_FALSE(folder.Child("index.html").FileExists());
+    EXPECT_FALSE(script.FileExists());
+}
