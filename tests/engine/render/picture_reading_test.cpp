@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -1070,6 +1071,42 @@ TEST(PictureReading, ATargaPictureWithAlphaIsDrawnAsTheOutsideProgramReadsIt) {
         const ProgramResult drawn = DrawPicture(picture, frame, "48x24");
         ASSERT_EQ(drawn.status, 0) << drawn.output;
         EXPECT_EQ(LargestDifferenceOverGrey(frame, plain), "0");
+        EXPECT_EQ(RunProgram({"convert", frame, "-format", "%[fx:round(255*minima.a)]", "info:"}).output, "0");
+    }
+}
+
+TEST(PictureReading, ASixteenBitTargaWithAnAlphaBitIsDrawnAsTheOutsideProgramReadsIt) {
+    const TempDir folder;
+    constexpr int kWidth = 6;
+    constexpr int kHeight = 4;
+    // Words of five bits a colour, red highest, with the top bit set where the pixel shows: red, green and blue in
+    // turn, by rows from the top, with the first column and the last row clear.
+    std::vector<uint16_t> words;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const uint16_t colour = uint16_t(31 << (10 - 5 * ((x + y) % 3)));
+            words.push_back(x == 0 || y == 3 ? colour : uint16_t(0x8000 | colour));
+        }
+    }
+    const auto header = [&](char type) {
+        // Top-down, one alpha bit.
+        return std::string{0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0, kWidth, 0, kHeight, 0, 16, 0x21};
+    };
+    const auto bytesOf = [](uint16_t word) { return std::string{char(word & 0xFF), char(word >> 8)}; };
+    std::string plain = header(2);
+    std::string runs = header(10);
+    for (const uint16_t word : words) {
+        plain += bytesOf(word);
+        runs += '\0' + bytesOf(word);  // each a packet of one
+    }
+    for (const auto& [name, bytes] : {std::pair("plain.tga", plain), std::pair("runs.tga", runs)}) {
+        SCOPED_TRACE(name);
+        const std::string picture = folder.Path(name);
+        std::ofstream(picture, std::ios::binary) << bytes;
+        const std::string frame = folder.Path("frame.png");
+        const ProgramResult drawn = DrawPicture(picture, frame, "6x4");
+        ASSERT_EQ(drawn.status, 0) << drawn.output;
+        EXPECT_EQ(LargestDifferenceOverGrey(frame, picture), "0");
         EXPECT_EQ(RunProgram({"convert", frame, "-format", "%[fx:round(255*minima.a)]", "info:"}).output, "0");
     }
 }

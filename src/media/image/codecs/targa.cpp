@@ -1,5 +1,5 @@
-// Targa files. A 32-bit file keeps its alpha when its descriptor says each pixel has 8 bits of it; one that says
-// none loads opaque whatever its fourth byte holds, as our own writer's files do.
+// Targa files. A 32-bit file keeps its alpha when its descriptor says each pixel has 8 bits of it, and a 16-bit one
+// when it says 1; one that says none loads opaque whatever its alpha bits hold, as our own writer's files do.
 
 #include <algorithm>
 #include <vector>
@@ -18,6 +18,8 @@ constexpr int kTopDownBit = 0x20;
 constexpr int kInterlaceBits = 0xC0;
 constexpr int kAttributeBits = 0x0F;  // Alpha bits a pixel.
 constexpr int kAlphaByteBits = 8;
+constexpr int kAlphaBitOfWords = 1;
+constexpr unsigned kWordAlphaBit = 0x8000;
 constexpr int kRepeatBit = 0x80;
 constexpr int kLongestPacket = 128;
 constexpr int kColorMapDepth = 24;
@@ -46,7 +48,8 @@ public:
 
         fTopDown = descriptor & kTopDownBit;
         fRightToLeft = descriptor & kRightToLeftBit;
-        fKeepsAlpha = depth == 32 && (descriptor & kAttributeBits) == kAlphaByteBits;
+        const int alphaBits = descriptor & kAttributeBits;
+        fKeepsAlpha = (depth == 32 && alphaBits == kAlphaByteBits) || (depth == 16 && alphaBits == kAlphaBitOfWords);
         if (mapType > 1 || (descriptor & kInterlaceBits) || !SetPixelFormat(type, depth))
             return false;
         if (mapType == 1 || mapLength > 0 || fType == kIndexed) {
@@ -88,7 +91,10 @@ private:
             return fType == kGrey ? OpaquePixel(*bytes, *bytes, *bytes) : fColors[*bytes];
         if (fPixelBytes == 2) {
             const unsigned word = bytes[0] | bytes[1] << 8;
-            return OpaquePixel(ExpandFiveBits(word >> 10), ExpandFiveBits(word >> 5), ExpandFiveBits(word));
+            Pixel32 pixel = OpaquePixel(ExpandFiveBits(word >> 10), ExpandFiveBits(word >> 5), ExpandFiveBits(word));
+            if (fKeepsAlpha && !(word & kWordAlphaBit))
+                pixel.a = 0;
+            return pixel;
         }
         Pixel32 pixel = PixelFromBgr(bytes);
         if (fKeepsAlpha)
@@ -116,7 +122,7 @@ private:
     int fPixelBytes = 0;
     bool fTopDown = false;
     bool fRightToLeft = false;
-    bool fKeepsAlpha = false;  ///< Whether the fourth byte of a pixel is its alpha.
+    bool fKeepsAlpha = false;  ///< Whether a pixel's fourth byte, or the top bit of its word, is its alpha.
     bool fRunLengthCoded = false;
     int fLeftInPacket = 0;
     bool fPacketRepeats = false;
