@@ -22,12 +22,12 @@ struct Task {
 
 class TaskQueue {
 public:
-    void SetWaker(std::function<void()> wake) {
+    std::function<void()> SetWaker(std::function<void()> wake) {
         std::deque<Task> dropped;
         {
             const std::lock_guard wakerLock(fWakerMutex);
             const std::lock_guard lock(fMutex);
-            fWake = std::move(wake);
+            std::swap(fWake, wake);
             if (!fWake)
                 dropped.swap(fTasks);
         }
@@ -35,6 +35,7 @@ public:
             if (task.fOutcome)
                 task.fOutcome->set_value(false);
         }
+        return wake;
     }
 
     bool Push(Task task) {
@@ -98,8 +99,8 @@ bool QK_IsMainThread() {
     return isMain;
 }
 
-void SetMainThreadWaker(std::function<void()> wake) {
-    Queue().SetWaker(std::move(wake));
+std::function<void()> SetMainThreadWaker(std::function<void()> wake) {
+    return Queue().SetWaker(std::move(wake));
 }
 
 void RunMainThreadTasks() {

@@ -9,7 +9,8 @@ bool QK_IsMainThread();
 
 /// Opens the queue. `wake` is called on a posting thread and must have the event loop call `RunMainThreadTasks` soon,
 /// without waiting for that. An empty function closes the queue again, dropping its tasks and releasing their posters.
-void SetMainThreadWaker(std::function<void()> wake);
+/// Gives back the waker that it replaces, so that one who opens the queue for a while can put the owner's back.
+std::function<void()> SetMainThreadWaker(std::function<void()> wake);
 
 /// Runs the queued tasks in order. Main thread only; a task may run a modal loop that calls this again.
 void RunMainThreadTasks();

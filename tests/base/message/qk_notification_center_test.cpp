@@ -58,7 +58,7 @@ TEST(NotificationCenter, CarriesAWorkersPostToTheMainThreadAndWaits) {
 
 TEST(NotificationCenter, SkipsAnObserverRemovedWhileThePostWasQueued) {
     std::binary_semaphore queued(0);
-    SetMainThreadWaker([&] { queued.release(); });
+    const auto found = SetMainThreadWaker([&] { queued.release(); });
     QK_NotificationCenter center;
     FunctionHandler observer([](QK_Message&) { ADD_FAILURE(); });
     center.AddObserver(&observer, kCode);
@@ -67,7 +67,7 @@ TEST(NotificationCenter, SkipsAnObserverRemovedWhileThePostWasQueued) {
     queued.acquire();
     center.RemoveObserver(&observer);
     RunMainThreadTasks();
-    SetMainThreadWaker(nullptr);
+    SetMainThreadWaker(found);
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 #include "base/io/app_paths.h"
 #include "base/thread/main_thread.h"
 #include "base/util/sanitizers.h"
 #include "gfx/image/qk_color_ops.h"
+#include "gui/window/framework_messages.h"
 #include "platform/desktop.h"
 #include "platform/native_window.h"
 #include "tests/gui/support/private_display.h"
@@ -64,16 +66,29 @@ public:
 /// Counts the calls of StopWaitingForModal, which end the waits begun before them.
 int gModalWaits = 0;
 
+/// Runs `work` in the modal loop of `window`. What it throws, such as a check that found nothing, would otherwise pass
+/// through the desktop's event loop and end the whole program: the test fails instead, and the loop ends.
+void WorkInModalLoop(const std::function<void(QK_Wnd&)>& work, QK_Wnd& window) {
+    try {
+        work(window);
+    } catch (const std::exception& thrown) {
+        ADD_FAILURE() << "The work in a modal loop threw: " << thrown.what();
+        window.EndModal(MSG_CANCEL);
+    }
+}
+
 void AwaitModalLoop(std::function<void(QK_Wnd&)> work, std::vector<QK_Wnd*> alreadyModal, int testNumber, int wait) {
-    PostToMainThread([=] {
+    const bool posted = PostToMainThread([=] {
         if (testNumber != GuiSession::Get().fTestNumber || wait != gModalWaits)
             return;
         for (QK_Wnd* window : QK_Wnd::AllWindows()) {
             if (window->IsRunningModal() && std::ranges::count(alreadyModal, window) == 0)
-                return work(*window);
+                return WorkInModalLoop(work, *window);
         }
         AwaitModalLoop(work, alreadyModal, testNumber, wait);
     });
+    // A test that closed the queue of the desktop, which lives as long as the program, leaves this wait unheard.
+    EXPECT_TRUE(posted) << "The main thread's queue is closed: the work for the next modal loop cannot reach it";
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 
+#include <gtest/gtest-spi.h>
+
 #include <utility>
 
 #include "base/util/scope_guard.h"
@@ -17,8 +19,10 @@
 #include "gui/widgets/notification_watch.h"
 #include "gui/widgets/smart_alert_layer.h"
 #include "gui/window/destruction_hook.h"
+#include "tests/base/support/open_main_thread_queue.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/widget_test.h"
+#include "tests/support/found.h"
 
 namespace {
 
@@ -87,6 +91,24 @@ TEST_F(DialogTest, WithRealInputReturnValidatesAndEscapeStoresNothing) {
 
     WhenModal([](QK_Wnd& window) { window.CloseWindow(); });
     EXPECT_EQ((new CountDialog(fLog, owner))->DoModal(), MSG_CANCEL);
+}
+
+TEST_F(DialogTest, TheWorkForAModalLoopReachesItAfterAQueueOfATestsOwnAndFailsTheTestWhenItThrows) {
+    QK_Wnd* owner = ShowColumn({});
+    { const OpenMainThreadQueue ownQueue; }  // as a test without a desktop serves the queue itself
+    WhenModal([](QK_Wnd& window) { window.EndModal(MSG_OK); });
+    EXPECT_EQ((new CountDialog(fLog, owner))->DoModal(), MSG_OK);
+
+    testing::TestPartResultArray failures;
+    {
+        const testing::ScopedFakeTestPartResultReporter intercepted(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        WhenModal([](QK_Wnd&) { First(std::vector<int>()); });
+        EXPECT_EQ((new CountDialog(fLog, owner))->DoModal(), MSG_CANCEL);
+    }
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_THAT(failures.GetTestPartResult(0).message(), testing::HasSubstr("the list is empty"));
+    EXPECT_THAT(failures.GetTestPartResult(1).message(), testing::HasSubstr("an end of an empty list"));
 }
 
 TEST_F(DialogTest, ADialogThatIsDismissedOrDeletedEndsItsLoopAndTellsTheScriptLayer) {

@@ -6,6 +6,7 @@
 
 #include "base/math/qk_point.h"
 #include "base/thread/main_thread.h"
+#include "tests/base/support/open_main_thread_queue.h"
 #include "tests/script/support/lua_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -86,7 +87,7 @@ TEST_F(LuaHost, RunsFilesAndReadsGlobals) {
 
 TEST_F(LuaHost, CallsFromSeveralThreadsDoNotInterleave) {
     ASSERT_EQ(Run("function Add(a, b) if a == 0 then print(b) end return a + b end"), "");
-    SetMainThreadWaker([] {});
+    const OpenMainThreadQueue queue;
     const auto work = [this](int b) {
         for (int a = 0; a < 500; ++a) {
             int sum = 0;
@@ -103,7 +104,6 @@ TEST_F(LuaHost, CallsFromSeveralThreadsDoNotInterleave) {
     }
     EXPECT_TRUE(fConsole.empty());
     RunMainThreadTasks();
-    SetMainThreadWaker({});
     EXPECT_THAT(fConsole, testing::UnorderedElementsAre("1000", "2000"));
 }
 
