@@ -382,6 +382,45 @@ TEST_F(Uploading, EitherServiceGetsTheTitleInUtf8AnyFileNameHolds) {
     EXPECT_THAT(Paths(services).back(), HasSubstr("?title=Gr%EF%BF%BD%EF%BF%BDe%20%01%20%E2%98%83&"));
 }
 
+TEST_F(Uploading, ATitleOfEveryByteReachesEitherServiceAsUtf8ThatPythonReads) {
+    Services services({}, false);
+    TestBrowser browser;
+    const std::string movie = Movie(fFolder, "film.mp4", 1000);
+    std::string bytes;
+    for (int byte = 1; byte < 256; ++byte)
+        bytes += char(byte);
+    // What a strict reader makes of it: every byte below 0x80 as it is, each one above as U+FFFD, for none of them
+    // begins a character that the next byte completes.
+    std::string expected = bytes.substr(0, 0x7F);
+    for (int byte = 0x80; byte < 256; ++byte)
+        expected += "\uFFFD";
+    const std::string python =
+        "import json, sys, urllib.parse\n"
+        "s = open(sys.argv[1], 'rb').read()\n"
+        "title = json.loads(s.decode('utf-8'))['snippet']['title'] if sys.argv[2] == 'y' else "
+        "urllib.parse.parse_qs(urllib.parse.urlsplit(s.decode('ascii').split(' ')[1]).query, strict_parsing="
+        "True, encoding='utf-8', errors='strict')['title'][0]\n"
+        "sys.stdout.buffer.write(title.encode())";
+    Configure(kQKUploadService_YouTube, services, movie);
+    fUploader.fConfig.title = bytes.c_str();
+    Run();
+    EXPECT_EQ(fReceiver.fErrorCode, 0) << fReceiver.fError;
+    const ProgramResult youTube = RunProgram({"python3", "-c", python, services.Saved("yt-meta.json"), "y"});
+    EXPECT_EQ(youTube.status, 0) << youTube.output;
+    EXPECT_TRUE(youTube.output == expected) << youTube.output;
+
+    fReceiver = {};
+    Configure(kQKUploadService_Facebook, services, movie);
+    fUploader.fConfig.title = bytes.c_str();
+    Run();
+    EXPECT_EQ(fReceiver.fErrorCode, 0) << fReceiver.fError;
+    const TempDir scratch;
+    const std::string path = scratch.Write("request.txt", Last(Paths(services)));
+    const ProgramResult facebook = RunProgram({"python3", "-c", python, path, "f"});
+    EXPECT_EQ(facebook.status, 0) << facebook.output;
+    EXPECT_TRUE(facebook.output == expected) << facebook.output;
+}
+
 TEST_F(Uploading, AnUnreadableMovieGivesCode1) {
     Services services({}, false);
     TestBrowser browser;
