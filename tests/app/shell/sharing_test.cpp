@@ -42,12 +42,7 @@ public:
 /// Has `work` called with the modal window of that title once it runs; one dialog may follow another at the same
 /// address, so the title tells them apart.
 void WhenModalTitled(const std::string& title, std::function<void(QK_Wnd&)> work) {
-    PostToMainThread([=] {
-        for (QK_Wnd* window : QK_Wnd::AllWindows())
-            if (window->IsRunningModal() && window->Title() == title)
-                return work(*window);
-        WhenModalTitled(title, work);
-    });
+    WhenModal(std::move(work), title);
 }
 
 using SharingWindow = AppTest;

@@ -77,15 +77,17 @@ void WorkInModalLoop(const std::function<void(QK_Wnd&)>& work, QK_Wnd& window) {
     }
 }
 
-void AwaitModalLoop(std::function<void(QK_Wnd&)> work, std::vector<QK_Wnd*> alreadyModal, int testNumber, int wait) {
+void AwaitModalLoop(std::function<void(QK_Wnd&)> work, std::string title, std::vector<QK_Wnd*> alreadyModal,
+                    int testNumber, int wait) {
     const bool posted = PostToMainThread([=] {
         if (testNumber != GuiSession::Get().fTestNumber || wait != gModalWaits)
             return;
         for (QK_Wnd* window : QK_Wnd::AllWindows()) {
-            if (window->IsRunningModal() && std::ranges::count(alreadyModal, window) == 0)
+            if (window->IsRunningModal() && std::ranges::count(alreadyModal, window) == 0 &&
+                (title.empty() || window->Title() == title))
                 return WorkInModalLoop(work, *window);
         }
-        AwaitModalLoop(work, alreadyModal, testNumber, wait);
+        AwaitModalLoop(work, title, alreadyModal, testNumber, wait);
     });
     // A test that closed the queue of the desktop, which lives as long as the program, leaves this wait unheard.
     EXPECT_TRUE(posted) << "The main thread's queue is closed: the work for the next modal loop cannot reach it";
@@ -184,10 +186,13 @@ void Settle() {
         Desktop::ProcessEvents();
 }
 
-void WhenModal(std::function<void(QK_Wnd&)> work) {
+void WhenModal(std::function<void(QK_Wnd&)> work, std::string title) {
+    // Without a title, the loops that run now are not the next; with one, the title tells them apart, and a window
+    // of an earlier loop may go and the next come at its address.
     std::vector<QK_Wnd*> alreadyModal;
-    std::ranges::copy_if(QK_Wnd::AllWindows(), std::back_inserter(alreadyModal), &QK_Wnd::IsRunningModal);
-    AwaitModalLoop(std::move(work), alreadyModal, GuiSession::Get().fTestNumber, gModalWaits);
+    if (title.empty())
+        std::ranges::copy_if(QK_Wnd::AllWindows(), std::back_inserter(alreadyModal), &QK_Wnd::IsRunningModal);
+    AwaitModalLoop(std::move(work), std::move(title), alreadyModal, GuiSession::Get().fTestNumber, gModalWaits);
 }
 
 void StopWaitingForModal() {

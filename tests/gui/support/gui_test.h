@@ -62,8 +62,9 @@ void AwaitWindow(QK_Wnd* window);
 [[nodiscard]] bool WaitFor(const std::function<bool()>& condition);
 /// Handles what is queued: posted messages, repaints, deletions. It does not wait for the X server.
 void Settle();
-/// Has `work` called from inside the next modal loop, with its window. `work` must see to it that the loop ends.
-void WhenModal(std::function<void(QK_Wnd&)> work);
+/// Has `work` called from inside the next modal loop, with its window; with a title, the next of a window of that
+/// title, as one dialog may follow another at the same address. `work` must see to it that the loop ends.
+void WhenModal(std::function<void(QK_Wnd&)> work, std::string title = {});
 /// Ends the waits of WhenModal whose modal loop has not come, for a step that may show no dialog after all. A wait
 /// left running would take the dialog of a later step.
 void StopWaitingForModal();
