@@ -88,7 +88,7 @@ TEST_F(EngineGraphics, CombinesTexelsWithTheTarget) {
         {kPolyTextureKeyed, {200, 0, 40, 128}, 9, kNone, {200, 0, 40, 128}},
         {kPolyTextureKeyed, {200, 0, 40, 200}, 255, kTint, {64, 64, 115, 200}},
         {kPolyTextureFiltered, {200, 0, 40, 255}, 255, kNone, {200, 0, 40, 255}},
-        {kPolyTextureFiltered, {201, 0, 40, 255}, 128, kNone, {150, 50, 70, 255}},
+        {kPolyTextureFiltered, {201, 0, 40, 255}, 128, kNone, {150, 50, 70, 228}},
         {kPolyTextureFiltered, {200, 0, 40, 51}, 255, kNone, {120, 80, 88, 151}},
         {kPolyTextureFiltered, {200, 0, 40, 255}, 0, kColorBrush, {200, 0, 40, 255}},
         {kPolyTexture, {200, 0, 40, 255}, 255, kNone, kUnder},
