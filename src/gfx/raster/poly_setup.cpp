@@ -52,10 +52,11 @@ std::optional<PolyBounds> ConvertPolyToPixels(QK_poly& poly, const QK_image& des
     return bounds;
 }
 
-void ConvertPolyToTexels(QK_poly& poly, const QK_image& texture, bool repeat) {
-    const auto toTexels = [repeat](float fraction, int size) {
+void ConvertPolyToTexels(QK_poly& poly, const QK_image& texture, bool repeat, bool texelCentres) {
+    const auto toTexels = [repeat, texelCentres](float fraction, int size) {
         const float texels = fraction * static_cast<float>(size);
-        return repeat ? texels : Limit(texels, 0.0f, static_cast<float>(std::max(size - 1, 0)));
+        const int farthest = texelCentres ? size : size - 1;
+        return repeat ? texels : Limit(texels, 0.0f, static_cast<float>(std::max(farthest, 0)));
     };
     for (QK_polyVertex& vertex : poly) {
         vertex.u = toTexels(vertex.u, texture.width);

@@ -30,5 +30,6 @@ struct PolyBounds {
 /// Nothing when the count is not valid or a position is not finite.
 std::optional<PolyBounds> ConvertPolyToPixels(QK_poly& poly, const QK_image& dest);
 
-/// Converts u and v to texels, clamped into the texture unless it repeats.
-void ConvertPolyToTexels(QK_poly& poly, const QK_image& texture, bool repeat);
+/// Converts u and v to texels, clamped into the texture unless it repeats: to the last texel's start when texels are
+/// sampled whole at their starts, to the texture's far side when they are sampled about their middles.
+void ConvertPolyToTexels(QK_poly& poly, const QK_image& texture, bool repeat, bool texelCentres = false);

@@ -105,7 +105,7 @@ bool QK_Raster::Fill(QK_poly& poly, bool textured) {
     if (!bounds || !fDest.IsValid())
         return false;
     if (textured)
-        ConvertPolyToTexels(poly, fTexture, fRepeat);
+        ConvertPolyToTexels(poly, fTexture, fRepeat, !kFixedEdges && fTexelCentres);
     if (bounds->Misses(fDest))
         return false;
     if (kFixedEdges && poly.type == kPolyGouraud) {  // these do not count toward the range of depths

@@ -43,6 +43,9 @@ public:
     void SetTextureCallback(TextureCallback callback, void* data);
     /// When on, only even rows are drawn.
     void SetScanDoubling(bool doubling) { fScanDoubling = doubling; }
+    /// When on, the float fill's texel k covers texture coordinates k to k + 1 with its middle at k + ½, as a picture
+    /// drawn on the screen does; when off, the texel is sampled whole at k. Only the textured kinds of `DrawPoly_f`.
+    void SetTexelCentres(bool centred) { fTexelCentres = centred; }
 
     /// Fill with 16.16 edges, or with exact float edges (32 bits only). False when the polygon misses the destination.
     virtual bool DrawPoly(QK_poly* poly);
@@ -92,6 +95,7 @@ private:
     void FillTexturedSpan_f(uint32_t* row, const FloatSpan& span, uint8_t type) const;
 
     bool fScanDoubling = false;
+    bool fTexelCentres = false;
     PolyBounds fBBox = PolyBounds::Empty();
     TextureCallback fCallback = nullptr;
     void* fCallbackData = nullptr;

@@ -137,7 +137,12 @@ void QK_Raster::Scanline_f(int y, float* left, float* right, uint8_t type) {
 }
 
 void QK_Raster::FillTexturedSpan_f(uint32_t* row, const FloatSpan& span, uint8_t type) const {
+    // With texel centres, the texel under a coordinate is its whole part, and a filtered sample between the middles
+    // of two texels lies half a texel before it.
+    const float shift = fTexelCentres ? 0.5f : 0;
     const auto nearest = [&](int x) {
+        if (fTexelCentres)
+            return TexelAt<uint32_t>(fTexture, FloorToInt(span.At(kPolyU, x)), FloorToInt(span.At(kPolyV, x)), fRepeat);
         return TexelAt<uint32_t>(fTexture, RoundToInt(span.At(kPolyU, x)), RoundToInt(span.At(kPolyV, x)), fRepeat);
     };
     if (type == kPolyTextureKeyed) {
@@ -150,7 +155,7 @@ void QK_Raster::FillTexturedSpan_f(uint32_t* row, const FloatSpan& span, uint8_t
     } else if (type == kPolyTextureFiltered) {
         Paint(row, span, [&](int x, uint32_t pixel) {
             const uint32_t sample =
-                QK_ImageOps::SampleImage(&fTexture, span.At(kPolyU, x), span.At(kPolyV, x), fRepeat);
+                QK_ImageOps::SampleImage(&fTexture, span.At(kPolyU, x) - shift, span.At(kPolyV, x) - shift, fRepeat);
             return Composited(sample, pixel);
         });
     }

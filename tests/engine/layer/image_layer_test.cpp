@@ -528,4 +528,60 @@ TEST(Tracking, APointIsLostWhenItLeapsAndDriftsOnWhenItLeaves) {
     EXPECT_EQ(left->fAnimPos.GetValue(1005), QK_Vector2(65 + 3000, 40));
 }
 
+TEST_F(PictureLayer, AScaledPictureLiesWhereItsPixelsAre) {
+    // A white column and a white row, one pixel wide, across black: their middles must fall where they lie in the
+    // scaled picture, whatever the sampling and the smoothing: to a quarter of a pixel, as the nearest sample of a
+    // line 7.5 pixels wide can only be, where half a pixel of the picture is one pixel of the frame or more.
+    QK_BaseImage lined = SolidImage(8, 8, kBlack);
+    QK_ImageOps::FillRect(lined, {3, 0, 3, 7}, kWhite);
+    QK_ImageOps::FillRect(lined, {0, 5, 7, 5}, kWhite);
+    ImageLayer& layer = AddImage(fFiles.Picture("lined.png", lined));
+    // Where a line's light is, in frame pixels, along the given row or column of the picture's inside.
+    const auto middle = [](const QK_BaseImage& frame, int from, int to, auto light) {
+        double sum = 0, weighted = 0;
+        for (int at = from; at < to; ++at) {
+            sum += light(frame, at);
+            weighted += light(frame, at) * (at + 0.5);
+        }
+        return weighted / sum;
+    };
+    for (const int mode : {SM_BILINEAR, SM_NEAREST}) {
+        for (const float scale : {2.0f, 3.0f, 7.5f}) {
+            layer.SetSamplingMode(mode);
+            layer.fScale.SetValue(0, {scale, scale, 1});
+            // The picture is centred on pixel corner (100, 100); a row away from the crossing line.
+            const int from = int(std::ceil(100 - 4 * scale)), to = int(100 + 4 * scale);
+            const int acrossColumn = int(100 - 3 * scale), acrossRow = int(100 + 3 * scale);
+            for (const bool antialias : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " scale " << scale << " antialias " << antialias);
+                fOptions.fAntialias = antialias;
+                const QK_BaseImage& frame = Render();
+                EXPECT_NEAR(middle(frame, from, to,
+                                   [&](const QK_BaseImage& f, int x) { return ColorAt(f, x, acrossColumn).r; }),
+                            100 - 0.5 * scale, 0.26);
+                EXPECT_NEAR(
+                    middle(frame, from, to, [&](const QK_BaseImage& f, int y) { return ColorAt(f, acrossRow, y).r; }),
+                    100 + 1.5 * scale, 0.26);
+            }
+        }
+    }
+
+    // Filtered without smoothing, each pixel is the blend of the picture's pixels whose middles lie about its own.
+    // The corners of the cells the picture is cut into lie on whole pixels, which bends the blend by a few levels.
+    const uint8_t greys[] = {0, 90, 160, 255};
+    QK_BaseImage ramp = SolidImage(4, 2, kBlack);
+    for (int x = 0; x < 4; ++x)
+        QK_ImageOps::FillRect(ramp, {x, 0, x, 1}, rgb_color{greys[x], greys[x], greys[x], 255});
+    ImageLayer& steps = AddImage(fFiles.Picture("ramp.png", ramp));
+    layer.SetVisible(false);
+    steps.fScale.SetValue(0, {3, 3, 1});
+    fOptions.fAntialias = false;
+    const QK_BaseImage& frame = Render();
+    for (int p = 0; p < 12; ++p) {
+        const double u = std::clamp((p + 0.5) / 3 - 0.5, 0.0, 3.0);
+        const int k = std::min(int(u), 2);
+        const double expected = greys[k] + (greys[k + 1] - greys[k]) * (u - k);
+        EXPECT_NEAR(ColorAt(frame, 94 + p, 98).r, expected, 6) << p;
+    }
+}
 }  // namespace

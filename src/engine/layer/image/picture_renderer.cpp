@@ -91,6 +91,8 @@ void PictureRenderer::Rasterize(const QK_image* picture, int samplingMode, const
     QK_Raster raster;
     raster.SetDest(&samples);
     raster.SetTexture(picture);
+    // The picture's pixel k fills k to k + 1 of its width, with its middle at k + ½, as in the edit view.
+    raster.SetTexelCentres(true);
     // A span fills the samples after its left end up to and with its right one: half a sample to the left, a picture
     // from sample 0 to n fills 0 to n - 1, as its rows do, where it would leave the first column half covered.
     const float halfHeight = float(samples.height) / 2;
