@@ -545,6 +545,10 @@ TEST_F(PictureLayer, AScaledPictureLiesWhereItsPixelsAre) {
         }
         return weighted / sum;
     };
+    const GLContext context(200, 200);
+    ASSERT_TRUE(context.IsValid());
+    XGraphics openGL;
+    openGL.SetOpenGLMode(true);
     for (const int mode : {SM_BILINEAR, SM_NEAREST}) {
         for (const float scale : {2.0f, 3.0f, 7.5f}) {
             layer.SetSamplingMode(mode);
@@ -563,6 +567,13 @@ TEST_F(PictureLayer, AScaledPictureLiesWhereItsPixelsAre) {
                     middle(frame, from, to, [&](const QK_BaseImage& f, int y) { return ColorAt(f, acrossRow, y).r; }),
                     100 + 1.5 * scale, 0.26);
             }
+            // The OpenGL edit view, which filters about the middles of the pixels, shows it in the same place.
+            Draw(openGL, layer, kDrawCurrent);
+            context.ReadPixels(fPicture);
+            EXPECT_NEAR(
+                middle(fPicture, from, to, [&](const QK_BaseImage& f, int x) { return ColorAt(f, x, acrossColumn).r; }),
+                100 - 0.5 * scale, 0.26)
+                << "edit view, mode " << mode << " scale " << scale;
         }
     }
 
@@ -584,4 +595,5 @@ TEST_F(PictureLayer, AScaledPictureLiesWhereItsPixelsAre) {
         EXPECT_NEAR(ColorAt(frame, 94 + p, 98).r, expected, 6) << p;
     }
 }
+
 }  // namespace
