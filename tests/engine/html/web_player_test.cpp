@@ -40,6 +40,7 @@
 #include "engine/story/story_settings.h"
 #include "engine/vexo_globals.h"
 #include "gfx/image/pixel32.h"
+#include "gfx/image/qk_image_ops.h"
 #include "media/image/qk_image_io.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
@@ -633,6 +634,30 @@ TEST_F(WebPlayerPlacement, AnUnwrappedPictureIsSurroundedByItsMirrorImages) {
     picture->fRotationZ.SetValue(0, 0.3f);
     picture->SetUnwrap(true);
     ExpectPlayedAsRendered(fDoc, fFiles, 1);
+}
+
+TEST_F(WebPlayerPlacement, AScaledPictureShowsItsPixelsWhereTheProgramDoes) {
+    // A white column one pixel wide down a black picture, enlarged: the browser's filtering and the program's must
+    // put its light in the same place.
+    QK_BaseImage lined = SolidImage(8, 8, {0, 0, 0, 255});
+    QK_ImageOps::FillRect(lined, {3, 0, 3, 7}, {255, 255, 255, 255});
+    fDoc.SetBackCol({0, 0, 0, 255});
+    auto* picture = static_cast<ImageLayer*>(NewLayer(fDoc, LT_IMAGE, "Lined"));
+    picture->SetSourceImage(fFiles.Picture("lined.png", lined).c_str());
+    picture->fScale.SetValue(0, {3, 3, 1});
+    QK_BaseImage render;
+    ASSERT_EQ(RenderSingleFrameToImage(&fDoc, 1, &render, kWidth, false), 0);
+    const QK_BaseImage played = PlayedFrame(fDoc, fFiles, 1);
+    ASSERT_EQ(played.Width(), render.Width());
+    const auto middle = [](const QK_BaseImage& frame) {
+        double sum = 0, weighted = 0;
+        for (int x = 0; x < frame.Width(); ++x) {
+            sum += ColorAt(frame, x, frame.Height() / 2).r;
+            weighted += ColorAt(frame, x, frame.Height() / 2).r * (x + 0.5);
+        }
+        return weighted / sum;
+    };
+    EXPECT_NEAR(middle(played), middle(render), 0.25);
 }
 
 TEST_F(WebPlayerPlacement, ASmoothlyBoundLayerMovesWithTheBonesNearIt) {
