@@ -21,6 +21,11 @@ bool get_signature(nio::input& in, uint32_t& value) {
     return true;
 }
 
+bool signature_at(nio::input& in, uint64_t offset, uint32_t signature) {
+    uint32_t value = 0;
+    return in.seek(offset) && get_signature(in, value) && value == signature;
+}
+
 std::string get_text(nio::input& in, size_t n) {
     std::string text(n, '\0');
     text.resize(in.read_fully(text.data(), n));

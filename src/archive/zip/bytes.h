@@ -22,6 +22,8 @@ inline uint64_t get64(nio::input& in) {
 }
 /// Reads a signature: false when fewer than four bytes arrived.
 bool get_signature(nio::input& in, uint32_t& value);
+/// Whether the record at `offset` of a seekable input begins with `signature`; the input is left behind it.
+bool signature_at(nio::input& in, uint64_t offset, uint32_t signature);
 std::string get_text(nio::input& in, size_t n);
 
 void put(nio::output& out, uint64_t value, int width);

@@ -52,6 +52,8 @@ std::vector<item_header> reader::_read_directory() {
         return headers;
     if (group.central_offset > at)
         throw basic::format_exception("the zip end record places the central directory after itself");
+    uint64_t prefix = _prefix_length(group, at);
+    group.central_offset += prefix;
     if (!fBuffered.seek(group.central_offset))
         throw basic::format_exception("bad zip end header");
     // The whole directory is read and checked before the first item is handed over. It lies before the end record:
@@ -72,6 +74,12 @@ std::vector<item_header> reader::_read_directory() {
             throw basic::format_exception("the archive is split over several files, which is not supported");
     }
     _check_count(group, headers.size());
+    for (item_header& header : headers) {
+        if (header.local_header_offset > UINT64_MAX - prefix)
+            throw basic::item_format_exception("zip item \"" + header.name +
+                                               "\" has its local header past the archive's end");
+        header.local_header_offset += prefix;
+    }
     _check_overlaps(headers);
     return headers;
 }
@@ -136,6 +144,22 @@ void reader::_check_entry_end(uint64_t index, const end_header_group& group, uin
         throw basic::item_format_exception("the zip central directory is cut short: its entry " +
                                            std::to_string(index + 1) + " of " + std::to_string(group.total_entries) +
                                            " runs into the end record");
+}
+
+uint64_t reader::_prefix_length(const end_header_group& group, uint64_t end_record) {
+    // The directory ends where the end record begins. Bytes put in front of an archive (a self-extracting stub, or
+    // `cat stub a.zip`) move both by their length while the offsets inside still count from the archive's own start,
+    // so the length is the gap between the two. It is taken only when the stated place holds no directory entry and
+    // the moved place does; every other gap is left to the checks that follow.
+    if (group.central_size > end_record - group.central_offset)
+        return 0;
+    uint64_t prefix = end_record - group.central_offset - group.central_size;
+    if (prefix == 0)
+        return 0;
+    if (bytes::signature_at(fBuffered, group.central_offset, signature::kCentral) ||
+        !bytes::signature_at(fBuffered, group.central_offset + prefix, signature::kCentral))
+        return 0;
+    return prefix;
 }
 
 void reader::_check_count(const end_header_group& group, uint64_t counted) {

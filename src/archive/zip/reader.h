@@ -36,6 +36,8 @@ private:
     void _fill_fork(const item_header& header);
     void _read_item();
     void _read_item(const item_header& header);
+    /// The length of the data in front of the archive when every offset in it is off by that length, else 0.
+    uint64_t _prefix_length(const end_header_group& group, uint64_t end_record);
     /// Refuses a directory entry, the `index`th, that the reading of it has carried past the end record's start.
     void _check_entry_end(uint64_t index, const end_header_group& group, uint64_t end_record);
     /// Refuses an end record that counts fewer items than the directory holds.

@@ -531,6 +531,20 @@ void write_end_64_locator(nio::output& out, const end_64_locator& locator) {
     put32(out, locator.total_disks);
 }
 
+namespace {
+
+// Where the Zip64 end record stands: where the locator says, or, when bytes put in front of the archive have moved
+// it and the locator's offset holds no such record, right in front of the locator, where every writer puts it.
+uint64_t Zip64EndRecordPlace(nio::input& in, uint64_t stated, uint64_t locator_at) {
+    constexpr uint64_t kBareRecord = 56;
+    if (locator_at < kBareRecord || stated >= locator_at - kBareRecord || signature_at(in, stated, signature::kEnd64) ||
+        !signature_at(in, locator_at - kBareRecord, signature::kEnd64))
+        return stated;
+    return locator_at - kBareRecord;
+}
+
+}  // namespace
+
 uint64_t read_end_header_group(nio::input& in, end_header_group& group) {
     constexpr int64_t kRecord = 22;
     int64_t size = in.size();
@@ -574,7 +588,8 @@ uint64_t read_end_header_group(nio::input& in, end_header_group& group) {
     in.seek(at - 20);
     end_64_locator locator;
     read_end_64_locator(in, locator);
-    if (!in.seek(locator.end_64_offset))
+    uint64_t end64_at = Zip64EndRecordPlace(in, locator.end_64_offset, at - 20);
+    if (!in.seek(end64_at))
         Bad("bad zip64 end header");
     end_64_header end64;
     read_end_64_header(in, end64);
@@ -592,7 +607,7 @@ uint64_t read_end_header_group(nio::input& in, end_header_group& group) {
         group.central_offset = end64.central_offset;
     group.end_64_disk = locator.end_64_disk;
     group.total_disks = locator.total_disks;
-    return locator.end_64_offset;
+    return end64_at;
 }
 
 void write_end_header_group(nio::output& out, const end_header_group& group) {

@@ -25,8 +25,9 @@ void RunPython(const TempDir& folder, const std::string& script) {
 struct Lie {
     const char* name;
     const char* script;
-    const char* expected;      // a part of the error text
-    const char* prelude = "";  // Python lines that run before the script
+    const char* expected;              // a part of the error text
+    const char* prelude = "";          // Python lines that run before the script
+    bool misplaces_directory = false;  // behind a prefix, the directory is then met as no entry at all
 };
 
 // Writes "lie.zip" of three items and finds its end record `e` and the directory's `size` and `offset` in `b`.
@@ -85,7 +86,7 @@ const Lie kLies[] = {
     {"the directory's last entry cut short",
      "b = b[:e - 20] + b[e:]\n"
      "open('lie.zip', 'wb').write(b)",
-     "the zip central directory is cut short: its entry 3 of 3 runs into the end record", kThreeItems},
+     "the zip central directory is cut short: its entry 3 of 3 runs into the end record", kThreeItems, true},
     {"end record counting 5 of 3",
      "struct.pack_into('<HH', b, e + 8, 5, 5)\n"
      "open('lie.zip', 'wb').write(b)",
@@ -93,11 +94,11 @@ const Lie kLies[] = {
     {"the directory gone",
      "b = b[:offset] + b[e:]\n"
      "open('lie.zip', 'wb').write(b)",
-     "the zip end record counts 3 items, but the central directory holds 0", kThreeItems},
+     "the zip end record counts 3 items, but the central directory holds 0", kThreeItems, true},
     {"the directory's offset past the end",
      "struct.pack_into('<I', b, e + 16, len(b) + 100)\n"
      "open('lie.zip', 'wb').write(b)",
-     "the zip end record places the central directory after itself", kThreeItems},
+     "the zip end record places the central directory after itself", kThreeItems, true},
     // Which header is right is not known, and taking either would decode bytes as what they are not.
     {"stored in the local header, deflated in the central directory",
      "import zipfile\n"
@@ -199,3 +200,67 @@ TEST(ArchiveStreams, EveryMethodTakesItsSizesFromTheDirectory) {
 }
 
 }  // namespace
+
+// Bytes put in front of an archive (a self-extracting stub, or `cat stub.bin a.zip`) move every record, while the
+// offsets inside still count from the archive's own start; archives whose writer counted the stub in read as well.
+// Python writes each archive and its expected files; the stub ends in bytes that look like no record.
+constexpr const char* kPrefixed =
+    "import zipfile, struct, os\n"
+    "stub = b'#!/bin/sh\\necho stub\\nexit 0\\n' + bytes(1000)\n"
+    "items = {'d/one.txt': b'one line\\n' * 40, 'two.bin': bytes(range(256)) * 10}\n"
+    "def write(z):\n"
+    "    z.writestr('d/', '')\n"
+    "    z.writestr('d/one.txt', items['d/one.txt'], zipfile.ZIP_DEFLATED)\n"
+    "    z.writestr('two.bin', items['two.bin'])\n"
+    "with zipfile.ZipFile('plain.zip', 'w') as z: write(z)\n"
+    "b = open('plain.zip', 'rb').read()\n"
+    "open('left.zip', 'wb').write(stub + b)\n"
+    // The same archive with Zip64 end records: the classic one saturated, the Zip64 one in front of its locator.
+    "e = b.rfind(b'PK\\x05\\x06')\n"
+    "n, size, offset = struct.unpack_from('<HII', b, e + 10)\n"
+    "end64 = struct.pack('<IQHHIIQQQQ', 0x06064b50, 44, 45, 45, 0, 0, n, n, size, offset)\n"
+    "locator = struct.pack('<IIQI', 0x07064b50, 0, e, 1)\n"
+    "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0)\n"
+    "open('left64.zip', 'wb').write(stub + b[:e] + end64 + locator + end)\n"
+    // Appending to a file that is no archive counts the stub in every offset.
+    "open('counted.zip', 'wb').write(stub)\n"
+    "with zipfile.ZipFile('counted.zip', 'a') as z: write(z)\n"
+    "for name in ('left.zip', 'left64.zip', 'counted.zip'):\n"
+    "    with zipfile.ZipFile(name) as z:\n"
+    "        assert {i: z.read(i) for i in items} == items, name\n"
+    "for name, data in items.items():\n"
+    "    os.makedirs(os.path.dirname('expected/' + name) or '.', exist_ok=True)\n"
+    "    open('expected/' + name, 'wb').write(data)\n";
+
+TEST(ArchivePrefixed, DataInFrontOfAnArchiveIsSkipped) {
+    TempDir temp;
+    RunPython(temp, kPrefixed);
+    for (const char* name : {"left.zip", "left64.zip", "counted.zip"}) {
+        std::string target = temp.Path(std::string("out-") + name);
+        CommandResult listed = RunShell(Tool("list " + Quote(temp.Path(name))));
+        EXPECT_EQ(listed.status, 0) << name << ": " << listed.text;
+        EXPECT_EQ(listed.text, RunShell(Tool("list " + Quote(temp.Path("plain.zip")))).text) << name;
+        CommandResult result = RunShell(Tool("extract " + Quote(temp.Path(name)) + " " + Quote(target)));
+        EXPECT_EQ(result.status, 0) << name << ": " << result.text;
+        CommandResult same = RunShell("diff -r " + Quote(temp.Path("expected")) + " " + Quote(target));
+        EXPECT_EQ(same.status, 0) << name << ": " << same.text;
+    }
+}
+
+TEST(ArchivePrefixed, LiesBehindAPrefixAreStillRefused) {
+    // The lies are written whole and then moved by a stub of their own, offsets left as they were.
+    for (const Lie& lie : kLies) {
+        TempDir temp;
+        RunPython(temp,
+                  std::string(lie.prelude) + lie.script +
+                      "\nb = open('lie.zip', 'rb').read()\nopen('lie.zip', 'wb').write(b'MZ' + bytes(510) + b)\n");
+        std::string target = temp.Path("out");
+        CommandResult result = RunShell(Tool("extract " + Quote(temp.Path("lie.zip")) + " " + Quote(target)));
+        EXPECT_EQ(result.status, 1) << lie.name;
+        if (!lie.misplaces_directory) {
+            EXPECT_NE(result.text.find(lie.expected), std::string::npos) << lie.name << ": " << result.text;
+        }
+        EXPECT_EQ(RunShell("[ ! -d " + Quote(target) + " ] || find " + Quote(target) + " -type f").text, "")
+            << lie.name;
+    }
+}
