@@ -112,8 +112,7 @@ void PlaybackSound::PlayFrom(int frame) {
     if (!ExistingMixer())
         return;
     fMixer->Mute(VexoGlobals::MuteSoundtrack);
-    fMixer->Play();
-    fMixer->SetCurTime(FrameStartSeconds(*fHost.Doc(), frame));
+    fMixer->Play(FrameStartSeconds(*fHost.Doc(), frame));
 }
 
 void PlaybackSound::Scrub(int frame, float measuredFps) {

@@ -41,14 +41,12 @@ QK_AudioTrack* QK_AudioMixer::Track(int index) const {
     return index >= 0 && index < CountTracks() ? fTracks[index].get() : nullptr;
 }
 
-void QK_AudioMixer::Play() {
+void QK_AudioMixer::Play(float start) {
     if (fTracks.empty() || !fStream.Open())
         return;
     {
         const std::lock_guard guard(fLock);
-        fClock.MoveTo(0);
-        for (const auto& track : fTracks)
-            track->fHead.MoveTo(0);
+        MoveTo(start);
         fSegmentEnd = 0;
         fPlaying = true;
     }
@@ -123,11 +121,14 @@ void QK_AudioMixer::MoveTo(float time) {
     // Each sound is placed where it is at the clock's sample, between two of its own, as the exported soundtrack
     // places it. Rounded to the nearest of its own samples, a sound was heard up to half of one early or late each
     // time the clock was set, so that it jumped back and forth while playback followed the frames.
+    for (const auto& track : fTracks)
+        PlaceAtClock(*track);
+}
+
+void QK_AudioMixer::PlaceAtClock(QK_AudioTrack& track) const {
     const double clockTime = double(fClock.index) / (kMixChannels * kSampleRate);
-    for (const auto& track : fTracks) {
-        const SampleView& sound = track->fSamples.View();
-        track->fHead.MoveTo(PositionAtTime(sound, (clockTime - track->fOffset) * track->fSpeed), sound.channels);
-    }
+    const SampleView& sound = track.fSamples.View();
+    track.fHead.MoveTo(PositionAtTime(sound, (clockTime - track.fOffset) * track.fSpeed), sound.channels);
 }
 
 bool QK_AudioMixer::SegmentIsOver() const {

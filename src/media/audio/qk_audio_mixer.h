@@ -45,8 +45,9 @@ public:
     /// Null when there is no such track.
     QK_AudioTrack* Track(int index) const;
 
-    /// Plays every sound from its beginning until stopped. Follow it with SetCurTime to place them by their offsets.
-    void Play();
+    /// Plays until stopped from `start` on the clock, each sound placed there by its offset before the stream starts,
+    /// since a device may ask for its first buffer at once.
+    void Play(float start = 0);
     /// Plays a stretch of the clock at `rate` times the normal speed, and stops by itself.
     void PlaySegment(float start, float duration, float rate);
     /// A stream that is left running plays silence, which makes the next start immediate.
@@ -66,6 +67,7 @@ public:
 private:
     void StartStream();
     void MoveTo(float time);
+    void PlaceAtClock(QK_AudioTrack& track) const;
     bool SegmentIsOver() const;
     void Render(float* samples, int frames);
     /// Frames of a track's sound for each frame of the output: its rate, its speed and the playing rate.

@@ -200,6 +200,43 @@ TEST_F(PlaybackTest, EachFrameSoundsAsInTheExports) {
     fPlayback.Stop();
 }
 
+// A device may ask for its first buffer as soon as the stream starts. That buffer held each sound's opening at every
+// start from a later frame, and a sound that begins later sounded at once: the mixer set its sounds to their first
+// samples, started the stream and only then went to the frame. It sounds now as the export does at that frame.
+TEST_F(PlaybackTest, TheFirstBufferSoundsAsTheExportAtTheStartFrame) {
+    const MediaFiles files;
+    fAudio.fFramesOnStart = 64;
+    auto* sound = NewLayer<AudioLayer>(*fDoc, "Fall", Page(1));
+    ASSERT_EQ(sound->SetAudioFile(files.Sound("fall.wav", "1-t/4", 3).c_str()), 0);
+    auto* late = NewLayer<AudioLayer>(*fDoc, "Late", Page(0));
+    ASSERT_EQ(late->SetAudioFile(files.Sound("late.wav", "1-t/4", 1).c_str()), 0);
+    late->SetTimingOffset(-19);
+    const auto firstBufferAsExported = [&](int page, int frame) {
+        PlixUtils::SetCurrentPage(fDoc.get(), page);
+        fDoc->SetSelLayer(PlixUtils::GetPanel(Page(page), 0));
+        fDoc->SetCurFrame(frame);
+        fAudio.fFirstBuffer.clear();
+        fPlayback.Toggle();
+        const int start = fDoc->CurFrame();
+        const std::vector<float> exported = MixSoundtrack(*fDoc, start, start, QK_AudioMixer::kSampleRate).value();
+        fPlayback.Stop();
+        const std::vector<float>& heard = fAudio.fFirstBuffer;
+        ASSERT_EQ(heard.size(), 128u);
+        size_t worst = 0;
+        for (size_t sample = 0; sample < heard.size(); ++sample) {
+            if (std::abs(heard[sample] - exported[sample]) > std::abs(heard[worst] - exported[worst]))
+                worst = sample;
+        }
+        EXPECT_NEAR(heard[worst], exported[worst], 1e-5) << "sample " << worst;
+    };
+    {
+        SCOPED_TRACE("from frame 30, the second page's sound some way in");
+        firstBufferAsExported(1, 6);
+    }
+    SCOPED_TRACE("from frame 1, the first page's sound still to come at frame 20");
+    firstBufferAsExported(0, 1);
+}
+
 // Followed frame by frame, playback sounds as the exported soundtrack does, sample for sample, whatever the sound's
 // rate: both place a sound between two of its samples where the clock falls there. Playback placed it at the nearest of
 // its own samples whenever it set its clock, up to half of one early or late, so that it jumped back and forth from

@@ -78,13 +78,17 @@ TEST_F(Mixer, SkipsSamplesForSpeedAndGoesBetweenThemForRate) {
     EXPECT_THAT(PullLeft(5), ElementsAre(0.1f, testing::FloatEq(0.15f), 0.2f, 0.2f, 0));
 }
 
-TEST_F(Mixer, OffsetsApplyOnceTheTimeIsSet) {
+// Offsets apply from the first buffer: a sound that begins later was heard from its opening until the time was set.
+TEST_F(Mixer, OffsetsApplyFromTheFirstBuffer) {
     fMixer.AddTrack(&fSteps, 2, nullptr);
     fMixer.Play();
-    EXPECT_THAT(PullLeft(1), ElementsAre(0.1f));
-    fMixer.SetCurTime(1);
+    EXPECT_THAT(PullLeft(kRate), Each(0));
+    fMixer.Play(1);
     EXPECT_THAT(PullLeft(kRate), Each(0));
     EXPECT_EQ(fMixer.CurrentTime(), 2);
+    EXPECT_THAT(PullLeft(2), ElementsAre(0.1f, 0.2f));
+    fMixer.SetCurTime(1);
+    EXPECT_THAT(PullLeft(kRate), Each(0));
     EXPECT_THAT(PullLeft(2), ElementsAre(0.1f, 0.2f));
 }
 

@@ -11,6 +11,8 @@ public:
 
     bool Start() override {
         fRunning = !fSystem.fRefusesToStart;
+        if (fRunning && fSystem.fFramesOnStart > 0)
+            fSystem.fFirstBuffer = fSystem.Pull(fSystem.fFramesOnStart);
         return fRunning;
     }
 

@@ -26,6 +26,10 @@ public:
 
     int fInputSampleRate = 44100;
     bool fRefusesToStart = false;
+    /// As a device that wants its first buffer at once, a stream that starts asks for this many frames before Start
+    /// returns; they land in fFirstBuffer.
+    int fFramesOnStart = 0;
+    std::vector<float> fFirstBuffer;
 
 private:
     class Stream;
