@@ -73,7 +73,7 @@ void PlaybackSound::Rebuild() {
         }
     }
     mixer.SetRateMultiplier(1);
-    // New tracks would otherwise join in from their beginnings.
+    // Each track was placed at the clock as it was added, before its speed was known.
     if (mixer.IsPlaying())
         mixer.SetCurTime(mixer.CurrentTime());
 }

@@ -22,6 +22,8 @@ QK_AudioTrack* QK_AudioMixer::AddTrack(const QK_AudioExtractor* sound, float off
     track->fUserData = userData;
 
     const std::lock_guard guard(fLock);
+    // While playing, a track from its first sample would be heard from its opening until the clock is set again.
+    PlaceAtClock(*track);
     return fTracks.emplace_back(std::move(track)).get();
 }
 

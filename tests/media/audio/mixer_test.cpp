@@ -90,6 +90,13 @@ TEST_F(Mixer, OffsetsApplyFromTheFirstBuffer) {
     fMixer.SetCurTime(1);
     EXPECT_THAT(PullLeft(kRate), Each(0));
     EXPECT_THAT(PullLeft(2), ElementsAre(0.1f, 0.2f));
+
+    // A track added while playing joins in where the clock is, not at its opening; two of one sign mix as a+b-ab.
+    const QK_AudioExtractor more = SoundOf({0.01f, 0.02f, 0.03f, 0.04f});
+    fMixer.AddTrack(&more, 2, nullptr);
+    EXPECT_THAT(PullLeft(2), ElementsAre(testing::FloatEq(0.321f), testing::FloatEq(0.424f)));
+    fMixer.AddTrack(&fLongTone, 3, nullptr);
+    EXPECT_THAT(PullLeft(2), Each(0));
 }
 
 TEST_F(Mixer, AMutedSegmentRunsAtItsRateAndEndsByItself) {
