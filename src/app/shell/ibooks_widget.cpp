@@ -5,6 +5,7 @@
 #include "app/shell/folder_copy.h"
 #include "base/io/file_replacement.h"
 #include "base/text/xml_text.h"
+#include "engine/render/render_job.h"
 #include "gui/window/qk_app.h"
 
 namespace {
@@ -53,7 +54,9 @@ QK_String WriteProperties(const QK_Path& folder, const QK_String& name) {
     if (!SetProperty(list, "CFBundleDisplayName", name) || !SetProperty(list, "CFBundleName", name) ||
         !SetProperty(list, "CFBundleIdentifier", "com.norvale.widget." + name))
         return "ibooksinfo.plist cannot be converted to a dictionary";
-    return ReplaceFileContents(folder.Child(kPropertyList), list) ? "" : "Can't write info.plist to widget";
+    int why = 0;
+    const QK_Path file = folder.Child(kPropertyList);
+    return ReplaceFileContents(file, list, &why) ? "" : FileFailureText(file, why);
 }
 
 QK_String CopyResources(const QK_Path& folder) {
@@ -62,8 +65,8 @@ QK_String CopyResources(const QK_Path& folder) {
         const QK_Path target = folder.Child(inBundle);
         if (!source.ItemExists())
             return MissingResource(resource);
-        if (!target.Parent().CreateDirs() || !CopyItem(source, target))
-            return QK_String("Error in copyItemAtPath ") + inBundle;
+        if (CopyFailure failure; !target.Parent().CreateDirs() || !CopyItem(source, target, &failure))
+            return FileFailureText(failure.fPath.IsEmpty() ? target.Parent() : failure.fPath, failure.fError);
     }
     return {};
 }

@@ -39,15 +39,8 @@ std::unique_ptr<QK_Error> PageError(int code, const QK_Path& page, const QK_File
 /// Copies the player into `copy`. On failure it says which of its files could not be written and why, such as a full
 /// disk, where the folder alone was named with a reason that fitted no file in it.
 QK_String CopyPlayer(const QK_Path& player, const QK_Path& copy) {
-    std::vector<FileCopy> files;
-    if (!MirrorFolders(player, copy, &files))
-        return FileFailureText(copy, 0);
-    for (const FileCopy& file : files) {
-        errno = 0;
-        if (!file.fSource.CopyFile(file.fTarget))
-            return FileFailureText(file.fTarget, errno);
-    }
-    return {};
+    CopyFailure failure;
+    return CopyItem(player, copy, &failure) ? QK_String() : FileFailureText(failure.fPath, failure.fError);
 }
 
 QK_Message ExporterOptions(const VexoDoc& doc, const ExportHTMLOptions& options, bool preview) {
@@ -166,9 +159,11 @@ std::unique_ptr<QK_Error> ExportDocumentIBooksWidget(VexoDoc& doc, const ExportI
     QK_String problem;
     if (!error && !MakeIBooksWidget(fresh, doc.Name(), &problem))
         error = ExportError(kResultWriteFailed, problem);
+    // What stands at the bundle's name and is no widget is the user's, and stays.
     const bool mayReplace = !bundle.ItemExists() || IsIBooksWidget(bundle);
+    errno = 0;
     if (!error && !(mayReplace && ReplaceFolder(bundle, fresh)))
-        error = ExportError(kResultWriteFailed, bundle);
+        error = ExportError(kResultWriteFailed, FileFailureText(bundle, mayReplace ? errno : EEXIST));
     if (error)
         fresh.RemoveDir(false);
     return error;

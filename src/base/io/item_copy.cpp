@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "base/io/qk_dir_lister.h"
@@ -26,9 +27,12 @@ bool HoldsOrIs(const fs::path& outer, const fs::path& inner) {
 /// `copying` holds the folders being mirrored, outermost first, links resolved. A folder that is one of them or holds
 /// one, as a link back up the tree or two folders that link to each other make it, is not mirrored again: it would
 /// hold itself again at each level until the system stops following links.
-bool Mirror(const QK_Path& source, const QK_Path& target, std::vector<FileCopy>* files,
-            std::vector<fs::path>& copying) {
+bool Mirror(const QK_Path& source, const QK_Path& target, std::vector<FileCopy>* files, std::vector<fs::path>& copying,
+            CopyFailure* failure) {
     bool madeAll = target.CreateDir();
+    // The look that follows making a folder leaves errno saying it is missing, whatever stopped it: asking again tells.
+    if (!madeAll && failure && failure->fPath.IsEmpty())
+        *failure = {target, ::mkdir(target.Buffer(), 0777) == 0 ? 0 : errno};
     QK_DirLister lister;
     lister.Add(source);
     while (const QK_Path* entry = lister.GetNextFilePath()) {
@@ -36,13 +40,13 @@ bool Mirror(const QK_Path& source, const QK_Path& target, std::vector<FileCopy>*
         if (entry->DirExists() && !entry->Name().BeginsWith(".")) {
             fs::path folder = Resolved(*entry);
             if (folder.empty()) {
-                madeAll &= Mirror(*entry, copy, files, copying);
+                madeAll &= Mirror(*entry, copy, files, copying, failure);
                 continue;
             }
             if (std::ranges::any_of(copying, [&](const fs::path& outer) { return HoldsOrIs(folder, outer); }))
                 continue;
             copying.push_back(std::move(folder));
-            madeAll &= Mirror(*entry, copy, files, copying);
+            madeAll &= Mirror(*entry, copy, files, copying, failure);
             copying.pop_back();
         } else if (files && IsPlainFile(*entry)) {
             files->push_back({*entry, copy});
@@ -58,17 +62,26 @@ bool IsPlainFile(const QK_Path& path) {
     return ::stat(path.Buffer(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-bool MirrorFolders(const QK_Path& source, const QK_Path& target, std::vector<FileCopy>* files) {
+bool MirrorFolders(const QK_Path& source, const QK_Path& target, std::vector<FileCopy>* files, CopyFailure* failure) {
     std::vector<fs::path> copying;
     if (fs::path resolved = Resolved(source); !resolved.empty())
         copying.push_back(std::move(resolved));
-    return Mirror(source, target, files, copying);
+    return Mirror(source, target, files, copying, failure);
 }
 
-bool CopyItem(const QK_Path& source, const QK_Path& target) {
-    if (!source.DirExists())
-        return source.CopyFile(target);
+bool CopyItem(const QK_Path& source, const QK_Path& target, CopyFailure* failure) {
     std::vector<FileCopy> files;
-    return MirrorFolders(source, target, &files) &&
-           std::ranges::all_of(files, [](const FileCopy& file) { return file.fSource.CopyFile(file.fTarget); });
+    if (!source.DirExists())
+        files.push_back({source, target});
+    else if (!MirrorFolders(source, target, &files, failure))
+        return false;
+    for (const FileCopy& file : files) {
+        errno = 0;
+        if (!file.fSource.CopyFile(file.fTarget)) {
+            if (failure)
+                *failure = {file.fTarget, errno};
+            return false;
+        }
+    }
+    return true;
 }

@@ -117,14 +117,19 @@ bool WriteMix(VexoDoc& doc, QK_IoStream& stream, const QK_Path& exportFolder, co
     }
     const std::vector<float>& low = *lowMix;
     const std::vector<float>& high = *highMix;
+    std::array<int, kMixFileCount> why = {};  // each WAV's errno when it could not be written
+    const auto writeWav = [&](MixFile file, const std::vector<float>& samples, int rate) {
+        present[file] = WriteSoundtrack(paths[file], samples, kWav, rate);
+        if (!present[file])
+            why[file] = SoundtrackWriteErrorNumber();
+    };
     {
         std::vector<std::jthread> writers;
         if (!present[kLowWav])
-            writers.push_back(
-                WriteAside([&] { present[kLowWav] = WriteSoundtrack(paths[kLowWav], low, kWav, kLowRate); }));
+            writers.push_back(WriteAside([&] { writeWav(kLowWav, low, kLowRate); }));
         writers.push_back(WriteAside([&] {
             if (!present[kHighWav])
-                present[kHighWav] = WriteSoundtrack(paths[kHighWav], high, kWav, kHighRate);
+                writeWav(kHighWav, high, kHighRate);
             if (present[kHighWav] && !present[kMp4])
                 present[kMp4] = QK_ConvertWAVToMP4Audio(paths[kHighWav], paths[kMp4]);
         }));
@@ -138,7 +143,8 @@ bool WriteMix(VexoDoc& doc, QK_IoStream& stream, const QK_Path& exportFolder, co
     // out the Ogg or the MP4.
     for (const MixFile file : {kLowWav, kHighWav}) {
         if (!present[file] && !(file == kLowWav ? low : high).empty())
-            stream.SetErrorMessage("Could not write " + paths[file]);
+            stream.SetErrorMessage("Could not write " + paths[file] +
+                                   (why[file] != 0 ? QK_String(": ") + std::strerror(why[file]) : ""));
     }
     for (int file = 0; file < kMixFileCount; ++file) {
         // The MP4 is offered only beside its WAV.

@@ -113,9 +113,13 @@ bool HTMLExport::WriteStyleSheets() {
         if (entry->DirExists() ? entry->Name().BeginsWith(".") : !IsPlainFile(*entry))
             continue;  // a version control's folder, as in the folders below; a pipe, a socket, a link to nothing
         const QK_Path copy = copies.Child(entry->Name());
-        copied = copied && CopyItem(*entry, copy);
-        if (!copied && fFailedFile.IsEmpty())
-            fFailedFile = copy;
+        if (CopyFailure failure; copied && !CopyItem(*entry, copy, &failure)) {
+            copied = false;
+            fFailedFile = failure.fPath;
+            fFailedFileError = failure.fError;
+        } else if (!copied && fFailedFile.IsEmpty()) {
+            fFailedFile = copy;  // where the "css" folder could not be made
+        }
         if (entry->Extension() == "css" && !entry->DirExists()) {
             fPage->Write(StyleSheetLink("css/" + entry->Name().URLEncode()));
             fLinkedSheets.insert(entry->Name().Std());

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "base/io/qk_io_stream.h"
@@ -187,8 +188,10 @@ QK_Path PictureVariant(const QK_Path& path, const char* suffix) {
 void SaveExportedPicture(const QK_BaseImage& picture, const QK_Path& path, QK_IoStream& stream) {
     const bool jpeg = path.Extension() == "jpg";
     const int format = jpeg ? QK_ImageIo::Format_JPEG : QK_ImageIo::Format_PNG;
-    if (!picture.IsValid() || QK_ImageIo::SaveImage(path, &picture, format, jpeg ? kJpegQuality : kPngQuality) != 0)
-        stream.SetErrorMessage("Could not write " + path);
+    int why = 0;
+    if (!picture.IsValid() ||
+        QK_ImageIo::SaveImage(path, &picture, format, jpeg ? kJpegQuality : kPngQuality, &why) != 0)
+        stream.SetErrorMessage("Could not write " + path + (why != 0 ? QK_String(": ") + std::strerror(why) : ""));
 }
 
 int LayerWriter::NextNumber(const char* counter) {

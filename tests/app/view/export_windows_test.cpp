@@ -677,3 +677,54 @@ TEST_F(ExportWindowsTest, AnHTML5ExportThatFillsTheDiskSaysWhyAndLeavesNoPage) {
     EXPECT_FALSE(folder.Child("index.html").FileExists());
     EXPECT_FALSE(script.FileExists());
 }
+
+// A file of an HTML5 export or a widget that cannot be written is named with the system's reason, as the page is: a
+// picture and a sound were named alone, and a widget's name taken by a file of the user's was named alone.
+TEST_F(ExportWindowsTest, AnHTML5ExportOrWidgetThatCannotWriteAFileNamesItAndSaysWhy) {
+    const MediaFiles files;
+    struct Case {
+        const char* story;
+        int command;
+        /// Makes the import, and what stands in the export's way, in the folder where it goes.
+        std::function<void(const QK_Path&)> prepare;
+        rlim_t fileSizeLimit;  ///< 0 for none
+        /// Of the file named, its path in the export's folder, or beside it for a widget ("").
+        std::string named;
+        int error;
+    };
+    const auto block = [](const QK_Path& path) { std::ofstream(path.Buffer()) << "the user's"; };
+    const Case cases[] = {
+        {"Picture.plix", Msg::ExportHTML5,
+         [&](const QK_Path& folder) {
+             Send(Msg::ImportImage, files.Quadrants("pic.png"));
+             ASSERT_TRUE(folder.CreateDirs());
+             block(folder.Child("images"));
+         },
+         0, "/images/pic", ENOTDIR},
+        // A second of the mix takes 176 kB at the higher rate.
+        {"Sound.plix", Msg::ExportHTML5,
+         [&](const QK_Path&) { Send(Msg::ImportSound, files.Sound("tone.wav", "0.5*sin(2*PI*440*t)", 1)); }, 100000,
+         "/audio/", EFBIG},
+        {"Widget.plix", Msg::ExportIBooks, [&](const QK_Path& folder) { block(folder + ".wdgt"); }, 0, ".wdgt", EEXIST},
+    };
+    for (const Case& row : cases) {
+        Doc()->SetPath(PathOf(row.story));
+        const QK_Path folder = ExportFolderFor(fFolder.Path().c_str(), *Doc());
+        row.prepare(folder);
+        fFileDialogs.WillChoose({fFolder.Path()});
+        WhenModal([](QK_Wnd& dialog) { dialog.Layer(0)->SendMessage(MSG_OK); });
+        std::vector<std::string> alerts;
+        {
+            std::optional<FileSizeLimit> fullDisk;
+            if (row.fileSizeLimit != 0)
+                fullDisk.emplace(row.fileSizeLimit);
+            Send(row.command);
+            alerts = AlertsUntil([](const auto& shown) { return !shown.empty(); });
+        }
+        EXPECT_THAT(alerts,
+                    testing::ElementsAre(testing::AllOf(
+                        testing::StartsWith("Error exporting HTML5: "), testing::HasSubstr(folder.Std() + row.named),
+                        testing::EndsWith(std::string(": ") + std::strerror(row.error)))))
+            << row.story;
+    }
+}
