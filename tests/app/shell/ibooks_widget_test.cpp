@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "base/util/scope_guard.h"
 #include "gui/window/qk_app.h"
 #include "tests/support/project_paths.h"
@@ -46,7 +49,8 @@ TEST(IBooksWidget, TheShippedResourcesHoldEverythingItNeeds) {
     // A property list that cannot be written fails the widget like any other step.
     widget.Write("info.plist/in the way", "");
     EXPECT_FALSE(MakeIBooksWidget(widget.Path(), "Story.plix", &problem));
-    EXPECT_THAT(problem.Std(), testing::HasSubstr("info.plist"));
+    EXPECT_THAT(problem.Std(), testing::AllOf(testing::HasSubstr(widget.Path("info.plist")),
+                                              testing::EndsWith(std::string(": ") + std::strerror(EISDIR))));
     QK_Path(widget.Path("info.plist")).RemoveDir(false);
 
     EXPECT_TRUE(MakeIBooksWidget(widget.Path(), "Story.plix", &problem)) << problem.Std();

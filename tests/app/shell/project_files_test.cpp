@@ -752,13 +752,14 @@ TEST_F(ProjectFiles, AnExportCarriesItsPlayerOrFails) {
     EXPECT_THAT(ReadWholeFile(fHome.Path("site/index.html")), testing::HasSubstr("pvplayer/panelvia.js"));
     EXPECT_EQ(ReadWholeFile(fHome.Path("site/pvplayer/panelvia.js")), "// The player");
 
-    // A file of the user's where the player would go is kept, and named, where the player's own folder was.
+    // A file of the user's where the player would go is kept, and named with the system's reason, where the player's
+    // own folder was.
     fHome.Write("other/pvplayer", "the user's notes");
     const auto refused =
         ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = fHome.Path("other")}, false);
     ASSERT_NE(refused, nullptr);
-    EXPECT_EQ(refused->fReason.Std(),
-              "Error exporting HTML5: This file could not be written: " + fHome.Path("other/pvplayer"));
+    EXPECT_EQ(refused->fReason.Std(), "Error exporting HTML5: This file could not be written: " +
+                                          fHome.Path("other/pvplayer") + ": " + std::strerror(EEXIST));
     EXPECT_EQ(ReadWholeFile(fHome.Path("other/pvplayer")), "the user's notes");
     QK_App::SetResourceDir("");
 }

@@ -16,6 +16,7 @@
 
 #include "app/dialogs/export_style_menu.h"
 #include "app/shell/autosave.h"
+#include "app/shell/web_export.h"
 #include "app/view/anim_wnd.h"
 #include "app/view/render_wnd.h"
 #include "base/io/file_replacement.h"
@@ -36,6 +37,7 @@
 #include "tests/gui/support/synthetic_input.h"
 #include "tests/support/pipe_reader.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -727,4 +729,22 @@ TEST_F(ExportWindowsTest, AnHTML5ExportOrWidgetThatCannotWriteAFileNamesItAndSay
                         testing::EndsWith(std::string(": ") + std::strerror(row.error)))))
             << row.story;
     }
+}
+
+// A style whose folder fills the disk as it is copied names the file that did not fit; its folder and a reason found
+// afterwards were named.
+TEST_F(ExportWindowsTest, AStyleThatFillsTheDiskNamesTheFileThatDidNotFit) {
+    const TempDir style;
+    style.Write("page.css", "body { background: url(pictures/backdrop.png); }");
+    style.Write("pictures/backdrop.png", std::string(60000, 'x'));
+    const QK_Path folder = PathOf("Styled");
+    std::unique_ptr<QK_Error> error;
+    {
+        const FileSizeLimit fullDisk(50000);
+        error = ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = style.Path().c_str(), .fExportFolder = folder}, false);
+    }
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->fReason.Std(), std::string("Error exporting HTML5: This file could not be written: ") +
+                                        folder.Child("css/pictures/backdrop.png").Buffer() + ": " +
+                                        std::strerror(EFBIG));
 }
