@@ -99,7 +99,10 @@ std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOpt
     const QK_Path& folder = options.fExportFolder;
     // Each file is flushed before it takes its name; its folder, when the export has written them all.
     const ScopedFolderFlushesAtEnd folderFlushes;
-    folder.CreateDir();
+    // A file of the user's in its place, or a missing folder above, is named with the page; a folder that may not be
+    // written, where the page was named as missing, with the folder.
+    if (const int error = MakeFolder(folder); error != 0 && error != ENOENT && !folder.ItemExists())
+        return ExportError(kResultWriteFailed, FileFailureText(folder, error));
     if (!preview) {
         for (const char* name : kWidgetOwnFiles)
             folder.Child(name).DeleteFile();

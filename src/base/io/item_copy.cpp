@@ -29,10 +29,10 @@ bool HoldsOrIs(const fs::path& outer, const fs::path& inner) {
 /// hold itself again at each level until the system stops following links.
 bool Mirror(const QK_Path& source, const QK_Path& target, std::vector<FileCopy>* files, std::vector<fs::path>& copying,
             CopyFailure* failure) {
-    bool madeAll = target.CreateDir();
-    // The look that follows making a folder leaves errno saying it is missing, whatever stopped it: asking again tells.
+    const int error = MakeFolder(target);
+    bool madeAll = error == 0;
     if (!madeAll && failure && failure->fPath.IsEmpty())
-        *failure = {target, ::mkdir(target.Buffer(), 0777) == 0 ? 0 : errno};
+        *failure = {target, error};
     QK_DirLister lister;
     lister.Add(source);
     while (const QK_Path* entry = lister.GetNextFilePath()) {
@@ -56,6 +56,13 @@ bool Mirror(const QK_Path& source, const QK_Path& target, std::vector<FileCopy>*
 }
 
 }  // namespace
+
+int MakeFolder(const QK_Path& path) {
+    if (path.CreateDir())
+        return 0;
+    // The look that follows making a folder leaves errno saying it is missing, whatever stopped it: asking again tells.
+    return ::mkdir(path.Buffer(), 0777) == 0 ? 0 : errno;
+}
 
 bool IsPlainFile(const QK_Path& path) {
     struct stat status {};

@@ -16,6 +16,8 @@ struct CopyFailure {
     int fError = 0;
 };
 
+/// Makes the folder `path`, as QK_Path::CreateDir does; 0, or the system's error number for why it could not be.
+int MakeFolder(const QK_Path& path);
 /// Whether `path`, its links followed, is a plain file: what a copy can be made of, unlike a pipe, a socket or a
 /// device, which a copy would wait on or read without end.
 bool IsPlainFile(const QK_Path& path);

@@ -748,3 +748,24 @@ TEST_F(ExportWindowsTest, AStyleThatFillsTheDiskNamesTheFileThatDidNotFit) {
                                         folder.Child("css/pictures/backdrop.png").Buffer() + ": " +
                                         std::strerror(EFBIG));
 }
+
+// An HTML5 export or a widget into a folder that may not be written says so, as the movie does; only a user other
+// than root may be refused.
+TEST_F(ExportWindowsTest, AnHTML5ExportIntoAFolderThatMayNotBeWrittenSaysSo) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write anywhere";
+    std::filesystem::create_directory(fFolder.Path("shut"));
+    std::filesystem::permissions(fFolder.Path("shut"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const QK_Path folder = QK_Path(fFolder.Path("shut").c_str()).Child("Story");
+    ExportIBooksOptions widget;
+    widget.fExportFolder = folder;
+    for (const auto& error : {ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = folder}, false),
+                              ExportDocumentIBooksWidget(*Doc(), widget)}) {
+        ASSERT_NE(error, nullptr);
+        EXPECT_THAT(error->fReason.Std(),
+                    testing::AllOf(testing::HasSubstr(fFolder.Path("shut")), testing::EndsWith(std::strerror(EACCES))));
+    }
+    std::filesystem::permissions(fFolder.Path("shut"), std::filesystem::perms::owner_all);
+    EXPECT_TRUE(std::filesystem::is_empty(fFolder.Path("shut")));
+}
