@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-[[noreturn]] void FoundNothing(const std::source_location& where) {
-    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << "found nothing: the list is empty";
+[[noreturn]] void FoundNothing(const char* file, int line) {
+    ADD_FAILURE_AT(file, line) << "found nothing: the list is empty";
     throw std::out_of_range("an end of an empty list");
 }
