@@ -213,7 +213,9 @@ Run Export(const std::string& output, int workers, std::vector<std::string> more
 /// An export over rendering the same frames with no output, in time and in processor time ("cpu_ratio"), with the
 /// export's peak memory, and the kernel's share of each side's best processor time ("sys_s", "render_sys_s"). Each
 /// round exports, then renders: "cpu_ratio_paired" is the median over the rounds of the two's processor times, which
-/// a machine whose speed drifts between rounds upsets less than the ratio of the best times.
+/// a machine whose speed drifts between rounds upsets less than the ratio of the best times. A movie's kernel share
+/// is to be read against that of its encoders alone and of the three side by side ("x264_sys_s", "aac_sys_s",
+/// "side_by_side_sys_s"), which are in the baseline's processor time as the export's is in its own.
 void ReportExport(benchmark::State& state, const std::string& extension) {
     const int workers = int(state.range(0));
     const TempDir folder;
@@ -259,11 +261,17 @@ void ReportExport(benchmark::State& state, const std::string& extension) {
     const EncodersAlone encoders = DecodeForEncoders(output, EncoderThreadsFor(QK_ProcessorCount(), workers));
     constexpr double kNever = std::numeric_limits<double>::infinity();
     Run video{kNever, kNever}, sound{kNever, kNever}, together{kNever, kNever};
+    // The kernel's share goes with the best processor time, as the export's does.
+    const auto keepBest = [](Run& best, const Run& run) {
+        best.seconds = std::min(best.seconds, run.seconds);
+        if (run.processorSeconds < best.processorSeconds) {
+            best.processorSeconds = run.processorSeconds;
+            best.systemSeconds = run.systemSeconds;
+        }
+    };
     for (int run = 0; run < 3; ++run) {
-        const Run videoRun = RunProgramMeasured(encoders.video);
-        video = {std::min(video.seconds, videoRun.seconds),
-                 std::min(video.processorSeconds, videoRun.processorSeconds)};
-        sound.processorSeconds = std::min(sound.processorSeconds, RunProgramMeasured(encoders.sound).processorSeconds);
+        keepBest(video, RunProgramMeasured(encoders.video));
+        keepBest(sound, RunProgramMeasured(encoders.sound));
         std::vector<std::vector<std::string>> programs{
             {RENDER_DOCUMENT_PROGRAM, SampleStory(), "-", "--threads", std::to_string(workers)},
             encoders.video,
@@ -272,19 +280,27 @@ void ReportExport(benchmark::State& state, const std::string& extension) {
         std::vector<pid_t> children;
         for (std::vector<std::string>& program : programs)
             children.push_back(Spawn(program));
-        double processorSeconds = 0;
-        for (size_t child = 0; child < children.size(); ++child)
-            processorSeconds += WaitFor(children[child], programs[child], start).processorSeconds;
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        together = {std::min(together.seconds, seconds), std::min(together.processorSeconds, processorSeconds)};
+        Run three;
+        for (size_t child = 0; child < children.size(); ++child) {
+            const Run run = WaitFor(children[child], programs[child], start);
+            three.processorSeconds += run.processorSeconds;
+            three.systemSeconds += run.systemSeconds;
+        }
+        three.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        keepBest(together, three);
     }
     const double renderWallSeconds = state.counters["baseline_ms"] / 1000;
     state.counters["x264_cpu_s"] = video.processorSeconds;
+    // What the encoders alone pay in the kernel, which "sys_s" is to be read against, not against rendering's alone:
+    // x264's threads wait for each other there, and its memory is first touched there.
+    state.counters["x264_sys_s"] = video.systemSeconds;
+    state.counters["aac_sys_s"] = sound.systemSeconds;
     state.counters["cpu_over_render_and_x264"] = exportSeconds / (renderSeconds + video.processorSeconds);
     state.counters["aac_cpu_s"] = sound.processorSeconds;
     state.counters["cpu_over_render_and_encoders"] =
         exportSeconds / (renderSeconds + video.processorSeconds + sound.processorSeconds);
     state.counters["cpu_over_side_by_side"] = exportSeconds / together.processorSeconds;
+    state.counters["side_by_side_sys_s"] = together.systemSeconds;
     // Whether the encoder alone already takes longer than rendering, which then bounds the export's time.
     state.counters["x264_s"] = video.seconds;
     state.counters["x264_over_render"] = video.seconds / renderWallSeconds;
