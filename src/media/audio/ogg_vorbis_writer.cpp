@@ -12,6 +12,8 @@ constexpr int kStreamSerialNumber = 0x50564F47;
 }  // namespace
 
 struct OggVorbisWriter::Encoder {
+    /// Made only once the library has been opened.
+    const VorbisFunctions& lib = VorbisLibrary();
     FILE* file = nullptr;
     int channels = 0;
     int64_t packets = 0;  ///< Of sound, past the headers.
@@ -25,17 +27,17 @@ struct OggVorbisWriter::Encoder {
     ogg_page page{};
 
     Encoder() {
-        vorbis_info_init(&info);
-        vorbis_comment_init(&comment);
+        lib.vorbis_info_init(&info);
+        lib.vorbis_comment_init(&comment);
     }
     ~Encoder() {
         if (channels > 0) {
-            ogg_stream_clear(&stream);
-            vorbis_block_clear(&block);
-            vorbis_dsp_clear(&state);
+            lib.ogg_stream_clear(&stream);
+            lib.vorbis_block_clear(&block);
+            lib.vorbis_dsp_clear(&state);
         }
-        vorbis_comment_clear(&comment);
-        vorbis_info_clear(&info);
+        lib.vorbis_comment_clear(&comment);
+        lib.vorbis_info_clear(&info);
     }
 
     void WritePage() {
@@ -44,18 +46,18 @@ struct OggVorbisWriter::Encoder {
     }
     /// Writes every page that is full, or with `flush`, every packet given so far.
     void WritePages(bool flush) {
-        while (flush ? ogg_stream_flush(&stream, &page) != 0 : ogg_stream_pageout(&stream, &page) != 0)
+        while (flush ? lib.ogg_stream_flush(&stream, &page) != 0 : lib.ogg_stream_pageout(&stream, &page) != 0)
             WritePage();
     }
 
     /// Takes every packet that the samples given so far make.
     void TakePackets() {
-        while (vorbis_analysis_blockout(&state, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
+        while (lib.vorbis_analysis_blockout(&state, &block) == 1) {
+            lib.vorbis_analysis(&block, nullptr);
+            lib.vorbis_bitrate_addblock(&block);
             ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&state, &packet) != 0) {
-                ogg_stream_packetin(&stream, &packet);
+            while (lib.vorbis_bitrate_flushpacket(&state, &packet) != 0) {
+                lib.ogg_stream_packetin(&stream, &packet);
                 const bool first = ++packets == 1;
                 // The first packet of sound goes on a page of its own. A stream whose sound began and ended on one
                 // page, as a short one or one that ends in silence does, was decoded a short block short by FFmpeg
@@ -73,22 +75,23 @@ bool OggVorbisWriter::Open(FILE* file, int channels, int sampleRate) {
     if (!file || channels < 1 || !LoadVorbisLibrary())
         return false;
     auto encoder = std::make_unique<Encoder>();
+    const VorbisFunctions& lib = encoder->lib;
     encoder->file = file;
-    if (vorbis_encode_init_vbr(&encoder->info, channels, sampleRate, kQuality) != 0)
+    if (lib.vorbis_encode_init_vbr(&encoder->info, channels, sampleRate, kQuality) != 0)
         return false;
     encoder->channels = channels;
-    vorbis_analysis_init(&encoder->state, &encoder->info);
-    vorbis_block_init(&encoder->state, &encoder->block);
-    ogg_stream_init(&encoder->stream, kStreamSerialNumber);
+    lib.vorbis_analysis_init(&encoder->state, &encoder->info);
+    lib.vorbis_block_init(&encoder->state, &encoder->block);
+    lib.ogg_stream_init(&encoder->stream, kStreamSerialNumber);
     ogg_packet identification;
     ogg_packet comment;
     ogg_packet codebooks;
-    vorbis_analysis_headerout(&encoder->state, &encoder->comment, &identification, &comment, &codebooks);
+    lib.vorbis_analysis_headerout(&encoder->state, &encoder->comment, &identification, &comment, &codebooks);
     // The first header has a page of its own, and the others end theirs, as a decoder expects.
-    ogg_stream_packetin(&encoder->stream, &identification);
+    lib.ogg_stream_packetin(&encoder->stream, &identification);
     encoder->WritePages(true);
-    ogg_stream_packetin(&encoder->stream, &comment);
-    ogg_stream_packetin(&encoder->stream, &codebooks);
+    lib.ogg_stream_packetin(&encoder->stream, &comment);
+    lib.ogg_stream_packetin(&encoder->stream, &codebooks);
     encoder->WritePages(true);
     if (!encoder->written)
         return false;
@@ -100,12 +103,12 @@ bool OggVorbisWriter::Write(std::span<const float> samples) {
     Encoder& encoder = *fEncoder;
     const int frames = int(samples.size() / size_t(encoder.channels));
     if (frames > 0 && !encoder.finished) {
-        float** buffers = vorbis_analysis_buffer(&encoder.state, frames);
+        float** buffers = encoder.lib.vorbis_analysis_buffer(&encoder.state, frames);
         for (int frame = 0; frame < frames; ++frame) {
             for (int channel = 0; channel < encoder.channels; ++channel)
                 buffers[channel][frame] = samples[size_t(frame) * size_t(encoder.channels) + size_t(channel)];
         }
-        vorbis_analysis_wrote(&encoder.state, frames);
+        encoder.lib.vorbis_analysis_wrote(&encoder.state, frames);
         encoder.TakePackets();
     }
     return encoder.written;
@@ -115,7 +118,7 @@ bool OggVorbisWriter::Finish() {
     Encoder& encoder = *fEncoder;
     if (!encoder.finished) {
         encoder.finished = true;
-        vorbis_analysis_wrote(&encoder.state, 0);
+        encoder.lib.vorbis_analysis_wrote(&encoder.state, 0);
         encoder.TakePackets();
     }
     return encoder.written && fflush(encoder.file) == 0;

@@ -1,4 +1,3 @@
-#define PANELVIA_VORBIS_LOADER
 #include "media/audio/vorbis_library.h"
 
 PANELVIA_LIBRARY_LOADER(VorbisFunctions, PANELVIA_VORBIS_FUNCTIONS, LoadVorbisLibrary, VorbisLibrary,
