@@ -13,6 +13,12 @@ bool FitsInHeader(const std::string& token) {
 
 }  // namespace
 
+bool IsJsonObject(const std::string& body) {
+    const size_t start = body.find_first_not_of(" \t\r\n");
+    nano::json_document reply;
+    return start != std::string::npos && body[start] == '{' && reply.parse(body);
+}
+
 SignInStatus FacebookSignInStatus(const std::string& body) {
     nano::json_document reply;
     const std::string status = reply.parse(body) ? reply.get("/status", "") : "";
@@ -33,11 +39,13 @@ SignInStatus FacebookSignInStatus(const std::string& body) {
 
 std::optional<std::string> FacebookUploadFailure(long status, const std::string& statusLine, const std::string& body) {
     nano::json_document reply;
-    const bool object = reply.parse(body) && !body.empty() && body.find('{') != std::string::npos;
+    const bool object = IsJsonObject(body) && reply.parse(body);
     if (object && reply.has_object("/error", false))
         return reply.get("/error/message", "");
     if (status < 200 || status > 299)
         return statusLine;
+    if (!object)
+        return kUnreadableReply;
     return std::nullopt;
 }
 

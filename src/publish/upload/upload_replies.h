@@ -15,8 +15,15 @@ struct SignInStatus {
 /// Anything but an "authenticated" or "rejected" object is still pending. Signed in without a token is refused.
 SignInStatus FacebookSignInStatus(const std::string& body);
 
+/// The failure of an upload that a service answered as done, but in words other than a JSON object, such as a page of a
+/// proxy in the way: nothing says that the video went up.
+inline constexpr char kUnreadableReply[] = "The service's answer could not be read";
+
+/// Whether `body` is one JSON object, as both services answer a finished upload.
+bool IsJsonObject(const std::string& body);
+
 /// Why the Facebook upload failed, or nothing when it went up: the service's error message, else for a status outside
-/// 2xx the status line.
+/// 2xx the status line, else for an answer that is not a JSON object `kUnreadableReply`.
 std::optional<std::string> FacebookUploadFailure(long status, const std::string& statusLine, const std::string& body);
 
 /// The token service's answer: an access token, or why there is none.

@@ -200,6 +200,29 @@ TEST_F(SharingWindow, ASecondUploadIsRefusedWhileOneRuns) {
     EXPECT_THAT(fAlerts->Take(), IsEmpty());
 }
 
+TEST_F(SharingWindow, AnUploadThatTheServiceAnswersInWordsNotJsonIsReportedAsFailed) {
+    // As a proxy in the way may answer: the status says done, but nothing says the video went up.
+    Services services({"fb-reply", "<html>Signed in to the hotel's network</html>"}, false);
+    TestBrowser browser;
+    VexoGlobals::SupportServer = services.Url().c_str();
+    VexoGlobals::FacebookUploadServer = services.Url().c_str();
+    VexoGlobals::FacebookSite = "https://videos.example";
+    QK_MovieWriter writer;
+    const std::string movie = fHome.Path("Clip.mov");
+    ASSERT_TRUE(WriteNumberedMovie(writer, movie, "QuickTime Movie", 320, 180, 8, 12));
+    VexoGlobals::PreviousExportedMovie = movie.c_str();
+    Start();
+    WhenModal([](QK_Wnd& dialog) { dialog.Layer(0)->SendMessage(MSG_OK); });
+    Send(Msg::FacebookUpload);
+    ASSERT_TRUE(WaitFor([&] { return !Window().Outward().IsUploading(); }));
+    EXPECT_THAT(services.Requests(), testing::Contains(HasSubstr("POST /me/videos")));
+    EXPECT_THAT(fAlerts->LastLines(),
+                ElementsAre("The video could not be uploaded due to a problem.", "The service returned an error.",
+                            "Service error reported: \"The service's answer could not be read\""));
+    // The sign-in page alone, not the service's page of the user's videos.
+    EXPECT_THAT(browser.Opened(), ElementsAre(HasSubstr("/redirect?f=fbauth")));
+}
+
 /// How many requests of the update feed the stand-in has seen, on the path `feed`.
 std::ptrdiff_t FeedRequests(const Services& services, const std::string& feed = "/redirect") {
     const std::vector<std::string> requests = services.Requests();

@@ -12,6 +12,7 @@
 #include "publish/upload/background_transfer.h"
 #include "publish/upload/facebook_uploader.h"
 #include "publish/upload/qk_uploader.h"
+#include "publish/upload/upload_replies.h"
 #include "publish/upload/youtube_uploader.h"
 #include "tests/base/support/open_main_thread_queue.h"
 #include "tests/publish/support/answered_alerts.h"
@@ -182,6 +183,10 @@ TEST_F(Uploading, FacebookFailuresEndWithTheirCodes) {
         {"service error", {"fb-reply", "{\"error\": {\"message\": \"Bad video\"}}"}, 6, "Bad video"},
         {"bare status", {"fb-status", "500", "fb-reply", ""}, 6, "HTTP/1.1 500 Internal Server Error"},
         {"not JSON", {"fb-status", "502", "fb-reply", "<html>"}, 6, "HTTP/1.1 502 Bad Gateway"},
+        // A page of something in the way, such as a proxy's, tells nothing of the video: it did not go up.
+        {"done in words that are not JSON", {"fb-reply", "<html>Welcome</html>"}, 6, kUnreadableReply},
+        {"done in no words", {"fb-reply", ""}, 6, kUnreadableReply},
+        {"done in JSON that is not an object", {"fb-reply", "[{\"id\": \"1234\"}]"}, 6, kUnreadableReply},
         {"a reply too large to hold", {"huge", "/me/videos"}, 6, "Maximum file size exceeded"},
     };
     for (const Outcome& outcome : outcomes) {
@@ -294,6 +299,8 @@ TEST_F(Uploading, YouTubeRefusalsAndFailuresEndWithTheirCodes) {
         {"refused", {"yt-status", "403"}, 3, "The channel may not upload"},
         {"failed", {"yt-status", "500"}, 6, "The channel may not upload"},
         {"no session address", {"yt-session", " "}, 6, "HTTP/1.1 200 OK"},
+        {"sent, in words that are not JSON", {"yt-reply", "<html>Welcome</html>"}, 6, kUnreadableReply},
+        {"sent, in no words", {"yt-reply", ""}, 6, kUnreadableReply},
         // The sign-in service's own words for a code or a stored sign-in that it no longer takes.
         {"grant described",
          {"yt-token-reply", R"({"error":"invalid_grant","error_description":"Bad grant"})"},
