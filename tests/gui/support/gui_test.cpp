@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 
 #include "base/io/app_paths.h"
 #include "base/thread/main_thread.h"
@@ -103,7 +104,9 @@ std::vector<int> TestApp::Codes() const {
 }
 
 void GuiTest::SetUp() {
-    ASSERT_TRUE(TestDisplay().IsUp()) << "Xvfb and openbox did not start";
+    // Thrown rather than asserted, so that no fixture built on this one goes on without a display.
+    if (!TestDisplay().IsUp())
+        throw std::runtime_error("Xvfb and openbox did not start");
     GuiSession::Get().UseScale(PixelScale());
     setenv("XDG_CONFIG_HOME", fHome.Path("config").c_str(), 1);
     setenv("XDG_DATA_HOME", fHome.Path("data").c_str(), 1);

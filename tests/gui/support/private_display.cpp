@@ -40,7 +40,7 @@ PrivateDisplay::PrivateDisplay() {
                      std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-dpi", "96", "-fbdir",
                      fFolder.Path(), "-nocursor", "-nolisten", "tcp", "-noreset"});
     close(numberOutput);
-    if (!Await([&] { return ReadWholeFile(numberFile).ends_with('\n'); }))
+    if (!Await([&] { return ReadWholeFile(numberFile).ends_with('\n') || HasEnded(fServer); }) || HasEnded(fServer))
         return;
 
     setenv("DISPLAY", (":" + std::to_string(std::stoi(ReadWholeFile(numberFile)))).c_str(), 1);
@@ -53,7 +53,8 @@ PrivateDisplay::PrivateDisplay() {
     const std::string readyFile = fFolder.Path("ready");
     fWindowManager = Spawn({"openbox", "--sm-disable", "--config-file", fFolder.Write("rc.xml", kWindowManagerSettings),
                             "--startup", "touch '" + readyFile + "'"});
-    fIsUp = Await([&] { return access(readyFile.c_str(), F_OK) == 0; });
+    fIsUp = Await([&] { return access(readyFile.c_str(), F_OK) == 0 || HasEnded(fWindowManager); }) &&
+            !HasEnded(fWindowManager);
 }
 
 PrivateDisplay::~PrivateDisplay() {
@@ -80,6 +81,14 @@ void PrivateDisplay::KillServer() {
     waitpid(fServer, nullptr, 0);
     std::erase(fChildren, std::exchange(fServer, -1));
     fIsUp = false;
+}
+
+bool PrivateDisplay::HasEnded(pid_t& child) {
+    if (child > 0 && waitpid(child, nullptr, WNOHANG) == child) {
+        std::erase(fChildren, child);
+        child = -1;
+    }
+    return child <= 0;
 }
 
 pid_t PrivateDisplay::Spawn(const std::vector<std::string>& arguments) {

@@ -31,6 +31,8 @@ public:
 private:
     /// The child's process, or -1 if it could not be made.
     pid_t Spawn(const std::vector<std::string>& arguments);
+    /// Whether the child could not start, or has ended; then it is -1. A server that cannot start is not waited for.
+    bool HasEnded(pid_t& child);
 
     TempDir fFolder;
     std::vector<pid_t> fChildren;
