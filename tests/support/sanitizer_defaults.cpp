@@ -16,7 +16,10 @@ extern "C" const char* __lsan_default_suppressions() {
            // only the library's frames of it.
            "leak:libcrypto.so\n"
            // The web engine keeps its browser's singletons until exit, and the device library that it loads its
-           // tables; a web pane's test runs in a copy of its own, which checks for leaks as it ends.
+           // tables; a web pane's test runs in a copy of its own, which checks for leaks as it ends. A pattern
+           // matches any frame that an allocation keeps, and the copy keeps no frame past the one that asked for
+           // the memory (gui_test.cpp): so these match what the engine allocated itself, and not what a function of
+           // ours that the engine calls allocated.
            "leak:libQt6WebEngineCore\n"
            "leak:libudev\n";
 }
