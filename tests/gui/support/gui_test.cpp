@@ -209,13 +209,11 @@ bool RanInItsOwnProcess() {
     // The copy may end without running its destructors: its temporary folders go inside one of ours.
     const TempDir scratch;
     // The leak check passes over what the web engine allocates and keeps, by the engine's name in any frame of the
-    // allocation (sanitizer_defaults.cpp). Here each allocation keeps just the frames of the allocator, which are
-    // malloc's and three of the counting allocator's, and that of the function that asked for the memory: so a leak in
-    // a function of ours that the engine calls is still found.
-    constexpr int kAllocationFrames = 5;
+    // allocation (sanitizer_defaults.cpp). Here each allocation keeps just the frames of the allocator and that of
+    // the function that asked for the memory: so a leak in a function of ours that the engine calls is still found.
     const char* options = getenv("ASAN_OPTIONS");
     const std::string addressOptions =
-        std::string(options ? options : "") + ":malloc_context_size=" + std::to_string(kAllocationFrames);
+        std::string(options ? options : "") + ":malloc_context_size=" + std::to_string(kCopyAllocationFrames);
     const ProgramResult result = RunProgram(
         {"env", "PANELVIA_TEST_ALONE=1", "TMPDIR=" + scratch.Path(), "ASAN_OPTIONS=" + addressOptions,
          QK_ExecutablePath().Std(), std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});

@@ -72,3 +72,6 @@ void StopWaitingForModal();
 /// Begin a test that shows a web page with `if (RanInItsOwnProcess()) return;`. The browser engine cannot outlive the
 /// connection to the desktop, which other tests renew, and its own use of memory offends the sanitizer.
 [[nodiscard]] bool RanInItsOwnProcess();
+/// How many frames the copy keeps of each allocation: malloc's, three of the counting allocator's, and that of the
+/// function that asked for the memory.
+inline constexpr int kCopyAllocationFrames = 5;

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <future>
+#include <memory>
 
 #include "base/thread/qk_thread.h"
+#include "base/util/sanitizers.h"
 #include "base/util/scope_guard.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/gl/opengl.h"
@@ -27,6 +29,10 @@
 #include "tests/gui/support/screenshot.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+
+#if PANELVIA_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
 
 using testing::ElementsAre;
 
@@ -442,3 +448,25 @@ TEST_F(WebWindow, LoadsItsEngineOnDemandAndShowsThePage) {
     EXPECT_TRUE(engineLoaded());
     SaveScreenshot(window, "web_view", 30);
 }
+
+#if PANELVIA_ADDRESS_SANITIZER
+/// Asks for memory in a frame of its own, as a function of ours that the web engine calls would.
+[[gnu::noinline]] char* AskForMemory() {
+    return new char[8];
+}
+
+TEST(WebWindowLeakCheck, TheCopyKeepsOfAnAllocationTheFrameThatAskedForItAndNoneBelow) {
+    // One frame more would be the engine's, when it called us, and the engine's suppression would hide our leak.
+    const std::unique_ptr<char[]> memory(AskForMemory());
+    void* frames[16];
+    int thread = 0;
+    const size_t count = __asan_get_alloc_stack(memory.get(), frames, std::size(frames), &thread);
+    ASSERT_GT(count, size_t(kCopyAllocationFrames));
+    const auto inAskForMemory = [](void* pc) {
+        constexpr uintptr_t kMostBytes = 256;
+        return uintptr_t(pc) - reinterpret_cast<uintptr_t>(&AskForMemory) < kMostBytes;
+    };
+    EXPECT_FALSE(inAskForMemory(frames[kCopyAllocationFrames - 2]));
+    EXPECT_TRUE(inAskForMemory(frames[kCopyAllocationFrames - 1]));
+}
+#endif
