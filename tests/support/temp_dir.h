@@ -4,7 +4,8 @@
 #include <string_view>
 #include <vector>
 
-/// A new empty folder, removed with everything in it when the object goes.
+/// A new empty folder, removed with everything in it when the object goes; or, should the program end before that,
+/// however it ends, a moment after the program has gone.
 class TempDir {
 public:
     TempDir();
