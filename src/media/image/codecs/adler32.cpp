@@ -98,3 +98,19 @@ uint32_t Adler32OfRun(uint32_t adler, uint8_t value, uint64_t length) {
     const uint64_t newSecond = (second + n * first + value * triangle) % kModulus;
     return uint32_t(newSecond << 16 | newFirst);
 }
+
+void AdlerSums::AddRun(uint8_t value, uint64_t length) {
+    // As in Adler32OfRun, but on the sums as they stand, whose reduction can wait: each piece begins with the first
+    // below 2^32 and the second below 2^56, so with n below the prime no product here passes 2^48.
+    const uint64_t n = length % kModulus;
+    fSecond += n * fFirst;
+    if (value != 0) {
+        fSecond += value * (n * (n + 1) / 2 % kModulus);
+        fFirst += n * value;
+    }
+    ReduceWhenLarge();
+}
+
+uint32_t AdlerSums::Value() const {
+    return uint32_t(fSecond % kModulus << 16 | fFirst % kModulus);
+}

@@ -7,7 +7,6 @@
 #include "archive/codec/deflate_tables.h"
 #include "gfx/image/vector_level.h"
 #include "gfx/image/wide_lanes.h"
-#include "media/image/codecs/adler32.h"
 
 #ifdef __SSE2__
 #include <immintrin.h>
@@ -26,6 +25,8 @@ constexpr uint16_t kFirstMatchSymbol = 256;
 /// built and sent. Against 16,384 the story's frames are 0.5 % larger, and building the codes, a tenth of packing
 /// them, takes half the time.
 constexpr size_t kBlockSymbols = 32768;
+/// Literals from this many on are summed into the checksum by vectors, fewer byte by byte in the loop that reads them.
+constexpr size_t kLongLiterals = 64;
 /// The most bits a symbol takes: a code of 15 bits and 5 extra bits, then 1 bit for the distance.
 constexpr size_t kMostSymbolBits = 21;
 /// A block's header: the code-length code and up to 286 + 30 code lengths of 7 + 7 bits.
@@ -235,14 +236,27 @@ void RunDeflater::AddLiterals(const uint8_t* bytes, size_t count) {
             WriteBlock(false);
         const size_t room = std::min(count - done, kBlockSymbols - fSymbolCount);
         uint16_t* const symbols = &fSymbols[fSymbolCount];
-        for (size_t i = 0; i < room; ++i) {
-            symbols[i] = bytes[done + i];
-            fLiterals.add(bytes[done + i]);
+        // Most literals come a few bytes at a time, and are summed into the checksum here, as they are read; a long
+        // stretch (a noisy picture's) is summed apart, 16 bytes a step.
+        static_assert(kBlockSymbols <= AdlerSums::kMostUnreducedBytes);
+        if (count >= kLongLiterals) {
+            for (size_t i = 0; i < room; ++i) {
+                symbols[i] = bytes[done + i];
+                fLiterals.add(bytes[done + i]);
+            }
+            fChecksum.Add(bytes + done, room);
+        } else {
+            for (size_t i = 0; i < room; ++i) {
+                const uint8_t byte = bytes[done + i];
+                symbols[i] = byte;
+                fLiterals.add(byte);
+                fChecksum.AddByte(byte);
+            }
+            fChecksum.ReduceWhenLarge();
         }
         fSymbolCount += room;
         done += room;
     }
-    fChecksum = Adler32(fChecksum, bytes, count);
     fPrevious = bytes[count - 1];
     fHasPrevious = true;
 }
@@ -250,7 +264,7 @@ void RunDeflater::AddLiterals(const uint8_t* bytes, size_t count) {
 void RunDeflater::EndRun() {
     if (fRun >= kMinMatch) {
         AddRun(fRun);
-        fChecksum = Adler32OfRun(fChecksum, fPrevious, fRun);
+        fChecksum.AddRun(fPrevious, fRun);
     } else {
         for (size_t i = 0; i < fRun; ++i)
             AddLiterals(&fPrevious, 1);

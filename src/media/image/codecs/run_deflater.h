@@ -7,6 +7,7 @@
 
 #include "archive/codec/huffman_encoder.h"
 #include "gfx/image/vector_level.h"
+#include "media/image/codecs/adler32.h"
 
 /// Compresses bytes into bare deflate data (no zlib head or checksum) by runs alone: a byte that repeats the one
 /// before it for 3 bytes or more goes as a match at distance 1, everything else as a literal, in blocks with codes of
@@ -28,7 +29,7 @@ public:
 
     /// The Adler-32 of the bytes given, which ends a zlib stream; whole after `Finish`. Runs are summed in a few steps
     /// each, as they are found, so that the bytes are read once.
-    uint32_t Checksum() const { return fChecksum; }
+    uint32_t Checksum() const { return fChecksum.Value(); }
 
     /// The compressed bytes that are ready; `Take` removes the first `size` of them.
     const uint8_t* Output() const { return fOut.data(); }
@@ -53,8 +54,8 @@ private:
     VectorLevel fLevel;
     bool fHasPrevious = false;  ///< A match needs a byte before it.
     uint8_t fPrevious = 0;
-    size_t fRun = 0;         ///< Bytes after the last symbol that repeat `fPrevious`.
-    uint32_t fChecksum = 1;  // Adler-32 starts at 1.
+    size_t fRun = 0;  ///< Bytes after the last symbol that repeat `fPrevious`.
+    AdlerSums fChecksum;
 
     huffman::encoder fLiterals;
     huffman::encoder fDistances;

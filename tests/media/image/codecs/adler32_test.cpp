@@ -45,4 +45,49 @@ TEST(Adler32, SumsARunAsZlibSumsItsBytes) {
     }
 }
 
+// Pieces summed one after the other, as a deflater sums its literals, byte by byte or by vectors, and its runs by their
+// length, give the sum of all their bytes: short pieces, long ones, runs of zeros and of other bytes, and thousands of
+// long runs of 255, over which the unreduced sums would overflow 64 bits if they were never reduced.
+TEST(AdlerSums, GivesTheSumOfAllPieces) {
+    std::vector<uint8_t> noise(70000);
+    std::mt19937 random(11);
+    for (uint8_t& byte : noise)
+        byte = uint8_t(random());
+    AdlerSums sums;
+    uint32_t expected = 1;
+    constexpr int kForZlib = 300;
+    std::vector<uint8_t> all;  // The bytes of the first pieces, for zlib.
+    for (int piece = 0; piece < 12000; ++piece) {
+        const bool longRuns = piece >= 2000 && piece < 10000;
+        const unsigned kind = longRuns ? 3 : unsigned(random() % 4);
+        if (kind < 2) {
+            const size_t size = kind == 0 ? random() % 16 : random() % AdlerSums::kMostUnreducedBytes;
+            const uint8_t* data = noise.data() + random() % (noise.size() - size);
+            if (kind == 0) {
+                for (size_t i = 0; i < size; ++i)
+                    sums.AddByte(data[i]);
+                sums.ReduceWhenLarge();
+            } else {
+                sums.Add(data, size);
+            }
+            expected = Adler32(expected, data, size);
+            if (piece < kForZlib)
+                all.insert(all.end(), data, data + size);
+        } else {
+            const uint8_t value = kind == 2 ? 0 : longRuns ? 255 : uint8_t(random());
+            const uint64_t length = longRuns ? 65520 : random() % 300000;
+            sums.AddRun(value, length);
+            expected = Adler32OfRun(expected, value, length);
+            if (piece < kForZlib)
+                all.insert(all.end(), length, value);
+        }
+        if (piece == kForZlib - 1) {
+            ASSERT_EQ(sums.Value(), adler32(1, all.data(), uInt(all.size())));
+        }
+        if (piece % 500 == 0 || piece == 11999) {
+            ASSERT_EQ(sums.Value(), expected) << "after piece " << piece;
+        }
+    }
+}
+
 }  // namespace
