@@ -4,6 +4,19 @@
 #include <immintrin.h>
 #endif
 
+// The C library's record of the processor, read without a `cpuid` of our own: asking the compiler's runtime makes it
+// probe the processor at every start, which a virtual machine traps.
+#if defined(__x86_64__) && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#define CRC_LIBC_PROCESSOR_FEATURES 1
+#ifdef __clang__
+#define _Bool bool  // the header is C, and clang's C++ has no such keyword
+#endif
+#include <sys/platform/x86.h>
+#ifdef __clang__
+#undef _Bool
+#endif
+#endif
+
 namespace crc {
 
 #if defined(__x86_64__)
@@ -62,7 +75,11 @@ FOLDING_TARGET uint32_t fold(uint32_t crc, const unsigned char* p, size_t& n) {
     return static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
 }
 
+#ifdef CRC_LIBC_PROCESSOR_FEATURES
+bool const kHasFolding = CPU_FEATURE_ACTIVE(PCLMULQDQ) && CPU_FEATURE_ACTIVE(SSE4_1);
+#else
 bool const kHasFolding = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+#endif
 
 }  // namespace
 

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "base/util/processor_features.h"
+
 namespace {
 
 VectorLevel ProcessorLevel() {
 #ifdef __x86_64__
-    __builtin_cpu_init();  // this may run before the library's own initialiser has
-    return __builtin_cpu_supports("avx2") ? VectorLevel::kAvx2 : VectorLevel::kSse2;
+#ifndef PANELVIA_LIBC_PROCESSOR_FEATURES
+    __builtin_cpu_init();  // this may run before the runtime's own initialiser has
+#endif
+    return PROCESSOR_HAS(AVX2, "avx2") ? VectorLevel::kAvx2 : VectorLevel::kSse2;
 #else
     return VectorLevel::kSse2;  // the portable vectors of the 128-bit loops compile anywhere
 #endif
