@@ -66,6 +66,18 @@ TEST(Crc, SlicedStepsAgreeWithZlibAtEveryLengthAndAlignment) {
     EXPECT_EQ(crc::update_crc32(crc::update_crc32(0, data.data(), 123), data.data() + 123, data.size() - 123), whole);
 }
 
+#if defined(__x86_64__)
+// Long runs are folded wherever the processor can, as the compiler's own probe finds it able.
+TEST(Crc, LongRunsAreFoldedWhereTheProcessorCan) {
+    std::string const data = archive_test::noise(256, 3);
+    uint32_t crc = 0;
+    size_t n = data.size();
+    __builtin_cpu_init();
+    EXPECT_EQ(crc::fold_crc32(crc, reinterpret_cast<unsigned char const*>(data.data()), n),
+              __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"));
+}
+#endif
+
 TEST(Sha1, PublishedVectors) {
     EXPECT_EQ(hex(sha::digest("abc").value(), 20), "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_EQ(hex(sha::digest("").value(), 20), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
