@@ -36,10 +36,11 @@ extern "C" const char* __asan_default_options() {
 }
 
 /// The reports inside outside libraries that the thread sanitizer cannot see the synchronisation of, each with its
-/// reason. Programs that a test starts inherit them. The sanitizers split their options at spaces, so the path is
-/// quoted.
+/// reason, and allocations that fail as they would without it (as for the address sanitizer). Programs that a test
+/// starts inherit them. The sanitizers split their options at spaces, so the path is quoted.
 extern "C" {
-const char* kThreadSanitizerOptions = "suppressions=\"" PANELVIA_SOURCE_DIR "/tests/support/thread_sanitizer.supp\"";
+const char* kThreadSanitizerOptions =
+    "suppressions=\"" PANELVIA_SOURCE_DIR "/tests/support/thread_sanitizer.supp\" allocator_may_return_null=1";
 }
 
 extern "C" const char* __tsan_default_options() {
