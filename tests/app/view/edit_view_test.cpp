@@ -21,6 +21,7 @@
 #include "engine/story/panel_shape.h"
 #include "engine/story/playback_timing.h"
 #include "engine/story/plix_utils.h"
+#include "engine/style/m_style.h"
 #include "engine/vexo_globals.h"
 #include "gui/window/framework_messages.h"
 #include "gui/window/qk_wnd.h"
@@ -1365,6 +1366,45 @@ TEST_F(EditViewTest, APanelsShapeAtPartOpacityMasksWhereTheExportMasksMostly) {
                                         SeenAcrossTheMiddleAsExported(openGL, name, classify, opacity == 1));
         }
         EXPECT_EQ(inRenderers[0], inRenderers[1]) << opacity;
+    }
+}
+
+/// What a panel holds shows in either renderer at the opacity of the panel's shape, as the export shows it, where the
+/// shape is under half opaque by its layer's opacity or by its fill's alpha: the view's one-bit mask stayed shut
+/// there, and the panel showed its fill and none of its contents.
+TEST_F(EditViewTest, APanelUnderHalfOpaqueShowsWhatItHoldsAsTheExportDoes) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    const float width = PlixUtils::PanelBounds(fPanel).fMax.x;
+    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, width * 0.3f, width * 0.8f, fPanel)
+        ->SetMaskingMode(MM_MASKED);
+    VexoLayer* shape = static_cast<GroupLayer*>(fPanel)->Layer(0);
+    M_Style& style = shape->VectorMesh()->GetShape(0)->fMyStyle;
+    style.fDefineFillCol = true;
+    const rgb_color fill = style.fFillCol.value;
+    const struct {
+        float fLayerOpacity;
+        uint8_t fFillAlpha;
+    } looks[] = {{0.3f, 255}, {0.1f, 255}, {0.45f, 255}, {1, 90}, {0.6f, 100}};
+    for (const auto& look : looks) {
+        shape->fAlpha.SetValue(0, look.fLayerOpacity);
+        style.fFillCol.SetValue(0, rgb_color{fill.r, fill.g, fill.b, look.fFillAlpha});
+        fDoc->Refresh();
+        for (const bool openGL : {false, true}) {
+            const std::string name = "edit_view_faint_panel_" + std::to_string(look.fLayerOpacity) + "_" +
+                                     std::to_string(look.fFillAlpha) + (openGL ? "_gl" : "_software");
+            QK_BaseImage seen;
+            QK_BaseImage exported;
+            ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
+            // The blue's share of the middle of the picture, and of the panel's fill beside it.
+            for (const float at : {0.35f, 0.65f, 0.85f}) {
+                const int x = int(float(seen.Width()) * at);
+                const Pixel32 inView = seen.Row32(seen.Height() / 2)[x];
+                const Pixel32 inExport = exported.Row32(exported.Height() / 2)[x];
+                EXPECT_NEAR(inView.b, inExport.b, 8) << name << " at " << at;
+                EXPECT_NEAR(inView.r, inExport.r, 8) << name << " at " << at;
+            }
+        }
     }
 }
 

@@ -8,6 +8,8 @@ namespace {
 
 /// The innermost group whose picture is being drawn apart on this thread.
 thread_local const VexoLayer* gTaken = nullptr;
+/// The layer that masks wherever it covers, on this thread.
+thread_local const VexoLayer* gMaskedWhole = nullptr;
 
 }  // namespace
 
@@ -33,4 +35,16 @@ OpacityTakenBy::OpacityTakenBy(const VexoLayer& group) : fOuter(gTaken) {
 
 OpacityTakenBy::~OpacityTakenBy() {
     gTaken = fOuter;
+}
+
+MaskedWholeBy::MaskedWholeBy(const VexoLayer& maskArt) : fOuter(gMaskedWhole) {
+    gMaskedWhole = &maskArt;
+}
+
+MaskedWholeBy::~MaskedWholeBy() {
+    gMaskedWhole = fOuter;
+}
+
+bool MaskedWholeBy::Masks(const VexoLayer& layer) {
+    return gMaskedWhole == &layer;
 }

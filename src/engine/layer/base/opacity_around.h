@@ -25,3 +25,20 @@ public:
 private:
     const VexoLayer* const fOuter;
 };
+
+/// While it lives, a layer that adds to a mask does so wherever it covers, as though opaque: a picture drawn apart,
+/// laid on at the layer's opacity, fades what the mask shows instead, where the view's one-bit mask would stay shut
+/// under art fainter than half. For the thread that makes it.
+class MaskedWholeBy {
+public:
+    explicit MaskedWholeBy(const VexoLayer& maskArt);
+    ~MaskedWholeBy();
+    MaskedWholeBy(const MaskedWholeBy&) = delete;
+    MaskedWholeBy& operator=(const MaskedWholeBy&) = delete;
+
+    /// Whether `layer` now masks wherever it covers.
+    static bool Masks(const VexoLayer& layer);
+
+private:
+    const VexoLayer* const fOuter;
+};

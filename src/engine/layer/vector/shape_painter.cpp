@@ -159,6 +159,10 @@ void ShapePainter::AdjustLook() {
         Fade(look, VexoGlobals::OnionSkinOpacity);
 }
 
+unsigned ShapePainter::MaskMode(unsigned drawMode, uint8_t alpha) const {
+    return MaskedWholeBy::Masks(fOwner) ? drawMode : MaskModeAtOpacity(drawMode, alpha, OpacityInMask(fOwner));
+}
+
 void ShapePainter::SetPaint(rgb_color color, const Overlay& overlay, unsigned drawMode, bool canHighlight) {
     if (!(fQuality & LDQ_TRANSPARENCY))
         color.a = 255;
@@ -227,7 +231,7 @@ void ShapePainter::PaintFill(const Overlay& overlay) {
         RequireSoftwareDrawing(fContext.fOptions);
     if (isTooTangled && fGraphics.OpenGLMode())
         return;
-    const unsigned drawMode = MaskModeAtOpacity(fDrawMode, fFillAlpha, OpacityInMask(fOwner));
+    const unsigned drawMode = MaskMode(fDrawMode, fFillAlpha);
     if (drawMode == 0)
         return;
     SetPaint(fTracer.fLook.fFill, overlay, drawMode, true);
@@ -276,8 +280,7 @@ void ShapePainter::PaintStroke(const Overlay& overlay) {
     const std::optional<BrushLook>& brush = fTracer.fLook.fBrush;
     // Lines kept out of the mask clear it as they did.
     const unsigned strokeMode = StrokeDrawMode();
-    const unsigned drawMode =
-        strokeMode == fDrawMode ? MaskModeAtOpacity(strokeMode, fLineAlpha, OpacityInMask(fOwner)) : strokeMode;
+    const unsigned drawMode = strokeMode == fDrawMode ? MaskMode(strokeMode, fLineAlpha) : strokeMode;
     if (drawMode == 0)
         return;
     SetPaint(fTracer.fLook.fLine, overlay, drawMode, !brush);

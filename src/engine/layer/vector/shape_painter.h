@@ -46,6 +46,8 @@ private:
     bool ShowsPointColors() const;
     Overlay OverlayOf(ShapePart part) const;
     void AdjustLook();
+    /// The draw mode of a part of `alpha` as the view's one-bit mask takes it.
+    unsigned MaskMode(unsigned drawMode, uint8_t alpha) const;
     void SetPaint(rgb_color color, const Overlay& overlay, unsigned drawMode, bool canHighlight);
     void BeginGathering();
     QK_Rect ClearAlphaAround(int margin);
