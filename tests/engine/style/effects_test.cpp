@@ -262,6 +262,34 @@ TEST_F(Effects, TexturesMoveWithTheLayerAndBendWithItsBones) {
     EXPECT_THAT(corners(0), ElementsAre(kGreen, kBlack, kRed, kBlue));
 }
 
+/// A texture lies with its texels' middles where their places are: the middle of a repeating texture of a red texel
+/// beside a green one, at the effect's centre, blends the two half and half in the export, where it showed the green
+/// texel's middle, half a texel off. The view shows a texel under half alpha faintly over the fill, as the export
+/// does, where it left it out.
+TEST_F(Effects, ATextureLiesOnItsTexelsMiddlesAndTheViewShowsItsFaintTexels) {
+    QK_BaseImage pair(2, 1);
+    pair.Row32(0)[0] = {255, 255, 0, 0};
+    pair.Row32(0)[1] = {255, 0, 255, 0};
+    for (const bool legacy : {false, true}) {
+        TextureEffect& texture = legacy ? static_cast<TextureEffect&>(Use<SS_Texture>()) : Use<SS_Texture2>();
+        texture.fPath = fFiles.Picture("pair.png", pair);
+        Render();
+        const rgb_color middle = At(0, 0);
+        EXPECT_NEAR(middle.r, 128, 24) << legacy;
+        EXPECT_NEAR(middle.g, 128, 24) << legacy;
+    }
+
+    const rgb_color faint = {0, 0, 255, 96};
+    Use<SS_Texture2>().fPath = fFiles.Picture("faint.png", SolidImage(8, 8, faint));
+    Render();
+    const rgb_color exported = At(0, 0);
+    EXPECT_NEAR(exported.r, 125, 4);
+    Draw(fLayer, kDrawCurrent);
+    const rgb_color seen = At(0, 0);
+    EXPECT_NEAR(seen.r, exported.r, 4);
+    EXPECT_NEAR(seen.b, exported.b, 4);
+}
+
 TEST_F(Effects, AMovieTextureFollowsTheDocumentsTime) {
     Use<SS_Texture2>().fPath = fFiles.NumberedMovie("a.mov", 10, 30);
     fDoc.SetFps(24);

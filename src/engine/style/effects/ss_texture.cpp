@@ -77,6 +77,7 @@ void SS_Texture::Process2(XGraphics* g, const QK_image* img, QK_Rect rect, QK_BB
     raster.SetDest(&window->fScratch);
     raster.SetTexture(fImage);
     raster.AllowRepeatingTextures(fFillMode == kTile);
+    raster.SetTexelCentres(true);
     const BoneWarp bones(layer, *doc, doc->CurFrame());
     grid.PrepareScratch(true);
     grid.Draw(kPolyTextureFiltered, paint, std::cref(bones), [&](QK_poly& triangle) { raster.DrawPoly_f(&triangle); });

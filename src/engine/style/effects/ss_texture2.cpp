@@ -91,21 +91,26 @@ void SS_Texture2::Process2(XGraphics* g, const QK_image*, QK_Rect rect, QK_BBox 
         return;
 
     const GridFill grid(*g, *window, bbox, render);
-    const PolyType type = render ? kPolyTextureFiltered : kPolyTextureKeyed;
-    grid.PrepareScratch(!render || fThroughAlpha);
+    // The view takes the nearest texel, blended, so that texels under half alpha show faintly as in the output.
+    const PolyType type = render ? kPolyTextureFiltered : kPolyTextureComposited;
+    // Over the shape's own pixels, texels short of opaque let the fill show through; only the output cuts it away.
+    grid.PrepareScratch(render && fThroughAlpha);
     if (IsGrayedOut(doc, layer, render)) {
         XGraphics tinted;
         tinted.AttachToImage(&window->fScratch);
         tinted.BeginDraw();
         tinted.SetTexture(fImage);
         tinted.SetTextureTint(UnselectedPictureTint());
-        grid.DrawBent(type, paint, layer, *doc, [&](QK_poly& triangle) { tinted.DrawPoly(&triangle, true); });
+        // The tinted view's spans key or filter, nothing between.
+        const PolyType tintedType = render ? kPolyTextureFiltered : kPolyTextureKeyed;
+        grid.DrawBent(tintedType, paint, layer, *doc, [&](QK_poly& triangle) { tinted.DrawPoly(&triangle, true); });
         tinted.EndDraw();
     } else {
         QK_Raster raster;
         raster.SetDest(&window->fScratch);
         raster.SetTexture(fImage);
         raster.AllowRepeatingTextures(fFillMode == kTile);
+        raster.SetTexelCentres(true);
         grid.DrawBent(type, paint, layer, *doc, [&](QK_poly& triangle) { raster.DrawPoly_f(&triangle); });
     }
     if (render && fThroughAlpha)
