@@ -1382,17 +1382,21 @@ TEST_F(EditViewTest, APanelUnderHalfOpaqueShowsWhatItHoldsAsTheExportDoes) {
     M_Style& style = shape->VectorMesh()->GetShape(0)->fMyStyle;
     style.fDefineFillCol = true;
     const rgb_color fill = style.fFillCol.value;
+    // The panel's own opacity draws it apart as one picture, in which the faint shape's picture lies.
     const struct {
         float fLayerOpacity;
         uint8_t fFillAlpha;
-    } looks[] = {{0.3f, 255}, {0.1f, 255}, {0.45f, 255}, {1, 90}, {0.6f, 100}};
+        float fPanelOpacity;
+    } looks[] = {{0.3f, 255, 1}, {0.1f, 255, 1}, {0.45f, 255, 1}, {1, 90, 1}, {0.6f, 100, 1}, {0.3f, 255, 0.6f}};
     for (const auto& look : looks) {
         shape->fAlpha.SetValue(0, look.fLayerOpacity);
+        fPanel->fAlpha.SetValue(0, look.fPanelOpacity);
         style.fFillCol.SetValue(0, rgb_color{fill.r, fill.g, fill.b, look.fFillAlpha});
         fDoc->Refresh();
         for (const bool openGL : {false, true}) {
             const std::string name = "edit_view_faint_panel_" + std::to_string(look.fLayerOpacity) + "_" +
-                                     std::to_string(look.fFillAlpha) + (openGL ? "_gl" : "_software");
+                                     std::to_string(look.fFillAlpha) + "_" + std::to_string(look.fPanelOpacity) +
+                                     (openGL ? "_gl" : "_software");
             QK_BaseImage seen;
             QK_BaseImage exported;
             ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
