@@ -518,27 +518,49 @@
         return CycledFrame(frame, keyFrame, target, interp.hold);
     }
 
+    // The moves that the camera leans into at a frame. While a story's pages lie end to end, the timeline's keys of a
+    // page keyed past its end are lost among those that hold its curve, and the export gives the page's own moves: the
+    // camera then leans into those, at the page's own frame, with the holds that the timeline's keys share.
+    function MovesToLeanInto(doc, frame) {
+        const page = doc.PageAt(frame);
+        const layer = page.layer;
+        if (layer instanceof GroupLayer && layer.leanTrack && layer.leanRoll && page.start > 0)
+            return {track: layer.leanTrack, roll: layer.leanRoll, frame: frame - page.start, start: page.start};
+        return {track: doc.cameraTrack, roll: doc.cameraRoll, frame: frame, start: 0};
+    }
+
+    function HoldOf(doc, moves, key) {
+        let interp = moves.track.interp[key];
+        if (moves.start > 0) {
+            const laidOut = doc.cameraTrack.when.indexOf(moves.start + moves.track.when[key]);
+            if (laidOut >= 0)
+                interp = doc.cameraTrack.interp[laidOut];
+        }
+        return Math.max(interp.hold, 0);
+    }
+
     // The camera leans into a move and widens its view, most of all half-way between two keys.
     function LeanIntoMove(doc, frame, camera) {
-        const track = doc.cameraTrack;
-        const shown = FrameOfCameraCycle(track, frame);
+        const moves = MovesToLeanInto(doc, frame);
+        const track = moves.track;
+        const shown = FrameOfCameraCycle(track, moves.frame);
         const key = track.Closest(shown);
         if (key + 1 >= track.Count())
             return;
-        const start = track.when[key] + Math.max(track.interp[key].hold, 0);
+        const start = track.when[key] + HoldOf(doc, moves, key);
         const end = track.when[key + 1];
-        if (shown <= start || shown >= end)
+        if (doc.cameraTilt <= kEpsilon || shown <= start || shown >= end)
             return;
         const to = track.Value(end), from = track.Value(start);
         let moveX = (to.x - from.x) / kFullLeanDistance;
         let moveY = (to.y - from.y) / kFullLeanDistance;
         const moveZ = (to.z - from.z) / kFullLeanDistance;
-        const roll = doc.cameraRoll.Value(shown);
+        const roll = moves.roll.Value(shown);
         const turnedX = moveX * Math.cos(roll) - moveY * Math.sin(roll);
         moveY = moveX * Math.sin(roll) + moveY * Math.cos(roll);
         moveX = turnedX;
         const progress = (shown - start) / (end - start);
-        const strength = kDefaultTilt * (progress < 0.5 ? 2 * progress : 2 - 2 * progress);
+        const strength = doc.cameraTilt * (progress < 0.5 ? 2 * progress : 2 - 2 * progress);
         camera.panTilt.y -= Clamp(moveX, -1, 1) * strength * kGreatestLean;
         camera.panTilt.x += Clamp(moveY, -1, 1) * strength * kGreatestLean;
         camera.zoom *= 1 - 0.5 * strength * Math.min(Math.hypot(moveX, moveY, moveZ), 1);
@@ -787,6 +809,10 @@
         Layer.call(this, data);
         this.groupMask = Number.isInteger(data.groupMask) ? data.groupMask : GROUP_MASK_NONE;
         this.pageEnding = Number.isInteger(data.pageEnding) ? data.pageEnding : 0;
+        // A page's own camera moves, which the camera leans into where the timeline's keys do not show them.
+        const moves = (channel, type) => channel instanceof Channel && channel.type === type && channel.Count() > 0;
+        this.leanTrack = moves(data.leanTrack, 'AnimVec3') ? data.leanTrack : null;
+        this.leanRoll = moves(data.leanRoll, 'AnimVal') ? data.leanRoll : null;
         this.layers = (Array.isArray(data.layers) ? data.layers : []).filter((child) => child instanceof Layer);
         for (const child of this.layers)
             child.parent = this;
@@ -1032,6 +1058,7 @@
         this.cameraZoom = ChannelOr(data.cameraZoom, 'AnimVal', 1);
         this.cameraRoll = ChannelOr(data.cameraRoll, 'AnimVal', 0);
         this.cameraPanTilt = ChannelOr(data.cameraPanTilt, 'AnimVec2', {x: 0, y: 0});
+        this.cameraTilt = Number.isFinite(data.cameraTilt) ? data.cameraTilt : kDefaultTilt;
         this.layers = (Array.isArray(data.layers) ? data.layers : []).filter((layer) => layer instanceof Layer);
         this.soundtrack = SoundSources(data, 'soundtrack');
         this.backgroundAudio = SoundSources(data, 'backgroundAudio');
@@ -1085,6 +1112,17 @@
         }
         return pages.length > 0 ? pages : [{name: '', start: this.startFrame, end: this.endFrame + 1, ending: 0,
                                             layer: null, key: -1}];
+    };
+
+    VexoDoc.prototype.PageAt = function (frame) {
+        if (!this.pagesInOrder)
+            this.pagesInOrder = this.Pages();
+        const pages = this.pagesInOrder;
+        for (let i = pages.length - 1; i > 0; --i) {
+            if (frame >= pages[i].start)
+                return pages[i];
+        }
+        return pages[0];
     };
 
     // Frames where the camera pauses until the reader goes on.

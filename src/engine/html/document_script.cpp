@@ -19,6 +19,7 @@
 #include "engine/html/layer_writer.h"
 #include "engine/io/type_tag.h"
 #include "engine/layer/audio/audio_layer.h"
+#include "engine/layer/base/camera_transform.h"
 #include "engine/vexo_globals.h"
 #include "media/audio/audio_conversion.h"
 #include "media/audio/sound_file.h"
@@ -199,6 +200,11 @@ void WriteSettings(const VexoDoc& doc, QK_IoStream& stream, const QK_Message& op
     stream.JSONWrite("autoPlay", flag("auto_play"), true);
     stream.JSONWrite("fullScreen", options.GetBool("fullScreen"), true);
     stream.JSONWrite("iBooksWidget", options.GetBool("iBooksWidget"), true);
+    // A player that is not told leans the camera as far as a story that was never set to lean otherwise does.
+    const float tilt = doc.CountLayers() > 0 ? doc.Layer(0)->Metadata()->GetOr(kCameraTiltKey, kDefaultCameraTilt)
+                                             : kDefaultCameraTilt;
+    if (tilt != kDefaultCameraTilt)
+        stream.JSONWrite("cameraTilt", tilt, true);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/html/baked_layer_motion.h"
 #include "engine/io/type_tag.h"
+#include "engine/layer/base/camera_transform.h"
 #include "engine/layer/bone/bone_bodies.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/switch/switch_layer.h"
@@ -19,6 +20,8 @@ namespace {
 /// Tells the player to hold a layer's animation until it is triggered.
 constexpr int kDelayedTimingOffset = -5000000;
 constexpr float kNegligible = 1e-6f;
+/// Of a lean, in radians or of the zoom: the page's moves and the timeline's agree to a few in a million.
+constexpr float kSameLean = 1e-5f;
 constexpr float kNearlyOpaque = 0.999999f;
 
 constexpr const char* kMaskingModes[] = {"MASKED",         "NOTMASKED",      "ADD_MASK",       "SUB_MASK",
@@ -78,6 +81,28 @@ bool HasEffectsOnItsPicture(const VexoLayer& layer) {
 bool LosesEffectsInThePlayer(const VexoLayer& layer) {
     return IsOnAtSomeKey(layer.fPerspectiveShadow) || IsOnAtSomeKey(layer.fMotionBlur) ||
            (layer.IsGroupType() && HasEffectsOnItsPicture(layer));
+}
+
+/// Whether the camera, over a page laid out on the timeline, leans into the page's own moves otherwise than into the
+/// timeline's keys, which the player would lean into: where the page is keyed past its end, its moves there are lost
+/// among the keys that hold its curve. The player is then given the page's moves.
+bool LeansOtherwiseThanTheTimeline(GroupLayer& page) {
+    VexoDoc* doc = page.Doc();
+    SwitchLayer* pages = doc ? PlixUtils::PageSwitch(doc) : nullptr;
+    const int start = -page.TimingOffset();
+    if (!pages || page.Parent() != pages || start <= 0)
+        return false;
+    const int64_t end = int64_t{start} + PlixUtils::PageDuration(&page);
+    for (int64_t frame = start; frame < end && frame <= doc->EndFrame(); ++frame) {
+        if (pages->ActiveChild(int(frame)) != &page)
+            continue;
+        const CameraLean shown = CameraLeanAt(*doc, int(frame));
+        const CameraLean timeline = CameraLeanAt(*doc, int(frame), LeanMoveSource::kTimeline);
+        if ((shown.fPanTilt - timeline.fPanTilt).Mag() > kSameLean ||
+            std::abs(shown.fZoom - timeline.fZoom) > kSameLean)
+            return true;
+    }
+    return false;
 }
 
 /// Lets bones bake their locks, dynamics and physics by stepping through their layer's frames. A simulation is
@@ -164,6 +189,10 @@ void LayerWriter::WriteGroup(GroupLayer& group) {
             WriteSkeleton(group);
         else if (group.Metadata()->HasKey(kPageEndingKey))
             fStream.JSONWrite("pageEnding", group.Metadata()->GetInt(kPageEndingKey), true);
+        if (LeansOtherwiseThanTheTimeline(group)) {
+            WriteChannel("leanTrack", group.fCameraTrack);
+            WriteChannel("leanRoll", group.fCameraRoll);
+        }
     }
     WriteLayers(group.Children());
 }

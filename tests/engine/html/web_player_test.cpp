@@ -904,6 +904,73 @@ TEST(WebPlayerFlags, TheStoryPlaysSeeThroughAndFillsTheWindowWhenItSaysSo) {
     }
 }
 
+/// The camera leans into a page's own moves as the movie does, where the page is keyed past its end and the timeline
+/// holds its curve with a key on every frame, and as far as the story is set to lean. A page keyed within its frames
+/// leans into the timeline's keys, and its moves are not written twice.
+TEST(WebPlayerCamera, APageKeyedPastItsEndLeansIntoItsOwnMovesAsInTheMovie) {
+    QK_ImageIo::InitImageLoader();
+    for (const float tilt : {kDefaultCameraTilt, 0.2f}) {
+        SCOPED_TRACE(tilt);
+        MediaFiles files;
+        const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "lean.plix", 2);
+        if (tilt != kDefaultCameraTilt)
+            doc->Layer(0)->Metadata()->Set(kCameraTiltKey, tilt);
+        auto& cut = static_cast<GroupLayer&>(*PlixUtils::GetPage(doc.get(), 0));
+        PlixUtils::SetPageDuration(&cut, 24);
+        auto* photo = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Photo", PlixUtils::GetPanel(&cut, 0)));
+        photo->SetSourceImage(files.Picture("photo.png", Photograph(120, 90)).c_str());
+        photo->fScale.SetValue(0, {0.8f, 0.8f, 1});
+        cut.fCameraTrack.SetValue(40, {1.2f, -0.6f, kDefaultCameraDistance});
+        cut.fCameraZoom.SetValue(0, 2);
+        cut.fCameraZoom.SetValue(40, 4);
+        // The second page is the one being edited, whose moves the document's camera holds.
+        PlixUtils::SetCurrentPage(doc.get(), 1);
+        PlixUtils::SetPageDuration(PlixUtils::GetPage(doc.get(), 1), 24);
+        // Linear keys: a smooth curve's slope at the page's first key would be held by keys laid between.
+        doc->fCameraTrack.SetValue(12, {-0.8f, 0.4f, kDefaultCameraDistance});
+        for (const int frame : {0, 12})
+            doc->fCameraTrack.SetKeyInterp(frame, INTERP_LINEAR, 0, 0);
+
+        const PlaybackTiming timing(*doc);
+        const std::string folder = files.Path("site");
+        ASSERT_TRUE(ExportSite(*doc, folder));
+        std::string script;
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "/scripts"))
+            script += ReadWholeFile(entry.path());
+        const size_t first = script.find("\"leanTrack\"");
+        EXPECT_NE(first, std::string::npos);
+        EXPECT_EQ(script.find("\"leanTrack\"", first + 1), std::string::npos);
+
+        constexpr int kFrames[] = {2, 6, 10, 14, 18, 22, 24, 27, 31, 35};
+        std::string frames;
+        std::vector<float> expected;
+        for (const int frame : kFrames) {
+            frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+            doc->SetCurFrame(frame, false);
+            QK_Matrix matrix;
+            photo->GetFullTransform(frame, &matrix, doc.get());
+            for (const QK_Vector2 corner :
+                 {QK_Vector2(-1, 1), QK_Vector2(1, 1), QK_Vector2(-1, -1), QK_Vector2(1, -1)}) {
+                const QK_Vector2 at =
+                    matrix.Transformed(QK_Vector2(corner.x * photo->Width(), corner.y * photo->Height()) / 2);
+                expected.insert(expected.end(), {at.x, at.y});
+            }
+        }
+        const std::vector<float> played = NumbersPlayed(
+            folder,
+            "((v) => { let l = null; v.doc.ForEachLayer((each) => { if (each.name === 'Photo') l = each; }); "
+            "return [" +
+                frames +
+                "].flatMap((f) => { v.SeekFrame(f); return [[-1, 1], [1, 1], [-1, -1], "
+                "[1, -1]].flatMap((c) => l.FullTransform(v.doc, f).Project(c[0] * l.width / 2, c[1] * l.height / "
+                "2)); }); })(qk.views[0])");
+        ASSERT_EQ(played.size(), expected.size());
+        for (size_t index = 0; index < expected.size(); ++index)
+            EXPECT_NEAR(played[index], expected[index], 1e-3)
+                << "frame " << kFrames[index / 8] << ", corner " << index % 8 / 2;
+    }
+}
+
 /// A panel's edges bow out a little between its corners, and its line's soft outer edge is drawn twice, once under
 /// the panel's content and once on top: the player draws both as the program does. Looked at closely, the top of a
 /// wide panel over a picture shows them.

@@ -17,7 +17,6 @@ namespace {
 constexpr float kFixedCameraDistance = 3.7321f;
 constexpr float kPanelFieldOfView = 0.5235988f;
 
-constexpr float kDefaultTilt = 0.5f;
 constexpr float kGreatestLean = 0.34906587f;  // 20 degrees
 constexpr float kFullLeanDistance = 4;        // The length of a move that leans the camera all the way.
 
@@ -51,8 +50,8 @@ struct MovesToLeanInto {
     int fStart = 0;  ///< Where the page begins on the timeline; 0 for the document's own moves.
 };
 
-MovesToLeanInto LeanMoves(VexoDoc& doc, int frame) {
-    SwitchLayer* pages = PlixUtils::PageSwitch(&doc);
+MovesToLeanInto LeanMoves(VexoDoc& doc, int frame, LeanMoveSource source) {
+    SwitchLayer* pages = source == LeanMoveSource::kAsShown ? PlixUtils::PageSwitch(&doc) : nullptr;
     const GroupLayer* page = pages ? AsGroup(pages->ActiveChild(frame)) : nullptr;
     const int start = page ? -page->TimingOffset() : 0;
     if (start <= 0 || !pages->SwitchValues()->HasKey(pages->DocToLayerFrame(start)))
@@ -71,28 +70,10 @@ int HoldOf(const VexoDoc& doc, const MovesToLeanInto& moves, int key) {
     return std::max(interp.hold, 0);
 }
 
-/// Leans the camera into a move and widens its view, most of all half-way between two keys.
 void LeanIntoMove(VexoDoc& doc, int frame, Camera& camera) {
-    const MovesToLeanInto moves = LeanMoves(doc, frame);
-    const AnimVec3& track = moves.fTrack;
-    const int shown = FrameInCycle(track, moves.fFrame);
-    const int key = track.GetClosestKeyID(shown);
-    if (key + 1 >= track.CountKeys())
-        return;
-    const float tilt =
-        doc.CountLayers() > 0 ? doc.Layer(0)->Metadata()->GetOr("automatic_camera_tilt", kDefaultTilt) : kDefaultTilt;
-    const int start = SaturateToInt(int64_t{track.GetKeyWhen(key)} + HoldOf(doc, moves, key));
-    const int end = track.GetKeyWhen(key + 1);
-    if (tilt <= kEpsilon || shown <= start || shown >= end)
-        return;
-
-    QK_Vector3 move = (track.GetValue(end) - track.GetValue(start)) / kFullLeanDistance;
-    move.Rotate(Z_AXIS, moves.fRoll.GetValue(shown));
-    const float progress = (float(shown) - float(start)) / (float(end) - float(start));
-    const float strength = tilt * (progress < 0.5f ? 2 * progress : 2 - 2 * progress);
-    camera.fPanTilt.y -= std::clamp(move.x, -1.0f, 1.0f) * strength * kGreatestLean;
-    camera.fPanTilt.x += std::clamp(move.y, -1.0f, 1.0f) * strength * kGreatestLean;
-    camera.fZoom *= 1 - 0.5f * strength * std::min(move.Mag(), 1.0f);
+    const CameraLean lean = CameraLeanAt(doc, frame);
+    camera.fPanTilt += lean.fPanTilt;
+    camera.fZoom *= lean.fZoom;
 }
 
 Camera DocumentCamera(VexoDoc& doc, int frame) {
@@ -140,6 +121,31 @@ QK_Matrix FlatCamera(const Camera& camera, float depth) {
 }
 
 }  // namespace
+
+CameraLean CameraLeanAt(VexoDoc& doc, int frame, LeanMoveSource source) {
+    const MovesToLeanInto moves = LeanMoves(doc, frame, source);
+    const AnimVec3& track = moves.fTrack;
+    const int shown = FrameInCycle(track, moves.fFrame);
+    const int key = track.GetClosestKeyID(shown);
+    if (key + 1 >= track.CountKeys())
+        return {};
+    const float tilt = doc.CountLayers() > 0 ? doc.Layer(0)->Metadata()->GetOr(kCameraTiltKey, kDefaultCameraTilt)
+                                             : kDefaultCameraTilt;
+    const int start = SaturateToInt(int64_t{track.GetKeyWhen(key)} + HoldOf(doc, moves, key));
+    const int end = track.GetKeyWhen(key + 1);
+    if (tilt <= kEpsilon || shown <= start || shown >= end)
+        return {};
+
+    QK_Vector3 move = (track.GetValue(end) - track.GetValue(start)) / kFullLeanDistance;
+    move.Rotate(Z_AXIS, moves.fRoll.GetValue(shown));
+    const float progress = (float(shown) - float(start)) / (float(end) - float(start));
+    const float strength = tilt * (progress < 0.5f ? 2 * progress : 2 - 2 * progress);
+    CameraLean lean;
+    lean.fPanTilt.y = 0 - std::clamp(move.x, -1.0f, 1.0f) * strength * kGreatestLean;
+    lean.fPanTilt.x = 0 + std::clamp(move.y, -1.0f, 1.0f) * strength * kGreatestLean;
+    lean.fZoom = 1 - 0.5f * strength * std::min(move.Mag(), 1.0f);
+    return lean;
+}
 
 float FieldOfViewForZoom(float zoom) {
     return std::clamp(kDefaultFieldOfView / zoom, kNarrowestFieldOfView, kWidestFieldOfView);
