@@ -92,6 +92,18 @@ void TellOfLayersShownOtherwise(const HTMLExport& exporter) {
               {AppString("/Strings/OK=OK")});
 }
 
+/// The page plays its sound from the WAVs beside it, which some browsers do not: they need its Ogg Vorbis or MP4.
+void TellOfSoundFilesLeftOut(const HTMLExport& exporter) {
+    const QK_StringList& files = exporter.SoundFilesLeftOut();
+    if (files.Count() == 0)
+        return;
+    ShowAlert(EngineAlert::Kind::Warning,
+              {AppString("/Windows/Main/HTML5SoundFilesLeftOut=Some browsers will play the page without its sound, "
+                         "as these of its sound files could not be made:"),
+               QK_String::Join(files, "\n").Buffer()},
+              {AppString("/Strings/OK=OK")});
+}
+
 }  // namespace
 
 std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOptions& options, bool preview) {
@@ -142,8 +154,10 @@ std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOpt
     if (!stream.Commit())
         return PageError(kResultWriteFailed, page, stream);
     exporter.RemoveEarlierExports();
-    if (!preview)
+    if (!preview) {
         TellOfLayersShownOtherwise(exporter);
+        TellOfSoundFilesLeftOut(exporter);
+    }
     return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "base/io/file_replacement.h"
 #include "base/io/qk_io_stream.h"
 #include "base/text/app_strings.h"
+#include "base/text/qk_string_list.h"
 #include "base/util/scope_guard.h"
 #include "engine/document/soundtrack.h"
 #include "engine/document/vexo_doc.h"
@@ -23,6 +24,8 @@
 #include "engine/vexo_globals.h"
 #include "media/audio/audio_conversion.h"
 #include "media/audio/sound_file.h"
+#include "media/audio/sound_library.h"
+#include "media/audio/vorbis_library.h"
 
 namespace {
 
@@ -84,9 +87,26 @@ std::jthread WriteAside(const std::function<void()>& write) {
     }
 }
 
+/// Why a file of the mix could not be written, where that is known: a library that it needs, or the system's reason.
+QK_String WhyNotWritten(MixFile file, int error) {
+    if (file != kMp4 && !LoadSoundLibrary())
+        return AppString("/Vexo/Document/NoSoundLibrary=The sound library could not be loaded.");
+    if (file == kOgg && !LoadVorbisLibrary())
+        return AppString("/Vexo/Document/NoVorbisEncoder=The Ogg Vorbis encoder could not be loaded.");
+    return error != 0 ? QK_String(std::strerror(error)) : QK_String();
+}
+
+/// The file and, when known, why.
+QK_String NotWritten(const QK_Path& path, MixFile file, int error) {
+    const QK_String why = WhyNotWritten(file, error);
+    return path + (why.IsEmpty() ? why : ": " + why);
+}
+
 /// Writes the mix in every format, unless `reuse` finds it there, and names each file. True when there is any. The
-/// document is mixed here, and the files are encoded side by side; the MP4 is made from the 44100 Hz WAV.
-bool WriteMix(VexoDoc& doc, QK_IoStream& stream, const QK_Path& exportFolder, const Mix& mix, bool reuse) {
+/// document is mixed here, and the files are encoded side by side; the MP4 is made from the 44100 Hz WAV. The Ogg and
+/// MP4 that could not be made are named in `leftOut`, when given.
+bool WriteMix(VexoDoc& doc, QK_IoStream& stream, const QK_Path& exportFolder, const Mix& mix, bool reuse,
+              QK_StringList* leftOut) {
     const ScopedValue scope(doc.fHTML5AudioScope, mix.fScope);
     const QK_String folder = AppString("/Vexo/Document/audio=audio");
     exportFolder.Child(folder).CreateDir();
@@ -118,7 +138,7 @@ bool WriteMix(VexoDoc& doc, QK_IoStream& stream, const QK_Path& exportFolder, co
     }
     const std::vector<float>& low = *lowMix;
     const std::vector<float>& high = *highMix;
-    std::array<int, kMixFileCount> why = {};  // each WAV's errno when it could not be written
+    std::array<int, kMixFileCount> why = {};  // each file's errno when it could not be written
     const auto writeWav = [&](MixFile file, const std::vector<float>& samples, int rate) {
         present[file] = WriteSoundtrack(paths[file], samples, kWav, rate);
         if (!present[file])
@@ -135,8 +155,11 @@ bool WriteMix(VexoDoc& doc, QK_IoStream& stream, const QK_Path& exportFolder, co
                 present[kMp4] = QK_ConvertWAVToMP4Audio(paths[kHighWav], paths[kMp4]);
         }));
         if (!present[kOgg])
-            writers.push_back(
-                WriteAside([&] { present[kOgg] = WriteSoundtrack(paths[kOgg], high, kVorbis, kHighRate); }));
+            writers.push_back(WriteAside([&] {
+                present[kOgg] = WriteSoundtrack(paths[kOgg], high, kVorbis, kHighRate);
+                if (!present[kOgg])
+                    why[kOgg] = SoundtrackWriteErrorNumber();
+            }));
     }
 
     // Every player can play the WAVs, so a mix whose WAV could not be written, as on a full disk, would leave the page
@@ -144,8 +167,12 @@ bool WriteMix(VexoDoc& doc, QK_IoStream& stream, const QK_Path& exportFolder, co
     // out the Ogg or the MP4.
     for (const MixFile file : {kLowWav, kHighWav}) {
         if (!present[file] && !(file == kLowWav ? low : high).empty())
-            stream.SetErrorMessage("Could not write " + paths[file] +
-                                   (why[file] != 0 ? QK_String(": ") + std::strerror(why[file]) : ""));
+            stream.SetErrorMessage("Could not write " + NotWritten(paths[file], file, why[file]));
+    }
+    // Every browser plays the WAVs, but some play a page's sound only from its Ogg or its MP4, and the user is told.
+    for (const MixFile file : {kMp4, kOgg}) {
+        if (leftOut && present[kHighWav] && !present[file])
+            leftOut->Add(NotWritten(paths[file], file, why[file]));
     }
     for (int file = 0; file < kMixFileCount; ++file) {
         // The MP4 is offered only beside its WAV.
@@ -164,8 +191,9 @@ void WriteSound(VexoDoc& doc, QK_IoStream& stream, const QK_Message& options) {
     NoticeMovedSounds(doc);
     if (VexoGlobals::TakeAudioChange() || !preview)
         doc.fHTML5AudioUpToDate = {};
+    auto* leftOut = static_cast<QK_StringList*>(options.GetPtr("soundFilesLeftOut"));
     const auto write = [&](const Mix& mix, bool& upToDate) {
-        upToDate = WriteMix(doc, stream, options.GetString("htmlFolderPath"), mix, upToDate) && preview;
+        upToDate = WriteMix(doc, stream, options.GetString("htmlFolderPath"), mix, upToDate, leftOut) && preview;
     };
     write({"soundtrack", AppString("/Vexo/Document/soundtrack=soundtrack"), kAudioInGroups, doc.StartFrame(),
            doc.EndFrame()},

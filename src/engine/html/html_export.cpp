@@ -62,13 +62,16 @@ bool HTMLExport::ExportHTML() {
     fStillLayers.Clear();
     fLeftOutLayers.Clear();
     fLayersWithoutSomeEffects.Clear();
+    fSoundFilesLeftOut.Clear();
     fOptions->SetPtr("stillLayers", &fStillLayers);
     fOptions->SetPtr("leftOutLayers", &fLeftOutLayers);
     fOptions->SetPtr("layersWithoutEffects", &fLayersWithoutSomeEffects);
+    fOptions->SetPtr("soundFilesLeftOut", &fSoundFilesLeftOut);
     const ScopeGuard forget([this] {
         fOptions->SetPtr("stillLayers", nullptr);
         fOptions->SetPtr("leftOutLayers", nullptr);
         fOptions->SetPtr("layersWithoutEffects", nullptr);
+        fOptions->SetPtr("soundFilesLeftOut", nullptr);
     });
     const KeptBoneRecords kept(*fDoc);
     return WriteScript();

@@ -41,6 +41,9 @@ public:
     /// perspective shadow and motion blur, which follow its placement in each frame, and a group's effects but its
     /// blur and opacity, as the player draws the group's layers one by one.
     const QK_StringList& LayersWithoutSomeEffects() const { return fLayersWithoutSomeEffects; }
+    /// After the export, the sound files that it could not make beside the WAVs, each with why when that is known:
+    /// some browsers play the page's sound only from its Ogg Vorbis or its MP4.
+    const QK_StringList& SoundFilesLeftOut() const { return fSoundFilesLeftOut; }
 
 private:
     bool WriteHead();
@@ -61,4 +64,5 @@ private:
     QK_StringList fStillLayers;
     QK_StringList fLeftOutLayers;
     QK_StringList fLayersWithoutSomeEffects;
+    QK_StringList fSoundFilesLeftOut;
 };

@@ -332,6 +332,31 @@ TEST_F(ProjectFiles, AGatheringWhoseBillOfMaterialsCannotBeWrittenFails) {
     EXPECT_FALSE(Exists(fHome.Path("Other")));
 }
 
+// The page plays its sound from its WAVs, which some browsers do not: an Ogg Vorbis that could not be made, here for a
+// folder of the user's in its place, is named to the user, and the export goes on without it.
+TEST_F(ProjectFiles, AnExportWhoseOggCannotBeMadeSaysSo) {
+    const MediaFiles files;
+    Send(Msg::ImportSound, files.Sound("voice.wav", "0.5", 1));
+    ASSERT_TRUE(WaitFor([] { return Doc()->SelLayer() && Doc()->SelLayer()->LayerType() == LT_AUDIO; }));
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    const std::string folder = fHome.Path("Story");
+    const std::string mine = fHome.Write("Story/audio/soundtrack.ogg/mine.txt", "the user's");
+
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = folder}, false), nullptr);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre(testing::HasSubstr("Some browsers will play the page without its sound")));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::StartsWith(folder + "/audio/soundtrack.ogg: ")));
+    const std::string script = ScriptOf(folder);
+    EXPECT_THAT(script, testing::HasSubstr("soundtrack_wav_hi"));
+    EXPECT_THAT(script, testing::Not(testing::HasSubstr("soundtrack_ogg")));
+    EXPECT_EQ(ReadWholeFile(mine), "the user's");
+
+    // Made at last, it is named no more.
+    std::filesystem::remove_all(folder + "/audio/soundtrack.ogg");
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = folder}, false), nullptr);
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    EXPECT_THAT(ScriptOf(folder), testing::HasSubstr("soundtrack_ogg"));
+}
+
 TEST_F(ProjectFiles, AnExportIntoAFolderOfTheUsersReplacesOnlyItsOwnFiles) {
     const std::string folder = fHome.Path("Story");
     const std::string mine = fHome.Write("Story/Story.plix", "the user's");
