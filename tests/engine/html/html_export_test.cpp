@@ -29,6 +29,7 @@
 #include "tests/engine/support/media_scene.h"
 #include "tests/engine/support/rigged_arm.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -140,6 +141,29 @@ TEST_F(HTMLExportTest, TheScriptHoldsJSONWhateverTheTextsAndPanels) {
     EXPECT_THAT(background, testing::ElementsAre("backgroundAudio_wav_lo", "backgroundAudio_wav_hi",
                                                  "backgroundAudio_mp4", "backgroundAudio_ogg"));
     EXPECT_TRUE(json["backgroundAudio"].GetBool());
+}
+
+/// Where the sound library cannot be loaded, as when the Vorbis library that it needs is broken, the export fails and
+/// says why, naming the sound file. The test runs again in a program of its own that finds the broken library first.
+TEST_F(HTMLExportTest, ASoundWrittenWithoutTheSoundLibrarySaysWhyItFailed) {
+    constexpr const char* kSoundVariable = "PANELVIA_TEST_SOUND";
+    if (const char* sound = std::getenv(kSoundVariable)) {
+        PlixUtils::SetBackgroundAudio(fDoc.get(), sound);
+        EXPECT_FALSE(Export());
+        EXPECT_THAT(fFailure, testing::EndsWith("backgroundaudio_lo.wav: The sound library could not be loaded."));
+        return;
+    }
+    const TempDir scratch;
+    const std::string broken =
+        std::filesystem::path(scratch.Write("broken/libvorbisenc.so.2", "not a library")).parent_path();
+    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+    const ProgramResult result =
+        RunProgram({"env", "LD_LIBRARY_PATH=" + broken,
+                    std::string(kSoundVariable) + "=" + fFiles.Sound("tone.wav", "sin(440*t)", 1),
+                    "TMPDIR=" + scratch.Path(), std::filesystem::read_symlink("/proc/self/exe").string(),
+                    std::string("--gtest_filter=") + test.test_suite_name() + "." + test.name()});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, testing::HasSubstr("[  PASSED  ] 1 test"));
 }
 
 TEST_F(HTMLExportTest, ThePageLinksThePlayerInItsFolderOrOverHTTPS) {
