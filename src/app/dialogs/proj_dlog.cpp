@@ -9,6 +9,7 @@
 #include "base/message/qk_message.h"
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/layer/base/camera_transform.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
@@ -39,11 +40,9 @@ enum : int {
 };
 
 // Metadata of the page switch that only this dialog writes.
-constexpr const char* kCameraTiltKey = "automatic_camera_tilt";
 constexpr const char* kTransparentBackgroundKey = "transparent_background";
 constexpr const char* kAutoPlayKey = "auto_play";
 
-constexpr float kDefaultTilt = 0.5f;
 constexpr int kTiltSteps = 1000;
 constexpr int kFieldWidth = 64;
 constexpr int kButtonWidth = 64;
@@ -297,7 +296,7 @@ void ProjDlog::LoadControls() {
     fFrameRate->SetValue(fDoc->Fps());
     fPanelDuration->SetValue(StoryValue(fDoc, kDefaultPanelDurationKey, Rounded(fDoc->Fps())));
     fPanelOpacity->SetValue(Rounded(StoryValue(fDoc, kAutomaticPanelOpacityKey, kDefaultAutomaticPanelOpacity) * 100));
-    fCameraTilt->SetValue(Rounded(StoryValue(fDoc, kCameraTiltKey, kDefaultTilt) * kTiltSteps));
+    fCameraTilt->SetValue(Rounded(StoryValue(fDoc, kCameraTiltKey, kDefaultCameraTilt) * kTiltSteps));
     fBackColor->SetValue(fDoc->BackCol());
     fAudioPath = PlixUtils::BackgroundAudio(fDoc);
     fBackgroundAudio->SetValue(!fAudioPath.IsEmpty());
