@@ -40,6 +40,8 @@ OPTIONS = {
     "hang": "",                # a path prefix that is never answered
     "slow": "",                # a path prefix answered only after a second, as by a portal under load
     "huge": "",                # a path prefix answered with more than a client should hold of a reply
+    "framing": "",             # "chunked", "unframed" (ended by closing) or "short" (closed before its length), then
+                               # a blank and the path prefix whose replies are sent so
     "save": "",                # a folder for what uploads bring
     "fb-reply": '{"id": "1234"}',
     "fb-status": "200",
@@ -74,13 +76,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def reply(self, status, body=b"", content_type="text/plain", headers=()):
         if isinstance(body, str):
             body = body.encode()
+        framing, _, prefix = OPTIONS["framing"].partition(" ")
+        if not framing or not self.path.startswith(prefix):
+            framing = "length"
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         for name, value in headers:
             self.send_header(name, value)
-        self.send_header("Content-Length", str(len(body)))
+        if framing == "chunked":
+            self.send_header("Transfer-Encoding", "chunked")
+        elif framing == "short":
+            self.send_header("Content-Length", str(len(body) + 100))
+        elif framing == "length":
+            self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        self.wfile.write(body)
+        if framing == "chunked":
+            half = len(body) // 2
+            for piece in (body[:half], body[half:]):
+                if piece:
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.wfile.write(b"0\r\n\r\n")
+        else:
+            self.wfile.write(body)
+        if framing in ("unframed", "short"):
+            self.close_connection = True
 
     def endless(self):
         """17 MiB of JSON text in chunks, without a length that would warn the client; whatever it still reads of it

@@ -188,6 +188,13 @@ TEST_F(Uploading, FacebookFailuresEndWithTheirCodes) {
         {"done in no words", {"fb-reply", ""}, 6, kUnreadableReply},
         {"done in JSON that is not an object", {"fb-reply", "[{\"id\": \"1234\"}]"}, 6, kUnreadableReply},
         {"a reply too large to hold", {"huge", "/me/videos"}, 6, "Maximum file size exceeded"},
+        // A reply that ends with its connection, its object cut short by a proxy or a network that gave up.
+        {"done in an object cut short",
+         {"framing", "unframed /me/videos", "fb-reply", R"({"id": "12)"},
+         6,
+         kUnreadableReply},
+        {"done in an object whose end never came", {"framing", "short /me/videos"}, 6, "Transferred a partial file"},
+        {"done in chunks", {"framing", "chunked /me/videos"}, 0, ""},
     };
     for (const Outcome& outcome : outcomes) {
         SCOPED_TRACE(outcome.name);
@@ -301,6 +308,15 @@ TEST_F(Uploading, YouTubeRefusalsAndFailuresEndWithTheirCodes) {
         {"no session address", {"yt-session", " "}, 6, "HTTP/1.1 200 OK"},
         {"sent, in words that are not JSON", {"yt-reply", "<html>Welcome</html>"}, 6, kUnreadableReply},
         {"sent, in no words", {"yt-reply", ""}, 6, kUnreadableReply},
+        {"sent, in an object cut short",
+         {"framing", "unframed /upload/session", "yt-reply", R"({"id": "vi)"},
+         6,
+         kUnreadableReply},
+        {"sent, in an object whose end never came",
+         {"framing", "short /upload/session"},
+         6,
+         "Transferred a partial file"},
+        {"sent, in chunks", {"framing", "chunked /upload"}, 0, ""},
         // The sign-in service's own words for a code or a stored sign-in that it no longer takes.
         {"grant described",
          {"yt-token-reply", R"({"error":"invalid_grant","error_description":"Bad grant"})"},
