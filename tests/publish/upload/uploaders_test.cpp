@@ -181,6 +181,7 @@ TEST_F(Uploading, FacebookFailuresEndWithTheirCodes) {
          "Missing authentication token"},
         {"never signed in", {"fb-check", "pending"}, 3, "Timed Out"},
         {"service error", {"fb-reply", "{\"error\": {\"message\": \"Bad video\"}}"}, 6, "Bad video"},
+        {"service error in words alone", {"fb-reply", R"({"error": "Bad video"})"}, 6, ""},
         {"bare status", {"fb-status", "500", "fb-reply", ""}, 6, "HTTP/1.1 500 Internal Server Error"},
         {"not JSON", {"fb-status", "502", "fb-reply", "<html>"}, 6, "HTTP/1.1 502 Bad Gateway"},
         // A page of something in the way, such as a proxy's, tells nothing of the video: it did not go up.
