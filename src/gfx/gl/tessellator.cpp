@@ -53,55 +53,174 @@ double Turn(QK_Vector2 a, QK_Vector2 b, QK_Vector2 c) {
     return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
 }
 
-/// Whether two sides of the contours cross, other than where they meet end to end. Sides are sorted into a grid of
-/// about one a cell, and compared within each cell. Past a budget the answer is no, and the outline is cut whole as
-/// it always was: an outline that crosses itself often shows it in the first cells, and one that crosses itself rarely
-/// costs the cutter little as a whole. The budget is of comparisons, which run out where many sides crowd into a few
-/// cells, and of places in the grid, which sides that reach across many cells fill, as the spokes of a star do.
-bool CrossesItself(const std::vector<Contour>& contours, QK_Vector2 least, QK_Vector2 most, size_t points) {
-    struct Side {
-        QK_Vector2 from, to;
-    };
-    std::vector<Side> sides;
-    for (const Contour& contour : contours) {
-        for (size_t index = 0; index < contour.size(); ++index)
-            sides.push_back({contour[index == 0 ? contour.size() - 1 : index - 1], contour[index]});
-    }
-    const int side = std::max(1, int(std::sqrt(double(points))));
-    const QK_Vector2 cell((most.x - least.x) / float(side), (most.y - least.y) / float(side));
-    const auto column = [&](float x) { return std::clamp(int((x - least.x) / cell.x), 0, side - 1); };
-    const auto row = [&](float y) { return std::clamp(int((y - least.y) / cell.y), 0, side - 1); };
-    std::vector<std::vector<uint32_t>> cells(size_t(side) * size_t(side));
-    size_t places = 16 * sides.size();
-    for (uint32_t index = 0; index < sides.size(); ++index) {
-        const auto [from, to] = sides[index];
-        const int left = column(std::min(from.x, to.x));
-        const int right = column(std::max(from.x, to.x));
-        const int bottom = row(std::min(from.y, to.y));
-        const int top = row(std::max(from.y, to.y));
-        const size_t extent = size_t(right - left + 1) * size_t(top - bottom + 1);
-        if (extent > places)
-            return false;
-        places -= extent;
-        for (int y = bottom; y <= top; ++y) {
-            for (int x = left; x <= right; ++x)
-                cells[size_t(y) * size_t(side) + size_t(x)].push_back(index);
+struct Side {
+    QK_Vector2 from, to;
+};
+
+/// Whether two sides cross, other than where they meet end to end.
+bool Cross(const Side& one, const Side& other) {
+    const auto [a, b] = one;
+    const auto [c, d] = other;
+    return Turn(a, b, c) * Turn(a, b, d) < 0 && Turn(c, d, a) * Turn(c, d, b) < 0;
+}
+
+/// The sides of the contours in a tree of boxes: each node holds a run of sides, split at its middle across the longer
+/// extent of their centres, so that a leaf holds a few neighbouring sides however they crowd the outline's box.
+class SideTree {
+public:
+    explicit SideTree(const std::vector<Contour>& contours) {
+        for (const Contour& contour : contours) {
+            for (size_t index = 0; index < contour.size(); ++index)
+                fSides.push_back({contour[index == 0 ? contour.size() - 1 : index - 1], contour[index]});
         }
+        if (!fSides.empty())
+            Build(0, fSides.size());
     }
-    size_t budget = 64 * sides.size();
-    for (const std::vector<uint32_t>& within : cells) {
-        for (size_t first = 0; first < within.size(); ++first) {
-            for (size_t second = first + 1; second < within.size(); ++second) {
-                if (budget-- == 0)
+
+    /// Whether two sides cross. The sides within each leaf are compared first, where an outline that crosses itself
+    /// often shows it, then those of every two nodes whose boxes overlap. Past a budget of comparisons the answer is
+    /// no: an outline whose sides all reach across one another, as the spokes of a star do, spends it.
+    bool CrossesItself() {
+        fBudget = 64 * fSides.size();
+        for (const Node& node : fNodes) {
+            if (node.fLow == kLeaf && Compare(node, node))
+                return true;
+        }
+        return !fNodes.empty() && Among(fNodes[0]);
+    }
+
+private:
+    static constexpr size_t kSidesInALeaf = 32;
+    static constexpr size_t kLeaf = 0;  ///< No child is the root.
+
+    struct Node {
+        QK_Vector2 fLeast, fMost;  ///< Of the ends of its sides.
+        size_t fFirst, fEnd;       ///< Its run of sides.
+        size_t fLow = kLeaf, fHigh = kLeaf;
+    };
+
+    static QK_Vector2 Centre(const Side& side) {
+        return {side.from.x * 0.5f + side.to.x * 0.5f, side.from.y * 0.5f + side.to.y * 0.5f};
+    }
+
+    size_t Build(size_t first, size_t end) {
+        const size_t at = fNodes.size();
+        Node node{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}, first, end};
+        QK_Vector2 least(INFINITY, INFINITY), most(-INFINITY, -INFINITY);
+        for (size_t index = first; index < end; ++index) {
+            for (const QK_Vector2 point : {fSides[index].from, fSides[index].to}) {
+                node.fLeast = {std::min(node.fLeast.x, point.x), std::min(node.fLeast.y, point.y)};
+                node.fMost = {std::max(node.fMost.x, point.x), std::max(node.fMost.y, point.y)};
+            }
+            const QK_Vector2 centre = Centre(fSides[index]);
+            least = {std::min(least.x, centre.x), std::min(least.y, centre.y)};
+            most = {std::max(most.x, centre.x), std::max(most.y, centre.y)};
+        }
+        fNodes.push_back(node);
+        if (end - first > kSidesInALeaf) {
+            const bool across = double(most.x) - least.x >= double(most.y) - least.y;
+            const size_t middle = first + (end - first) / 2;
+            std::nth_element(fSides.begin() + ptrdiff_t(first), fSides.begin() + ptrdiff_t(middle),
+                             fSides.begin() + ptrdiff_t(end), [across](const Side& one, const Side& other) {
+                                 return across ? Centre(one).x < Centre(other).x : Centre(one).y < Centre(other).y;
+                             });
+            const size_t low = Build(first, middle);
+            const size_t high = Build(middle, end);
+            fNodes[at].fLow = low;
+            fNodes[at].fHigh = high;
+        }
+        return at;
+    }
+
+    /// Whether a side of one leaf crosses a side of the other, or of the same. False too when the budget runs out.
+    bool Compare(const Node& one, const Node& other) {
+        for (size_t first = one.fFirst; first < one.fEnd; ++first) {
+            for (size_t second = &one == &other ? first + 1 : other.fFirst; second < other.fEnd; ++second) {
+                if (fBudget == 0)
                     return false;
-                const auto [a, b] = sides[within[first]];
-                const auto [c, d] = sides[within[second]];
-                if (Turn(a, b, c) * Turn(a, b, d) < 0 && Turn(c, d, a) * Turn(c, d, b) < 0)
+                --fBudget;
+                if (Cross(fSides[first], fSides[second]))
                     return true;
             }
         }
+        return false;
     }
-    return false;
+
+    /// Whether sides in different children of the node cross, at any depth.
+    bool Among(const Node& node) {
+        if (node.fLow == kLeaf || fBudget == 0)
+            return false;
+        return Between(fNodes[node.fLow], fNodes[node.fHigh]) || Among(fNodes[node.fLow]) || Among(fNodes[node.fHigh]);
+    }
+
+    bool Between(const Node& one, const Node& other) {
+        if (fBudget == 0 || one.fMost.x < other.fLeast.x || other.fMost.x < one.fLeast.x ||
+            one.fMost.y < other.fLeast.y || other.fMost.y < one.fLeast.y)
+            return false;
+        --fBudget;  // The walk over overlapping nodes costs too, where the sides reach across one another.
+        if (one.fLow == kLeaf && other.fLow == kLeaf)
+            return Compare(one, other);
+        const bool splitOne =
+            other.fLow == kLeaf || (one.fLow != kLeaf && one.fEnd - one.fFirst >= other.fEnd - other.fFirst);
+        if (splitOne)
+            return Between(fNodes[one.fLow], other) || Between(fNodes[one.fHigh], other);
+        return Between(one, fNodes[other.fLow]) || Between(one, fNodes[other.fHigh]);
+    }
+
+    std::vector<Side> fSides;
+    std::vector<Node> fNodes;  ///< The root first.
+    size_t fBudget = 0;
+};
+
+/// Borders for cells along one axis that hold about as many of the coordinates each, the outermost exactly at the
+/// extremes, so that no point is left out. Each inner border lies halfway between two coordinates, so that few
+/// points fall on one; repeated coordinates give fewer cells.
+std::vector<float> Quantiles(std::vector<float> coordinates, size_t cells) {
+    std::ranges::sort(coordinates);
+    std::vector<float> at{coordinates.front()};
+    for (size_t cell = 1; cell < cells; ++cell) {
+        const size_t index = cell * coordinates.size() / cells;
+        const float border = coordinates[index - 1] * 0.5f + coordinates[index] * 0.5f;
+        if (border > at.back() && border < coordinates.back())
+            at.push_back(border);
+    }
+    at.push_back(coordinates.back());
+    return at;
+}
+
+/// Borders of cells of the same size, the outermost exactly at the extremes.
+std::vector<float> Evenly(float low, float high, size_t cells) {
+    std::vector<float> at{low};
+    for (size_t cell = 1; cell < cells; ++cell) {
+        const float border = low + (high - low) * float(cell) / float(cells);
+        if (border > at.back() && border < high)
+            at.push_back(border);
+    }
+    at.push_back(high);
+    return at;
+}
+
+/// About the most points that one cell of the grid holds once cut: its own, and two for each border that a side
+/// ending in it crosses, where the cut adds a point on each side of the border.
+size_t Fullest(const std::vector<Contour>& contours, const std::vector<float>& rows,
+               const std::vector<float>& columns) {
+    const auto cell = [](const std::vector<float>& borders, float at) {
+        return size_t(std::upper_bound(borders.begin() + 1, borders.end() - 1, at) - borders.begin() - 1);
+    };
+    const auto apart = [](size_t one, size_t other) { return one > other ? one - other : other - one; };
+    std::vector<size_t> counts((rows.size() - 1) * (columns.size() - 1));
+    for (const Contour& contour : contours) {
+        size_t row = contour.empty() ? 0 : cell(rows, contour.back().y);
+        size_t column = contour.empty() ? 0 : cell(columns, contour.back().x);
+        for (const QK_Vector2 point : contour) {
+            const size_t nextRow = cell(rows, point.y), nextColumn = cell(columns, point.x);
+            counts[nextRow * (columns.size() - 1) + nextColumn] +=
+                1 + 2 * (apart(row, nextRow) + apart(column, nextColumn));
+            row = nextRow;
+            column = nextColumn;
+        }
+    }
+    return std::ranges::max(counts);
 }
 
 /// With x and y swapped, so that a strip across the other axis is clipped alike.
@@ -109,6 +228,28 @@ Contour Transposed(Contour contour) {
     for (QK_Vector2& point : contour)
         std::swap(point.x, point.y);
     return contour;
+}
+
+/// Clips the pieces to the strips between the borders `first` to `end` on y, halving the strips at each step, so
+/// that pieces that leave a part of the outline's box leave its work too; `visit` gets each strip's pieces that
+/// enclose something. Both halves find a side's crossing of their shared border in the same piece.
+template <class Visit>
+void CutInStrips(const std::vector<Contour>& pieces, const std::vector<float>& borders, size_t first, size_t end,
+                 const Visit& visit) {
+    if (end - first == 1) {
+        visit(pieces);
+        return;
+    }
+    const size_t middle = first + (end - first) / 2;
+    for (const auto& [low, high] : {std::pair{first, middle}, {middle, end}}) {
+        std::vector<Contour> kept;
+        for (const Contour& piece : pieces) {
+            if (Contour part = ClipToStrip(piece, borders[low], borders[high]); part.size() >= 3)
+                kept.push_back(std::move(part));
+        }
+        if (!kept.empty())
+            CutInStrips(kept, borders, low, high, visit);
+    }
 }
 
 }  // namespace
@@ -177,41 +318,57 @@ std::vector<Tessellator::Triangle> Tessellator::TriangulateInCells(const std::ve
         }
         points += kept.size();
     }
-    const int side = int(std::ceil(std::sqrt(double(points) / double(std::max<size_t>(pointsPerCell, 1)))));
     // An outline that does not cross itself costs the cutter no more as a whole, and is cut as before.
-    if (side < 2 || !(most.x > least.x) || !(most.y > least.y) || !CrossesItself(finite, least, most, points))
+    const size_t perCell = std::max<size_t>(pointsPerCell, 1);
+    if (points <= perCell || !(most.x > least.x) || !(most.y > least.y) || !SideTree(finite).CrossesItself())
         return Triangulate(contours);
 
-    // The cells' borders, the outermost exactly at the extremes, so that no point is left out.
-    const auto borders = [side](float low, float high) {
-        std::vector<float> at{low};
-        for (int cell = 1; cell < side; ++cell)
-            at.push_back(low + (high - low) * float(cell) / float(side));
-        at.push_back(high);
-        return at;
-    };
-    const std::vector<float> rows = borders(least.y, most.y);
-    const std::vector<float> columns = borders(least.x, most.x);
-    std::vector<Triangle> triangles;
-    for (int row = 0; row < side; ++row) {
-        std::vector<Contour> strip;
-        for (const Contour& contour : finite) {
-            if (Contour piece = ClipToStrip(contour, rows[row], rows[row + 1]); piece.size() >= 3)
-                strip.push_back(Transposed(std::move(piece)));
+    // The cells follow the points, which along an outline crowd a part of its box. Borders of cells of the same size
+    // and borders that share the points out evenly along each axis are tried, in twice as many cells each time, until
+    // the fullest cell holds no more than its share; the fewest cells are kept unless more hold a quarter fewer points.
+    // With as many rows as shares, each row holds about one share of the outline's own points.
+    std::vector<float> xs, ys;
+    for (const Contour& contour : finite) {
+        for (const QK_Vector2 point : contour) {
+            xs.push_back(point.x);
+            ys.push_back(point.y);
         }
-        for (int column = 0; column < side && !strip.empty(); ++column) {
-            std::vector<Contour> cell;
-            for (const Contour& piece : strip) {
-                if (Contour part = ClipToStrip(piece, columns[column], columns[column + 1]); part.size() >= 3)
-                    cell.push_back(Transposed(std::move(part)));
+    }
+    const size_t mostCells = (points + perCell - 1) / perCell;
+    std::vector<float> rows, columns;
+    size_t fullest = SIZE_MAX;
+    for (size_t cells = std::max<size_t>(2, size_t(std::ceil(std::sqrt(double(mostCells))))); fullest > perCell;
+         cells *= 2) {
+        const size_t across = std::min(cells, mostCells);
+        for (const bool even : {true, false}) {
+            std::vector<float> tryRows = even ? Evenly(least.y, most.y, across) : Quantiles(ys, across);
+            std::vector<float> tryColumns = even ? Evenly(least.x, most.x, across) : Quantiles(xs, across);
+            if (const size_t full = Fullest(finite, tryRows, tryColumns); full < fullest / 4 * 3) {
+                fullest = full;
+                rows = std::move(tryRows);
+                columns = std::move(tryColumns);
             }
+        }
+        if (across == mostCells)
+            break;
+    }
+
+    std::vector<Triangle> triangles;
+    CutInStrips(finite, rows, 0, rows.size() - 1, [&](const std::vector<Contour>& strip) {
+        std::vector<Contour> across;
+        for (const Contour& piece : strip)
+            across.push_back(Transposed(piece));
+        CutInStrips(across, columns, 0, columns.size() - 1, [&](const std::vector<Contour>& parts) {
+            std::vector<Contour> cell;
+            for (const Contour& part : parts)
+                cell.push_back(Transposed(part));
             // The cell's own sides along its borders overlap where the outline left it, which leaves the cutter
             // triangles of no area there.
             std::ranges::copy_if(Triangulate(cell), std::back_inserter(triangles), [](const Triangle& triangle) {
                 return (triangle[1] - triangle[0]).Cross(triangle[2] - triangle[0]) != 0;
             });
-        }
-    }
+        });
+    });
     return triangles;
 }
 

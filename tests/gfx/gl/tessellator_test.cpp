@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "base/math/numeric.h"
 #include "gfx/gl/tessellator.h"
@@ -87,4 +88,59 @@ TEST(Tessellator, AnOutlineThatDoesNotCrossItselfIsCutWholeAsBefore) {
     const auto spokesWhole = Tessellator().Triangulate(spokes);
     const auto spokesCut = Tessellator().TriangulateInCells(spokes, kPointsPerCell);
     EXPECT_TRUE(spokesCut == spokesWhole) << spokesCut.size() << " triangles against " << spokesWhole.size();
+}
+
+namespace {
+
+/// The length of the triangles' sides that no other triangle shares: the outline, cut where the cutter split it, and
+/// any crack or side that ends inside another.
+double OpenLength(const std::vector<Tessellator::Triangle>& triangles) {
+    std::map<std::pair<std::pair<float, float>, std::pair<float, float>>, int> sides;
+    for (const Tessellator::Triangle& triangle : triangles) {
+        for (int corner = 0; corner < 3; ++corner) {
+            std::pair<float, float> from{triangle[corner].x, triangle[corner].y};
+            std::pair<float, float> to{triangle[(corner + 1) % 3].x, triangle[(corner + 1) % 3].y};
+            ++sides[std::minmax(from, to)];
+        }
+    }
+    double length = 0;
+    for (const auto& [side, count] : sides) {
+        if (count == 1)
+            length += std::hypot(double(side.second.first) - side.first.first,
+                                 double(side.second.second) - side.first.second);
+    }
+    return length;
+}
+
+}  // namespace
+
+// Bow ties along a thin arm that winds out from one corner of its box: the sides crowd a few cells of a grid over the
+// box, where the test for crossings ran out of comparisons and cut the whole, and cells sized as if the points were
+// spread over the box held many thousands of points. Cut in cells that follow the points, no triangle reaches across
+// more than a small part of the arm, and the cells meet without cracks.
+TEST(Tessellator, AnOutlineThatCrossesItselfInAPartOfItsBoxIsCutInCellsThatFollowIt) {
+    Contour arm;
+    constexpr int kTies = 2500;
+    for (int tie = 0; tie < kTies; ++tie) {
+        for (const auto& [share, radius] : {std::pair{0.f, 0.5f}, {0.8f, 0.4f}, {0.f, 0.4f}, {0.8f, 0.5f}}) {
+            const float turn = kTwoPiF / 4 * (float(tie) + share) / kTies;
+            const float from = radius * 0.1f + 0.1f + 0.8f * turn / kTwoPiF;
+            arm.push_back({from * std::cos(turn) - 0.6f, from * std::sin(turn)});
+        }
+    }
+    // The ring of bow ties fills its box, whose sides reach across a tenth of it.
+    for (const auto& [outline, reach] : {std::pair{std::vector<Contour>{arm}, 0.05f},
+                                         {{Contour(arm.rbegin(), arm.rend())}, 0.05f},
+                                         {{RingOfBowTies()}, 0.11f}}) {
+        const auto whole = Tessellator().Triangulate(outline);
+        const auto cells = Tessellator().TriangulateInCells(outline, kPointsPerCell);
+        EXPECT_NEAR(AreaOf(cells), AreaOf(whole), AreaOf(whole) * 1e-5);
+        EXPECT_NEAR(OpenLength(cells), OpenLength(whole), OpenLength(whole) * 1e-6);
+        float widest = 0;
+        for (const auto& [a, b, c] : cells) {
+            for (const QK_Vector2 side : {b - a, c - b, a - c})
+                widest = std::max({widest, std::abs(side.x), std::abs(side.y)});
+        }
+        EXPECT_LT(widest, reach) << outline[0].size() << " points";
+    }
 }
