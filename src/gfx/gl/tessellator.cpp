@@ -172,33 +172,43 @@ private:
     size_t fBudget = 0;
 };
 
-/// Borders for cells along one axis that hold about as many of the coordinates each, the outermost exactly at the
-/// extremes, so that no point is left out. Each inner border lies halfway between two coordinates, so that few
-/// points fall on one; repeated coordinates give fewer cells.
-std::vector<float> Quantiles(std::vector<float> coordinates, size_t cells) {
-    std::ranges::sort(coordinates);
-    std::vector<float> at{coordinates.front()};
-    for (size_t cell = 1; cell < cells; ++cell) {
-        const size_t index = cell * coordinates.size() / cells;
-        const float border = coordinates[index - 1] * 0.5f + coordinates[index] * 0.5f;
-        if (border > at.back() && border < coordinates.back())
-            at.push_back(border);
-    }
-    at.push_back(coordinates.back());
-    return at;
-}
+/// Borders for cells along one axis, from the sorted coordinates of the points, the outermost exactly at the extremes,
+/// so that no point is left out. An inner border that would pass through points moves halfway to the next, as a side
+/// along a border would be cut on both sides of it, each time differently.
+class Borders {
+public:
+    explicit Borders(std::vector<float> coordinates) : fSorted(std::move(coordinates)) { std::ranges::sort(fSorted); }
 
-/// Borders of cells of the same size, the outermost exactly at the extremes.
-std::vector<float> Evenly(float low, float high, size_t cells) {
-    std::vector<float> at{low};
-    for (size_t cell = 1; cell < cells; ++cell) {
-        const float border = low + (high - low) * float(cell) / float(cells);
-        if (border > at.back() && border < high)
-            at.push_back(border);
+    /// Cells of the same size.
+    std::vector<float> Even(size_t cells) const {
+        const float low = fSorted.front(), high = fSorted.back();
+        return Place(cells, [&](size_t cell) { return low + (high - low) * float(cell) / float(cells); });
     }
-    at.push_back(high);
-    return at;
-}
+
+    /// Cells that hold about as many of the coordinates each; repeated coordinates give fewer cells.
+    std::vector<float> Sharing(size_t cells) const {
+        return Place(cells, [&](size_t cell) { return fSorted[cell * fSorted.size() / cells]; });
+    }
+
+private:
+    template <class Border>
+    std::vector<float> Place(size_t cells, const Border& border) const {
+        std::vector<float> at{fSorted.front()};
+        for (size_t cell = 1; cell < cells; ++cell) {
+            float place = border(cell);
+            if (const auto on = std::ranges::lower_bound(fSorted, place); on != fSorted.end() && *on == place) {
+                const auto next = std::ranges::upper_bound(fSorted, place);
+                place = next == fSorted.end() ? place : place * 0.5f + *next * 0.5f;
+            }
+            if (place > at.back() && place < fSorted.back() && !std::ranges::binary_search(fSorted, place))
+                at.push_back(place);
+        }
+        at.push_back(fSorted.back());
+        return at;
+    }
+
+    std::vector<float> fSorted;
+};
 
 /// About the most points that one cell of the grid holds once cut: its own, and two for each border that a side
 /// ending in it crosses, where the cut adds a point on each side of the border.
@@ -327,13 +337,14 @@ std::vector<Tessellator::Triangle> Tessellator::TriangulateInCells(const std::ve
     // and borders that share the points out evenly along each axis are tried, in twice as many cells each time, until
     // the fullest cell holds no more than its share; the fewest cells are kept unless more hold a quarter fewer points.
     // With as many rows as shares, each row holds about one share of the outline's own points.
-    std::vector<float> xs, ys;
+    std::vector<float> along, up;
     for (const Contour& contour : finite) {
         for (const QK_Vector2 point : contour) {
-            xs.push_back(point.x);
-            ys.push_back(point.y);
+            along.push_back(point.x);
+            up.push_back(point.y);
         }
     }
+    const Borders xs(std::move(along)), ys(std::move(up));
     const size_t mostCells = (points + perCell - 1) / perCell;
     std::vector<float> rows, columns;
     size_t fullest = SIZE_MAX;
@@ -341,8 +352,8 @@ std::vector<Tessellator::Triangle> Tessellator::TriangulateInCells(const std::ve
          cells *= 2) {
         const size_t across = std::min(cells, mostCells);
         for (const bool even : {true, false}) {
-            std::vector<float> tryRows = even ? Evenly(least.y, most.y, across) : Quantiles(ys, across);
-            std::vector<float> tryColumns = even ? Evenly(least.x, most.x, across) : Quantiles(xs, across);
+            std::vector<float> tryRows = even ? ys.Even(across) : ys.Sharing(across);
+            std::vector<float> tryColumns = even ? xs.Even(across) : xs.Sharing(across);
             if (const size_t full = Fullest(finite, tryRows, tryColumns); full < fullest / 4 * 3) {
                 fullest = full;
                 rows = std::move(tryRows);
@@ -365,7 +376,7 @@ std::vector<Tessellator::Triangle> Tessellator::TriangulateInCells(const std::ve
             // The cell's own sides along its borders overlap where the outline left it, which leaves the cutter
             // triangles of no area there.
             std::ranges::copy_if(Triangulate(cell), std::back_inserter(triangles), [](const Triangle& triangle) {
-                return (triangle[1] - triangle[0]).Cross(triangle[2] - triangle[0]) != 0;
+                return Turn(triangle[0], triangle[1], triangle[2]) != 0;  // In double: tiny shapes keep their area.
             });
         });
     });

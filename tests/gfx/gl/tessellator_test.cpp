@@ -16,7 +16,7 @@ constexpr size_t kPointsPerCell = 200;
 double AreaOf(const std::vector<Tessellator::Triangle>& triangles) {
     double area = 0;
     for (const auto& [a, b, c] : triangles)
-        area += std::abs(double((b - a).Cross(c - a))) / 2;
+        area += std::abs((double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x)) / 2;
     return area;
 }
 
@@ -55,6 +55,13 @@ TEST(Tessellator, AnOutlineThatCrossesItselfIsCutInCellsOfTheSameArea) {
     // A contour that runs the other way, and a hole in the middle, make no difference to the area.
     std::vector<Contour> holed{Contour(ring[0].rbegin(), ring[0].rend()), {{-0.1f, -0.1f}, {0.1f, -0.1f}, {0, 0.1f}}};
     EXPECT_NEAR(AreaOf(Tessellator().TriangulateInCells(holed, kPointsPerCell)), AreaOf(whole) - 0.02,
+                AreaOf(whole) * 1e-5);
+
+    // Nor do coordinates so small that the squares of their differences vanish in single precision.
+    std::vector<Contour> tiny = ring;
+    for (QK_Vector2& point : tiny[0])
+        point = point * 1e-30f;
+    EXPECT_NEAR(AreaOf(Tessellator().TriangulateInCells(tiny, kPointsPerCell)) * 1e60, AreaOf(whole),
                 AreaOf(whole) * 1e-5);
 }
 
