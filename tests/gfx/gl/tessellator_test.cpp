@@ -135,9 +135,12 @@ TEST(Tessellator, AnOutlineThatCrossesItselfInAPartOfItsBoxIsCutInCellsThatFollo
             arm.push_back({from * std::cos(turn) - 0.6f, from * std::sin(turn)});
         }
     }
-    // The ring of bow ties fills its box, whose sides reach across a tenth of it.
+    // The ring of bow ties fills its box, whose sides reach across a tenth of it. A speck far away stretches the box
+    // of the arm's outline a hundredfold, and its own triangle is left out of the reach.
+    const Contour speck{{10, 10}, {10.01f, 10}, {10, 10.01f}};
     for (const auto& [outline, reach] : {std::pair{std::vector<Contour>{arm}, 0.05f},
                                          {{Contour(arm.rbegin(), arm.rend())}, 0.05f},
+                                         {{arm, speck}, 0.05f},
                                          {{RingOfBowTies()}, 0.11f}}) {
         const auto whole = Tessellator().Triangulate(outline);
         const auto cells = Tessellator().TriangulateInCells(outline, kPointsPerCell);
@@ -145,6 +148,8 @@ TEST(Tessellator, AnOutlineThatCrossesItselfInAPartOfItsBoxIsCutInCellsThatFollo
         EXPECT_NEAR(OpenLength(cells), OpenLength(whole), OpenLength(whole) * 1e-6);
         float widest = 0;
         for (const auto& [a, b, c] : cells) {
+            if (a.x > 5)
+                continue;
             for (const QK_Vector2 side : {b - a, c - b, a - c})
                 widest = std::max({widest, std::abs(side.x), std::abs(side.y)});
         }
