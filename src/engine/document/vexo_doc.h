@@ -28,6 +28,7 @@ class GroupLayer;
 class KeywordTable;
 class LayerComp;
 class M_Style;
+class PhysicsSteps;
 class QK_BBox;
 class QK_BaseImage;
 class QK_Matrix;
@@ -94,6 +95,15 @@ public:
     float Fps() const { return fFps; }
     void SetFps(float fps) { fFps = fps; }
     int AnimDuration() const;
+    /// While the document is one of those of a render job that simulates its physics once: the job's record of the
+    /// steps, and the document's part in it (`PhysicsSteps::kStepper` or a worker's number). Worlds built afterwards
+    /// take their steps through it; those built before, and all once it is null again, take their own.
+    void SharePhysicsSteps(std::shared_ptr<PhysicsSteps> steps, int role) {
+        fPhysicsSteps = std::move(steps);
+        fPhysicsRole = role;
+    }
+    PhysicsSteps* SharedPhysicsSteps() const { return fPhysicsSteps.get(); }
+    int PhysicsStepsRole() const { return fPhysicsRole; }
     /// "hours:minutes:seconds:frames".
     void FrameToSMPTE(int frame, QK_String& text) const;
     /// Leading fields may be left out. A text without a number gives -1.
@@ -459,6 +469,8 @@ private:
     int fStartFrame = 1;
     int fEndFrame = 240;
     float fFps = 30;
+    std::shared_ptr<PhysicsSteps> fPhysicsSteps;
+    int fPhysicsRole = 0;
 
     int fWidth = 872;
     int fHeight = 486;

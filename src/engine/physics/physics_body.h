@@ -25,6 +25,17 @@ struct PhysicsMaterial {
     int fGroup = 0;
 };
 
+/// What a step of the solver leaves of a moving body, and all that the layers read of it: a world given the states
+/// that another world's step left, body by body, holds its bodies where that world holds them.
+struct PhysicsBodyState {
+    QK_Vector2 fPosition;
+    QK_Vector2 fVelocity;
+    float fAngle = 0;
+    float fSpin = 0;  ///< Radians a second.
+    bool fAwake = false;
+    bool fEnabled = true;  ///< False once frozen.
+};
+
 /// A rigid body of a physics world, which owns it. Lengths are in physics units. Values that are not finite, and
 /// shapes too small or too large for the solver, are ignored.
 class PhysicsBody {

@@ -54,6 +54,9 @@ public:
     void Restart(QK_Vector2 position, QK_Vector2 velocity, bool asleep) override;
     void Freeze() override;
 
+    PhysicsBodyState State() const;
+    void SetState(const PhysicsBodyState& state);
+
     QK_Vector2 FieldForce() const override { return fFieldForce; }
     void SetFieldForce(QK_Vector2 force) override { fFieldForce = FromSolver(ToSolver(force)); }
 
@@ -90,6 +93,8 @@ public:
     PhysicsBody* CreateBody(QK_Vector2 position, bool asleep) override;
     PhysicsJoint* CreatePin(PhysicsBody* first, PhysicsBody* second, QK_Vector2 anchor, const PhysicsPin& pin) override;
     void StepFrame(float framesPerSecond) override;
+    void SaveBodies(std::vector<PhysicsBodyState>& states) const override;
+    bool LoadBodies(std::span<const PhysicsBodyState> states) override;
 
 private:
     void ApplyFieldForce(b2Contact& contact);
@@ -191,6 +196,26 @@ void SolverBody::Freeze() {
     fBody.SetEnabled(false);
 }
 
+PhysicsBodyState SolverBody::State() const {
+    return {FromSolver(fBody.GetPosition()),
+            FromSolver(fBody.GetLinearVelocity()),
+            fBody.GetAngle(),
+            fBody.GetAngularVelocity(),
+            fBody.IsAwake(),
+            fBody.IsEnabled()};
+}
+
+/// Bit for bit as saved: the values come from the solver, and pass unclamped.
+void SolverBody::SetState(const PhysicsBodyState& state) {
+    if (fBody.IsEnabled() != state.fEnabled)
+        fBody.SetEnabled(state.fEnabled);
+    fBody.SetTransform({state.fPosition.x, state.fPosition.y}, state.fAngle);
+    // Put to sleep, a body loses its velocity; a sleeping body has no spin, which would wake it.
+    fBody.SetAwake(state.fAwake);
+    fBody.SetAngularVelocity(state.fSpin);
+    const_cast<b2Vec2&>(fBody.GetLinearVelocity()) = {state.fVelocity.x, state.fVelocity.y};
+}
+
 PhysicsBody* SolverWorld::CreateBody(QK_Vector2 position, bool asleep) {
     b2BodyDef definition;
     definition.position = ToSolver(position);
@@ -233,6 +258,26 @@ void SolverWorld::StepFrame(float framesPerSecond) {
         fWorld.Step(std::min(duration, kLongestStep), kIterations, kIterations);
     }
     FreezeStrays();
+}
+
+void SolverWorld::SaveBodies(std::vector<PhysicsBodyState>& states) const {
+    states.clear();
+    for (const SolverBody& body : fBodies) {
+        if (!body.IsStatic())
+            states.push_back(body.State());
+    }
+}
+
+bool SolverWorld::LoadBodies(std::span<const PhysicsBodyState> states) {
+    const auto moving = [](const SolverBody& body) { return !body.IsStatic(); };
+    if (size_t(std::ranges::count_if(fBodies, moving)) != states.size())
+        return false;
+    auto state = states.begin();
+    for (SolverBody& body : fBodies) {
+        if (moving(body))
+            body.SetState(*state++);
+    }
+    return true;
 }
 
 /// The contact was found by the step before, so a field acts from the second step of a touch.

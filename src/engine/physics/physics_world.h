@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "engine/physics/physics_body.h"
 
@@ -43,4 +45,18 @@ public:
 
     /// Advances by one frame, in equal steps of at most 1/240 s.
     virtual void StepFrame(float framesPerSecond) = 0;
+
+    /// The states of the moving bodies, in the order in which they were made, in place of what `states` held.
+    virtual void SaveBodies(std::vector<PhysicsBodyState>& states) const = 0;
+    /// Puts the moving bodies in these states, without a step, as `SaveBodies` of a world built alike gave them;
+    /// false, leaving the bodies as they were, when it has another number of them.
+    virtual bool LoadBodies(std::span<const PhysicsBodyState> states) = 0;
+};
+
+/// How a world of a document that shares its steps with others goes from frame to frame.
+class PhysicsTrack {
+public:
+    virtual ~PhysicsTrack() = default;
+    /// Takes the world on by one frame, as `PhysicsWorld::StepFrame` does, on the way to document frame `docFrame`.
+    virtual void StepFrame(PhysicsWorld& world, float framesPerSecond, int docFrame) = 0;
 };

@@ -12,9 +12,12 @@
 #include "base/thread/main_thread.h"
 #include "base/thread/qk_thread.h"
 #include "engine/document/document_stream.h"
+#include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/base/vexo_render_options.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/physics/physics_steps.h"
 #include "engine/render/render_job.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "gfx/image/qk_image_ops.h"
@@ -89,6 +92,14 @@ std::pair<int, int> FrameSizeOf(const VexoRenderOptions& options) {
     return {options.fDoc->Width(), options.fDoc->Height()};
 }
 
+/// Whether some group of the document runs a world of its own at some frame.
+bool Simulates(const VexoDoc& doc) {
+    return FindLayer(doc.Layers(), [](const VexoLayer& layer) {
+        const auto* group = layer.LayerType() == LT_GROUP ? static_cast<const GroupLayer*>(&layer) : nullptr;
+        return group && group->IsPhysicsEnabled(-1) && !group->UsingBakedPhysics();
+    });
+}
+
 }  // namespace
 
 struct VexoThreadedRenderMgr::Worker {
@@ -99,6 +110,7 @@ struct VexoThreadedRenderMgr::Worker {
     QK_BaseImage fSupersampleImage;
 
     int fLayerID = -1;  ///< Of the single layer to render, if any.
+    int fIndex = 0;
 
     std::atomic<int> fCurFrame = 0;
     std::optional<int> fDealt;        ///< The frame it draws after the one at hand.
@@ -163,7 +175,10 @@ bool VexoThreadedRenderMgr::StartWorkers() {
     mallopt(M_TRIM_THRESHOLD, count == 1 ? kLeastKeptTopOfOneWorker : kLeastKeptTop);
 #endif
     fFreeze.emplace();
-    fCopiesToMake = count - fLendsDocument;
+    // On one worker there is nothing to share, and the stepper would only add a copy.
+    if (count > 1 && Simulates(*options.fDoc))
+        fPhysicsSteps = std::make_shared<PhysicsSteps>(count);
+    fCopiesToMake = count - fLendsDocument + (fPhysicsSteps != nullptr);
     std::shared_ptr<DocumentCopier> copier;  // This thread's, while it writes.
     if (fCopiesToMake > 0)
         fCopier = copier = std::make_shared<DocumentCopier>(*options.fDoc, DocumentCopier::WriteLater());
@@ -173,6 +188,8 @@ bool VexoThreadedRenderMgr::StartWorkers() {
     fLastFrame = options.fEndFrame;
     fDealStep = options.fFrameStep;
     fFrameToDeal = options.fStartFrame + int64_t{count} * options.fFrameStep;
+    if (fPhysicsSteps)
+        fPhysicsSteps->Dealt(SaturateToInt(fFrameToDeal - options.fFrameStep));
     fRunning = true;
     for (int index = 0; index < count && !Failed(); ++index) {
         if (std::unique_ptr<Worker> worker = MakeWorker(index, count, layerID))
@@ -180,11 +197,19 @@ bool VexoThreadedRenderMgr::StartWorkers() {
         else
             fFailure = MemoryFailureText();
     }
+    // A worker that was not made plays no steps.
+    for (int index = int(fWorkers.size()); fPhysicsSteps && index < count; ++index)
+        fPhysicsSteps->WorkerEnded(index);
     // The workers that copy the document read its text as it is written, and the first, when it is lent the
     // caller's document, starts on it once it is written.
     const size_t firstCopying = fLendsDocument ? 1 : 0;
     for (size_t index = firstCopying; index < fWorkers.size(); ++index)
         Spawn(*fWorkers[index], int(index));
+    if (fPhysicsSteps && !StartStepper()) {
+        fPhysicsSteps->StepperEnded();
+        if (--fCopiesToMake == 0)
+            fCopier.reset();
+    }
     if (copier)
         copier->Write();
     if (firstCopying > 0 && !fWorkers.empty())
@@ -204,6 +229,8 @@ void VexoThreadedRenderMgr::Spawn(Worker& worker, int index) {
     if (!worker.fThread) {
         fFailure = MemoryFailureText();
         worker.fEnded = true;
+        if (fPhysicsSteps)
+            fPhysicsSteps->WorkerEnded(index);
     }
 }
 
@@ -231,6 +258,7 @@ std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker
         options.fLayer = nullptr;
     }
     worker->fLayerID = layerID;
+    worker->fIndex = index;
     options.fImage = &worker->fImage;
     options.fSupersampleImage = fOptions->fSupersampleImage ? &worker->fSupersampleImage : nullptr;
     options.fStartFrame += index * options.fFrameStep;
@@ -256,9 +284,42 @@ bool VexoThreadedRenderMgr::CopyDocumentFor(Worker& worker) {
     return true;
 }
 
+bool VexoThreadedRenderMgr::StartStepper() {
+    const auto run = [](void* data) {
+        static_cast<VexoThreadedRenderMgr*>(data)->StepLoop();
+        return 0u;
+    };
+    fStepperEnded = false;
+    fStepper = QK_SpawnThread(run, this, 0, "Physics Steps");
+    fStepperEnded = fStepper == nullptr;
+    return fStepper != nullptr;
+}
+
+/// Goes through the job's frames in order as a worker's document would, drawing nothing, as far as they are dealt.
+void VexoThreadedRenderMgr::StepLoop() {
+    OpenArenaRoomForCopy();
+    std::unique_ptr<VexoDoc> doc = fCopier->Copy();
+    if (--fCopiesToMake == 0)
+        fCopier.reset();
+    if (doc) {
+        doc->SharePhysicsSteps(fPhysicsSteps, PhysicsSteps::kStepper);
+        for (int64_t frame = fOptions->fStartFrame; frame <= fLastFrame && !fStopping; frame += fDealStep) {
+            if (!fPhysicsSteps->StepperMayGoTo(int(frame)))
+                break;
+            VexoRenderMgr::BringDocumentToFrame(*doc, int(frame), false);
+            fPhysicsSteps->StepperAt(int(frame));
+        }
+    }
+    fPhysicsSteps->StepperEnded();
+    doc.reset();
+    fStepperEnded = true;
+}
+
 void VexoThreadedRenderMgr::RenderLoop(Worker& worker) {
     QK_String failure = MemoryFailureText();
     if (CopyDocumentFor(worker)) {
+        if (fPhysicsSteps)
+            worker.fOptions.fDoc->SharePhysicsSteps(fPhysicsSteps, worker.fIndex);
         VexoRenderMgr manager;
         VexoRenderMgr::FrameSink handOver;
         if (worker.fHandsOver)
@@ -271,7 +332,12 @@ void VexoThreadedRenderMgr::RenderLoop(Worker& worker) {
         }
         manager.EndRendering();
         failure = manager.Failure();
+        // The caller's document, lent, steps its own worlds again.
+        if (fPhysicsSteps)
+            worker.fOptions.fDoc->SharePhysicsSteps(nullptr, 0);
     }
+    if (fPhysicsSteps)
+        fPhysicsSteps->WorkerEnded(worker.fIndex);
     // The job ends when its last worker does, so each lets go here of its copy and of the picture it drew in, side by
     // side with the others, rather than the owner after them one by one. Frames handed over stay for the owner.
     worker.fDoc.reset();
@@ -289,12 +355,16 @@ void VexoThreadedRenderMgr::RenderLoop(Worker& worker) {
 /// starts on the one before, and ends after the frame at hand when none was left.
 std::optional<int> VexoThreadedRenderMgr::DealFrame() {
     const int64_t next = fFrameToDeal.fetch_add(fDealStep);
+    if (fPhysicsSteps && next <= fLastFrame)
+        fPhysicsSteps->Dealt(int(next));
     return next <= fLastFrame ? std::optional<int>(int(next)) : std::nullopt;
 }
 
 /// Asked by the worker's manager when it has finished a frame.
 std::optional<int> VexoThreadedRenderMgr::NextFrameOf(Worker& worker) {
     const std::optional<int> next = std::exchange(worker.fDealt, std::nullopt);
+    if (fPhysicsSteps)
+        fPhysicsSteps->WorkerAt(worker.fIndex, worker.fCurFrame);  // Which its document has reached.
     if (next) {
         worker.fCurFrame = *next;
         worker.fDealt = DealFrame();
@@ -396,6 +466,12 @@ void VexoThreadedRenderMgr::EndRendering() {
         fStopping = true;
         fChanged.notify_all();
     }
+    if (fPhysicsSteps)
+        fPhysicsSteps->Stop();
+    if (fStepper) {
+        WaitServingMainThread([&] { return fStepperEnded.load(); });
+        QK_WaitForThread(std::exchange(fStepper, nullptr));
+    }
     for (const auto& worker : fWorkers) {
         // A layer script may be waiting for this thread.
         WaitServingMainThread([&] { return worker->fEnded.load(); });
@@ -407,6 +483,7 @@ void VexoThreadedRenderMgr::EndRendering() {
             image->Free();
         worker->fConverted.clear();
     }
+    fPhysicsSteps.reset();
     fFreeze.reset();
     fCopier.reset();
 }

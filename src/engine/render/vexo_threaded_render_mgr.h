@@ -7,15 +7,18 @@
 #include <optional>
 #include <vector>
 
+#include "base/thread/qk_thread.h"
 #include "engine/document/document_stream.h"
 #include "engine/render/vexo_render_mgr_base.h"
 #include "media/image/qk_image_cache.h"
 
+class PhysicsSteps;
 class QK_BaseImage;
 
-/// Renders a range of frames on up to four threads. Each has a copy of the document, which runs its own physics, and
-/// takes the next frame that none has taken as it starts on one. Workers write picture files themselves; `Tick` puts
-/// their movie frames into the movie, in order.
+/// Renders a range of frames on up to four threads. Each has a copy of the document and takes the next frame that none
+/// has taken as it starts on one. The physics of a document that simulates is stepped once, on a thread of its own
+/// with a copy of its own, and the workers draw the bodies where its record puts them (`PhysicsSteps`). Workers write
+/// picture files themselves; `Tick` puts their movie frames into the movie, in order.
 ///
 /// The caller's document is read only by the first `Tick`, unless it is lent to the job.
 class VexoThreadedRenderMgr : public VexoRenderMgrBase {
@@ -60,6 +63,8 @@ private:
     void Spawn(Worker& worker, int index);
     bool CopyDocumentFor(Worker& worker);
     void RenderLoop(Worker& worker);
+    bool StartStepper();
+    void StepLoop();
     std::optional<int> DealFrame();
     std::optional<int> NextFrameOf(Worker& worker);
     bool MayGoOn();
@@ -84,6 +89,10 @@ private:
     /// begin to read, and the last of them lets it go.
     std::shared_ptr<DocumentCopier> fCopier;
     std::atomic<int> fCopiesToMake = 0;  ///< By workers yet to read theirs; the last lets the copier go.
+    /// While the workers share the simulation: its record, and the thread that steps it.
+    std::shared_ptr<PhysicsSteps> fPhysicsSteps;
+    QK_ThreadHandle fStepper = nullptr;
+    std::atomic<bool> fStepperEnded = true;
 
     // The lock guards the flags below, and what each worker shares.
     std::mutex fLock;

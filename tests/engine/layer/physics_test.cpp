@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "engine/layer/bone/bone_layer.h"
+#include "engine/physics/physics_steps.h"
 #include "engine/physics/physics_world.h"
 #include "engine/skeleton/skeleton.h"
 #include "engine/story/playback_timing.h"
@@ -245,3 +251,82 @@ TEST(PhysicsWorldTest, WildNumbersDoNotReachTheSolver) {
 }
 
 }  // namespace
+
+// A render job's workers take each step of a world from the one document that simulates it, and draw its bodies
+// where a document of their own would: bit for bit, with nudges, respawns, sleepers and bones.
+TEST(SharedPhysicsSteps, PutTheBodiesWhereTheirOwnStepsWouldAndLetTheWorkerStepAloneWhenItMust) {
+    std::unique_ptr<VexoDoc> built = NewStory();
+    PlixUtils::SetPageDuration(PlixUtils::CurrentPage(built.get()), 40);
+    auto& world = *NewLayer<GroupLayer>(*built, "World", PlixUtils::GetPanel(PlixUtils::CurrentPage(built.get()), 0));
+    world.EnablePhysics(0, true);
+    NewBoxLayer(*built, "Floor", 3, 0.2f, &world)->fTranslation.SetValue(0, {0, -0.8f, 0});
+    LayerNamed(*built, "Floor")->fPhysicsOptions.fStaticBody = true;
+    for (int index = 0; index < 6; ++index) {
+        const std::string name = "Box " + std::to_string(index);
+        VexoLayer& box = *NewBoxLayer(*built, name.c_str(), 0.15f, 0.15f, &world);
+        box.fTranslation.SetValue(0, {float(index) * 0.1f - 0.3f, float(index) * 0.2f, 0});
+        box.fPhysicsOptions.fSleeping = index == 5;
+    }
+    LayerNamed(*built, "Box 0")->fPhysicsNudge.SetValue(4, {0.6f, 0.3f});
+    LayerNamed(*built, "Box 1")->fPhysicsOptions.fRespawnInterval = 7;
+    auto& pendulum = *NewLayer<BoneLayer>(*built, "Pendulum", &world);
+    pendulum.fPhysicsOptions.fPivotOnOrigin = true;
+    for (int id = 0; id < 2; ++id) {
+        M_Bone& bone = *pendulum.Skeleton()->AddBone(0);
+        bone.fParent = id - 1;
+        bone.fLength = 0.3f;
+        bone.fPhysicsTorque = 0;
+        bone.fAnimPos.SetValue(0, id == 0 ? QK_Vector2(0.5f, 0.4f) : QK_Vector2(bone.fLength, 0));
+        bone.fAnimAngle.SetValue(0, 0);
+    }
+    const std::string text = DocumentText(*built);
+    const std::unique_ptr<VexoDoc> alone = ReadDocument(text), stepper = ReadDocument(text),
+                                   worker = ReadDocument(text);
+    ASSERT_TRUE(alone && stepper && worker);
+
+    constexpr int kLastFrame = 30;
+    const auto steps = std::make_shared<PhysicsSteps>(1);
+    stepper->SharePhysicsSteps(steps, PhysicsSteps::kStepper);
+    worker->SharePhysicsSteps(steps, 0);
+    std::thread stepping([&] {
+        for (int frame = 0; frame <= kLastFrame && steps->StepperMayGoTo(frame); ++frame) {
+            stepper->SetCurFrame(frame, false);
+            steps->StepperAt(frame);
+        }
+        steps->StepperEnded();
+    });
+    steps->Dealt(kLastFrame);
+
+    struct Pose {
+        std::vector<QK_Vector2> fBoxes;
+        QK_Vector2 fTip;
+        bool operator==(const Pose&) const = default;
+    };
+    const auto pose = [](VexoDoc& doc, int frame) {
+        doc.SetCurFrame(frame, false);
+        Pose pose;
+        for (int index = 0; index < 6; ++index) {
+            QK_Matrix transform;
+            LayerNamed(doc, ("Box " + std::to_string(index)).c_str())->GetFullTransform(frame, &transform, nullptr);
+            pose.fBoxes.push_back(transform.Transformed(QK_Vector2()));
+        }
+        pose.fTip = static_cast<BoneLayer*>(LayerNamed(doc, "Pendulum"))->Skeleton()->GetBone(1)->MovedTip();
+        return pose;
+    };
+    // Frames that a worker is dealt, with those between left out.
+    for (const int frame : {1, 3, 10, 11, 21, kLastFrame})
+        EXPECT_TRUE(pose(*worker, frame) == pose(*alone, frame)) << frame;
+    EXPECT_EQ(steps->StepsSolved(), 0);
+    EXPECT_EQ(steps->StepsPlayed(), kLastFrame + 1) << "the key's frame and each after it";
+    EXPECT_NE(pose(*alone, 2).fBoxes, pose(*alone, 20).fBoxes) << "the boxes fell";
+    EXPECT_NE(pose(*alone, 2).fTip, pose(*alone, 20).fTip) << "the pendulum swung";
+    stepping.join();
+
+    // Going back, the worker builds the world again, whose first steps the record has let go: it steps alone.
+    EXPECT_TRUE(pose(*worker, 5) == pose(*alone, 5));
+    EXPECT_EQ(steps->StepsSolved(), 6);
+    // So does a world that took its steps from a record that the document shares no more.
+    worker->SharePhysicsSteps(nullptr, 0);
+    EXPECT_TRUE(pose(*worker, 12) == pose(*alone, 12));
+    EXPECT_EQ(steps->StepsSolved(), 6);
+}

@@ -2622,6 +2622,50 @@ TEST(RenderDocumentTool, APictureLibraryThatCannotBeOpenedFailsOnlyTheJobsThatNe
     }
 }
 
+/// A story of `pages` pages, `frames` long each, in each of which `boxes` boxes fall in a heap on a floor: one of them
+/// is nudged and one starts again every ten frames; the boxes of the second page are held asleep until something hits.
+std::unique_ptr<VexoDoc> FallingBoxesStory(int pages, int boxes, int frames) {
+    std::unique_ptr<VexoDoc> story = NewStory(pages);
+    story->SetShape(96, 72);
+    for (int index = 0; index < pages; ++index) {
+        VexoLayer* page = PlixUtils::GetPage(story.get(), index);
+        PlixUtils::SetPageDuration(page, frames);
+        auto& world = static_cast<GroupLayer&>(*NewLayer(*story, LT_GROUP, "World", PlixUtils::GetPanel(page, 0)));
+        world.EnablePhysics(0, true);
+        AddSquareLayer(world, {0, -1.6f}, 2).fPhysicsOptions.fStaticBody = true;
+        for (int box = 0; box < boxes; ++box) {
+            const QK_Vector2 place(float(box % 12) * 0.13f - 0.7f, float(box / 12) * 0.14f - 0.4f);
+            MeshLayer& layer = AddSquareLayer(world, place, 0.09f, box % 2 ? kSceneBlue : kSceneGreen);
+            layer.fPhysicsOptions.fSleeping = index == 1 && box % 3 == 0;
+            if (box == 0)
+                layer.fPhysicsNudge.SetValue(5, {0.6f, 0.2f});
+            if (box == 1)
+                layer.fPhysicsOptions.fRespawnInterval = 10;
+        }
+    }
+    return story;
+}
+
+// The workers share one simulation of each page, which they all draw alike from its record, as one worker draws them.
+TEST(RenderDocumentTool, FramesOfPagesWithPhysicsAreTheSameOnOneWorkerAndOnFour) {
+    const TempDir folder;
+    const std::string document = folder.Write("falling.plix", DocumentText(*FallingBoxesStory(2, 40, 24)));
+    std::vector<std::string> pictures[2];
+    for (const int threads : {1, 4}) {
+        const TempDir out;
+        const ProgramResult result = RunProgram(
+            {BuildPath("tools/render_document"), document, out.Path("f.png"), "--threads", std::to_string(threads)});
+        ASSERT_EQ(result.status, 0) << result.output;
+        for (const std::string& name : FilesIn(out))
+            pictures[threads / 4].push_back(name + ReadWholeFile(out.Path(name)));
+    }
+    ASSERT_EQ(pictures[0].size(), 49u);
+    for (size_t frame = 0; frame < pictures[0].size(); ++frame)
+        EXPECT_TRUE(pictures[0][frame] == pictures[1][frame]) << frame;
+    // The boxes moved: the frames of a page differ.
+    EXPECT_NE(pictures[0][2], pictures[0][20]);
+}
+
 TEST(RenderDocumentTool, AStoryThatSimulatesFailsWhereThePhysicsModuleIsMissing) {
     // The tool, its resources and its modules' folder, laid out as in the build tree but without the solver.
     const TempDir folder;

@@ -5,6 +5,8 @@
 #include "engine/layer/base/vexo_layer.h"
 
 class CoverageMask;
+class PhysicsSteps;
+class PhysicsTrack;
 
 /// A layer that owns other layers. It keeps them in two orders: the stacking order, which files store and indices
 /// count in, and the drawing order, which depth sorting or an animated order can rearrange.
@@ -193,6 +195,10 @@ private:
     VexoDoc* fDepthSortDoc = nullptr;
     std::unique_ptr<CoverageMask> fMask;  ///< From a masked group's first render pass to its last.
     std::unique_ptr<PhysicsWorld> fPhysicsWorld;
+    /// How the world steps, when it shares its steps with the other documents of a render job; those of the
+    /// document's record, `fTrackedSteps`, which the document may have given up since.
+    std::unique_ptr<PhysicsTrack> fPhysicsTrack;
+    const PhysicsSteps* fTrackedSteps = nullptr;
 };
 
 /// The layer (may be null) as a group of any kind; null when it is none.

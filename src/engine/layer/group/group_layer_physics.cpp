@@ -1,5 +1,6 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/physics/physics_steps.h"
 #include "engine/physics/physics_world.h"
 #include "engine/skeleton/skeleton.h"
 #include "engine/story/layer_start_frame.h"
@@ -48,13 +49,18 @@ void ForgetOwnBodies(VexoLayer& layer, bool freeze) {
     }
 }
 
-void StepToFrame(PhysicsWorld& world, const VexoLayer& group, int docFrame) {
+/// On the way to `targetFrame`.
+void StepToFrame(PhysicsWorld& world, PhysicsTrack* track, const VexoLayer& group, int docFrame, int targetFrame) {
     ForEachLayerIn(&world, group, [=](VexoLayer& layer) {
         const QK_Vector2 force = layer.fPhysicsOptions.fForceVector.GetValue(layer.DocToLayerFrame(docFrame - 1));
         if (layer.fPhysicsBody)
             layer.fPhysicsBody->SetFieldForce(force * kPhysicsUnitsPerLayerUnit);
     });
-    world.StepFrame(group.Doc() ? group.Doc()->Fps() : kFpsWithoutDocument);
+    const float fps = group.Doc() ? group.Doc()->Fps() : kFpsWithoutDocument;
+    if (track)
+        track->StepFrame(world, fps, targetFrame);
+    else
+        world.StepFrame(fps);
     ForEachLayerIn(&world, group, [=](VexoLayer& layer) { layer.ApplyPhysicsNudge(docFrame); });
 }
 
@@ -93,6 +99,7 @@ void GroupLayer::UseBakedPhysics(bool on) {
 }
 
 void GroupLayer::DeletePhysicsWorld() {
+    fPhysicsTrack.reset();
     if (!fPhysicsWorld)
         return;
     ForEachLayerIn(fPhysicsWorld.get(), *this, [](VexoLayer& layer) { ForgetOwnBodies(layer, false); });
@@ -103,8 +110,10 @@ void GroupLayer::LeavePhysics(VexoLayer& layer) {
     ForgetOwnBodies(layer, true);
     for (const auto& child : layer.Children())
         LeavePhysics(*child);
-    if (GroupLayer* group = AsGroup(&layer))
+    if (GroupLayer* group = AsGroup(&layer)) {
+        group->fPhysicsTrack.reset();
         group->fPhysicsWorld.reset();
+    }
 }
 
 void GroupLayer::InitializePhysics(int docFrame) {
@@ -124,6 +133,10 @@ void GroupLayer::InitializePhysics(int docFrame) {
         if (fPhysicsWorld && !RunsOwnWorld(child))
             child.BuildPhysicsBodies(docFrame, fPhysicsWorld.get(), category, boneGroup);
     }
+    fTrackedSteps = fDoc ? fDoc->SharedPhysicsSteps() : nullptr;
+    if (fPhysicsWorld && fTrackedSteps)
+        fPhysicsTrack =
+            fDoc->SharedPhysicsSteps()->Track(fDoc->PhysicsStepsRole(), fDoc->LayerAbsoluteID(this), docFrame);
 }
 
 /// The layers of a nested group collide with each other and with static bodies only.
@@ -162,12 +175,14 @@ bool GroupLayer::StepPhysics(int fromDocFrame, int docFrame) {
         return false;
 
     int reached = fromDocFrame;
-    if (!fPhysicsWorld || reached == first || reached < start || docFrame < reached) {
+    // A world that took its steps from a record the document no longer shares could not take them on itself.
+    const bool untracked = fPhysicsTrack && fTrackedSteps != (fDoc ? fDoc->SharedPhysicsSteps() : nullptr);
+    if (!fPhysicsWorld || untracked || reached == first || reached < start || docFrame < reached) {
         InitializePhysics(start);
         reached = start - 1;
     }
     while (reached < docFrame && fPhysicsWorld) {
-        StepToFrame(*fPhysicsWorld, *this, ++reached);
+        StepToFrame(*fPhysicsWorld, fPhysicsTrack.get(), *this, ++reached, docFrame);
         for (size_t i = 0; i < fLayers.size(); ++i) {
             if (fLayers[i]->IsFullyVisible(fDoc, false, false, -1))
                 fLayers[i]->SetCurFrame(reached);
