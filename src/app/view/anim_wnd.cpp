@@ -216,7 +216,8 @@ void AnimWnd::LayOut(QK_Point size, rgb_color background, bool menuBar) {
 void AnimWnd::Start(std::unique_ptr<VexoDoc> doc) {
     if (!doc || !fPicture.IsValid())
         return Warn(MemoryFailureText());
-    doc->UseBakedPhysics(true);
+    // The copy simulates its physics, as the edit view and the render tool do: played baked, it would hold each body
+    // still after the last frame that the edit view happened to simulate, where the simulation left its keys.
     PlixUtils::BeginPlaybackTiming(doc.get());
     doc->SetShape(fPicture.Width(), fPicture.Height());
     if (MakesMovie()) {

@@ -1,0 +1,121 @@
+// A user exports a movie of a page on which boxes fall, and the movie shows them falling as Render Frame does.
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "app/view/anim_wnd.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "gfx/image/qk_image_ops.h"
+#include "gui/widgets/qk_check_box.h"
+#include "gui/window/qk_layer.h"
+#include "media/image/qk_image_io.h"
+#include "tests/app/support/tool_test.h"
+#include "tests/engine/support/documents.h"
+#include "tests/gfx/support/test_images.h"
+#include "tests/gui/support/fake_clock.h"
+#include "tests/media/support/decoded_frame.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kFrame = 30;
+
+class PhysicsMovie : public ToolTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        std::unique_ptr<VexoDoc> story = NewStory();
+        story->SetShape(320, 180);
+        VexoLayer* page = PlixUtils::CurrentPage(story.get());
+        PlixUtils::SetPageDuration(page, 40);
+        auto& world = *NewLayer<GroupLayer>(*story, "World", PlixUtils::GetPanel(page, 0));
+        world.EnablePhysics(0, true);
+        world.SetPhysicsGravity({0, -1});
+        VexoLayer& floor = *NewBoxLayer(*story, "Floor", 2, 0.1f, &world);
+        floor.fTranslation.SetValue(0, {0, -0.6f, 0});
+        floor.fPhysicsOptions.fStaticBody = true;
+        for (int index = 0; index < 6; ++index) {
+            VexoLayer& box = *NewBoxLayer(*story, "Box", 0.12f, 0.12f, &world);
+            box.fTranslation.SetValue(0, {float(index) * 0.2f - 0.5f, 0.5f, 0});
+        }
+        const std::string path = fFolder.Path("falling.plix");
+        story->SetPath(path.c_str());
+        ASSERT_EQ(story->Save("falling"), kResultOk);
+        Start(path);
+        ASSERT_TRUE(WaitFor([] { return Doc() && LayerNamed(*Doc(), "World"); }));
+    }
+
+    /// Exports the story as the menu item does, through its dialog, with multi-threaded rendering on or off.
+    void ExportMovie(const std::string& movie, bool threads) {
+        VexoGlobals::PreferredExportFormat = "Preset|MP4 (H.264-AAC)";
+        fFileDialogs.WillChoose({movie});
+        WhenModal([threads](QK_Wnd& dialog) {
+            QK_CheckBox* box = FindCheckBox(*dialog.Layer(0), "Enable multi-threaded rendering");
+            ASSERT_NE(box, nullptr);
+            box->SetValue(threads);
+            dialog.Layer(0)->SendMessage(MSG_OK);
+        });
+        FakeClock clock;
+        Send(Msg::ExportMovie);
+        ASSERT_TRUE(WaitFor([&] {
+            clock.Advance(0.05);
+            return VexoGlobals::PreviousExportedMovie == movie.c_str();
+        }));
+        for (QK_Wnd* window : QK_Wnd::AllWindows()) {
+            if (dynamic_cast<AnimWnd*>(window)) {
+                delete window;  // Closing it would start the desktop's player.
+                break;
+            }
+        }
+    }
+
+    template <class Parent>
+    static QK_CheckBox* FindCheckBox(const Parent& parent, std::string_view label) {
+        for (int i = 0; i < parent.CountChildren(); ++i) {
+            QK_View* child = parent.GetChild(i);
+            if (auto* box = dynamic_cast<QK_CheckBox*>(child); box && label == box->Label())
+                return box;
+            if (QK_CheckBox* found = FindCheckBox(*child, label))
+                return found;
+        }
+        return nullptr;
+    }
+
+    /// What Render Frame saves of the page's frame, on the document's colour, as a movie shows it.
+    QK_BaseImage RenderFrame(int frame) {
+        Doc()->SetCurFrame(frame);
+        Settle();
+        const std::string rendered = fFolder.Path("frame.png");
+        Send(Msg::RenderFrame, rendered);
+        QK_BaseImage picture;
+        EXPECT_EQ(QK_ImageIo::LoadImage(rendered.c_str(), &picture), 0);
+        QK_BaseImage flat = SolidImage(picture.Width(), picture.Height(), Doc()->BackCol());
+        QK_ImageOps::BlitAlpha(picture, flat, 0, 0);
+        return flat;
+    }
+
+    TempDir fFolder;
+};
+
+// The edit view shows the first frame, where the boxes have not fallen yet, and has shown no later one.
+TEST_F(PhysicsMovie, ShowsTheBoxesFallingWhereRenderFrameDoes) {
+    std::vector<std::pair<QK_BaseImage, QK_BaseImage>> movies;
+    for (const bool threads : {false, true}) {
+        const std::string movie = fFolder.Path(threads ? "threads.mp4" : "one.mp4");
+        ExportMovie(movie, threads);
+        // The story's frames count from 1 in a movie, so that its first page's frame 30 is the movie's 31st.
+        movies.emplace_back(DecodedFrame(movie, 1, fFolder.Path("decoded.png")),
+                            DecodedFrame(movie, kFrame, fFolder.Path("decoded.png")));
+    }
+    const QK_BaseImage fallen = RenderFrame(kFrame);
+    for (const auto& [first, later] : movies) {
+        EXPECT_GE(Psnr(later, fallen), 35);
+        EXPECT_LT(Psnr(first, fallen), 30) << "they fall";
+    }
+}
+
+}  // namespace
