@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/view/anim_wnd.h"
 #include "engine/skeleton/skeleton.h"
-#include "engine/vexo_globals.h"
 #include "gfx/image/qk_image_ops.h"
-#include "gui/widgets/qk_check_box.h"
-#include "gui/window/qk_layer.h"
 #include "media/image/qk_image_io.h"
-#include "tests/app/support/tool_test.h"
+#include "tests/app/support/movie_export_test.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gfx/support/test_images.h"
-#include "tests/gui/support/fake_clock.h"
 #include "tests/media/support/decoded_frame.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
@@ -24,7 +19,7 @@ constexpr int kFrame = 20;
 constexpr int kDrag = 52;  // Pixels.
 
 /// The small rigged story that the program builds from its script for trying the bone tools.
-class OffsetBoneExport : public ToolTest {
+class OffsetBoneExport : public MovieExportTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
@@ -39,42 +34,6 @@ protected:
         Doc()->SetSelLayer(fRig);
         Doc()->SetCurFrame(kFrame);
         Settle();
-    }
-
-    /// Exports the story as the menu item does, through its dialog, with multi-threaded rendering on or off.
-    void ExportMovie(const std::string& movie, bool threads) {
-        VexoGlobals::PreferredExportFormat = "Preset|MP4 (H.264-AAC)";
-        fFileDialogs.WillChoose({movie});
-        WhenModal([threads](QK_Wnd& dialog) {
-            QK_CheckBox* box = FindCheckBox(*dialog.Layer(0), "Enable multi-threaded rendering");
-            ASSERT_NE(box, nullptr);
-            box->SetValue(threads);
-            dialog.Layer(0)->SendMessage(MSG_OK);
-        });
-        FakeClock clock;
-        Send(Msg::ExportMovie);
-        ASSERT_TRUE(WaitFor([&] {
-            clock.Advance(0.05);
-            return VexoGlobals::PreviousExportedMovie == movie.c_str();
-        }));
-        for (QK_Wnd* window : QK_Wnd::AllWindows()) {
-            if (dynamic_cast<AnimWnd*>(window)) {
-                delete window;  // Closing it would start the desktop's player.
-                break;
-            }
-        }
-    }
-
-    template <class Parent>
-    static QK_CheckBox* FindCheckBox(const Parent& parent, std::string_view label) {
-        for (int i = 0; i < parent.CountChildren(); ++i) {
-            QK_View* child = parent.GetChild(i);
-            if (auto* box = dynamic_cast<QK_CheckBox*>(child); box && label == box->Label())
-                return box;
-            if (QK_CheckBox* found = FindCheckBox(*child, label))
-                return found;
-        }
-        return nullptr;
     }
 
     QK_BaseImage MovieFrame(const std::string& movie, int index) const {

@@ -2,21 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "app/view/anim_wnd.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/story/plix_utils.h"
-#include "engine/vexo_globals.h"
 #include "gfx/image/qk_image_ops.h"
-#include "gui/widgets/qk_check_box.h"
-#include "gui/window/qk_layer.h"
 #include "media/image/qk_image_io.h"
-#include "tests/app/support/tool_test.h"
+#include "tests/app/support/movie_export_test.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gfx/support/test_images.h"
-#include "tests/gui/support/fake_clock.h"
 #include "tests/media/support/decoded_frame.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,7 +21,7 @@ namespace {
 
 constexpr int kFrame = 30;
 
-class PhysicsMovie : public ToolTest {
+class PhysicsMovie : public MovieExportTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
@@ -47,42 +44,6 @@ protected:
         ASSERT_EQ(story->Save("falling"), kResultOk);
         Start(path);
         ASSERT_TRUE(WaitFor([] { return Doc() && LayerNamed(*Doc(), "World"); }));
-    }
-
-    /// Exports the story as the menu item does, through its dialog, with multi-threaded rendering on or off.
-    void ExportMovie(const std::string& movie, bool threads) {
-        VexoGlobals::PreferredExportFormat = "Preset|MP4 (H.264-AAC)";
-        fFileDialogs.WillChoose({movie});
-        WhenModal([threads](QK_Wnd& dialog) {
-            QK_CheckBox* box = FindCheckBox(*dialog.Layer(0), "Enable multi-threaded rendering");
-            ASSERT_NE(box, nullptr);
-            box->SetValue(threads);
-            dialog.Layer(0)->SendMessage(MSG_OK);
-        });
-        FakeClock clock;
-        Send(Msg::ExportMovie);
-        ASSERT_TRUE(WaitFor([&] {
-            clock.Advance(0.05);
-            return VexoGlobals::PreviousExportedMovie == movie.c_str();
-        }));
-        for (QK_Wnd* window : QK_Wnd::AllWindows()) {
-            if (dynamic_cast<AnimWnd*>(window)) {
-                delete window;  // Closing it would start the desktop's player.
-                break;
-            }
-        }
-    }
-
-    template <class Parent>
-    static QK_CheckBox* FindCheckBox(const Parent& parent, std::string_view label) {
-        for (int i = 0; i < parent.CountChildren(); ++i) {
-            QK_View* child = parent.GetChild(i);
-            if (auto* box = dynamic_cast<QK_CheckBox*>(child); box && label == box->Label())
-                return box;
-            if (QK_CheckBox* found = FindCheckBox(*child, label))
-                return found;
-        }
-        return nullptr;
     }
 
     /// What Render Frame saves of the page's frame, on the document's colour, as a movie shows it.
