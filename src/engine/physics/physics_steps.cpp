@@ -77,7 +77,13 @@ private:
             return fNext < record.fFirst || record.fClosed || steps.fStepperEnded || steps.fStopped ||
                    (!record.fRecording && steps.fStepperFrame >= docFrame);
         };
-        steps.fChanged.wait(lock, [&] { return held() || never(); });
+        if (!held() && !never()) {
+            // The stepper goes on for a worker that waits, even beyond the frames dealt.
+            ++steps.fWaiting;
+            steps.fChanged.notify_all();
+            steps.fChanged.wait(lock, [&] { return held() || never(); });
+            --steps.fWaiting;
+        }
         // Played and taken steps do not mix: each world is the stepper's from its first step, or its own.
         if (held()) {
             // Steps are let go only once every worker has played them, and this one has not.
@@ -180,7 +186,7 @@ void PhysicsSteps::WorkerEnded(int worker) {
 
 bool PhysicsSteps::StepperMayGoTo(int frame) {
     std::unique_lock lock(fLock);
-    fChanged.wait(lock, [&] { return fStopped || frame <= fDealt; });
+    fChanged.wait(lock, [&] { return fStopped || frame <= fDealt || fWaiting > 0; });
     return !fStopped;
 }
 

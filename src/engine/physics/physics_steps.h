@@ -47,7 +47,8 @@ public:
     void WorkerAt(int worker, int frame);
     /// The worker draws no more.
     void WorkerEnded(int worker);
-    /// The stepper's, before each frame of the job: whether it may go on to `frame`, once a worker has been dealt it.
+    /// The stepper's, before each frame of the job: whether it may go on to `frame`, once a worker has been dealt it
+    /// or while a worker waits for a step.
     bool StepperMayGoTo(int frame);
     /// The stepper has been through `frame`.
     void StepperAt(int frame);
@@ -94,6 +95,7 @@ private:
     int64_t fStepperFrame = INT64_MIN;
     bool fStepperEnded = false;
     bool fStopped = false;
+    int fWaiting = 0;  ///< Workers that wait for a step.
     int64_t fBytes = 0;
     int64_t fMostBytes = 0;
     int64_t fPlayed = 0;
