@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -152,36 +153,119 @@ std::vector<std::vector<Blob>> PlacedBlobs(const MovingShapes& scene) {
     return frames;
 }
 
-/// Bare AGG on every `step`th frame from `first`, into a picture of its own.
-void DrawFramesWithBareAgg(const std::vector<std::vector<Blob>>& frames, size_t first, size_t step) {
+/// Bare AGG on the frames that `next` deals, one at a time as the thread comes to it, as the program's workers are
+/// dealt theirs, into a picture of its own.
+void DrawDealtFramesWithBareAgg(const std::vector<std::vector<Blob>>& frames, std::atomic<size_t>& next) {
     QK_BaseImage image(kWidth, kHeight);
     BareAgg bare(*image.Image());
-    for (size_t frame = first; frame < frames.size(); frame += step) {
+    for (size_t frame = next++; frame < frames.size(); frame = next++) {
         image.Clear(kWhite);
         for (const Blob& blob : frames[frame])
             bare.Draw(blob);
     }
 }
 
-/// The counter "bare_agg_one_over_four" is what four threads can gain on this machine at this moment: bare AGG drawing
-/// the frames on one thread, over four threads that each draw every fourth frame on their own, with nothing shared.
+/// What one run of a job cost the whole process: its wall-clock and processor seconds, and the times its threads
+/// were switched off a core while they could have run on.
+struct JobCost {
+    double seconds = std::numeric_limits<double>::infinity();
+    double processorSeconds = 0;
+    long preempted = 0;
+};
+
+long TimesPreempted() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nivcsw;
+}
+
+template <class Work>
+JobCost CostOf(Work&& work) {
+    const double processor = ProcessSeconds();
+    const long preempted = TimesPreempted();
+    const double seconds = SecondsOf(work);
+    return {seconds, ProcessSeconds() - processor, TimesPreempted() - preempted};
+}
+
+/// How a side's jobs on four threads spent their time, from the trial whose one over four was its median: "_busy" is
+/// the job's processor time over its wall-clock time, 4 when four threads ran throughout, less when some waited to
+/// run, for a copy of the document or for the last frames at the end; "_work" its processor time over that of the
+/// same trial's jobs on one thread, 1 when a frame costs as much on one of four threads as on one alone;
+/// "_preempted" the times its threads were switched off a core while they could have run on. One over four is about
+/// busy over work.
+struct FourThreadsTrials {
+    struct Trial {
+        JobCost one, four;
+        double OneOverFour() const { return one.seconds / four.seconds; }
+    };
+    std::vector<Trial> trials;
+
+    /// One trial: one thread, four, four again, one again, so that a machine whose speed drifts within the trial
+    /// slows neither side more than the other.
+    template <class One, class Four>
+    void Run(One&& oneThread, Four&& fourThreads) {
+        const JobCost one1 = CostOf(oneThread), four1 = CostOf(fourThreads);
+        const JobCost four2 = CostOf(fourThreads), one2 = CostOf(oneThread);
+        trials.push_back({Sum(one1, one2), Sum(four1, four2)});
+    }
+
+    static JobCost Sum(const JobCost& a, const JobCost& b) {
+        return {a.seconds + b.seconds, a.processorSeconds + b.processorSeconds, a.preempted + b.preempted};
+    }
+
+    /// The trial whose one over four is the median.
+    const Trial& Median() {
+        const auto middle = trials.begin() + std::ptrdiff_t(trials.size() / 2);
+        std::nth_element(trials.begin(), middle, trials.end(),
+                         [](const Trial& a, const Trial& b) { return a.OneOverFour() < b.OneOverFour(); });
+        return *middle;
+    }
+
+    void Report(benchmark::State& state, const std::string& prefix, const std::string& ratioName) {
+        if (trials.empty())
+            return;
+        const Trial& median = Median();
+        state.counters[ratioName] = median.OneOverFour();
+        state.counters[prefix + "_busy"] = median.four.processorSeconds / median.four.seconds;
+        state.counters[prefix + "_work"] = median.four.processorSeconds / median.one.processorSeconds;
+        state.counters[prefix + "_preempted"] = double(median.four.preempted) / 2;
+    }
+};
+
+/// "ratio" is the program's one thread over its four workers, and "bare_agg_one_over_four" what four threads can gain
+/// on this machine at this moment: bare AGG drawing the frames on one thread, over four threads that each draw the
+/// frames dealt to them as they come, as the workers are dealt theirs, with nothing else shared. Each is the median
+/// over the trials, each trial timing one side's jobs on one and on four threads back to back; the program's trial
+/// and bare AGG's follow each other. "subject_ms" and "baseline_ms" are the program's jobs on one thread and on
+/// four in their fastest trials, each the mean of the trial's two.
 void OneThreadOverFour(benchmark::State& state) {
     MovingShapes scene;
     const std::vector<std::vector<Blob>> frames = PlacedBlobs(scene);
+    FourThreadsTrials program, bare;
     double bestOne = std::numeric_limits<double>::infinity(), bestFour = bestOne;
-    ReportRatioOfMeasured(
-        state, [&] { return SecondsOf([&] { Render(VexoRenderMgr(), scene.fDoc, kFrames); }); },
-        [&] {
-            const double seconds = SecondsOf([&] { RenderOnWorkers(scene.fDoc, kFrames); });
-            bestOne = std::min(bestOne, SecondsOf([&] { DrawFramesWithBareAgg(frames, 0, 1); }));
-            bestFour = std::min(bestFour, SecondsOf([&] {
-                                    std::vector<std::jthread> threads;
-                                    for (size_t first = 0; first < 4; ++first)
-                                        threads.emplace_back([&, first] { DrawFramesWithBareAgg(frames, first, 4); });
-                                }));
-            return seconds;
-        });
-    state.counters["bare_agg_one_over_four"] = bestOne / bestFour;
+    for (auto _ : state) {
+        program.Run([&] { Render(VexoRenderMgr(), scene.fDoc, kFrames); },
+                    [&] { RenderOnWorkers(scene.fDoc, kFrames); });
+        bare.Run(
+            [&] {
+                std::atomic<size_t> next = 0;
+                DrawDealtFramesWithBareAgg(frames, next);
+            },
+            [&] {
+                std::atomic<size_t> next = 0;
+                std::vector<std::jthread> threads;
+                for (int thread = 0; thread < 4; ++thread)
+                    threads.emplace_back([&] { DrawDealtFramesWithBareAgg(frames, next); });
+            });
+    }
+    for (const FourThreadsTrials::Trial& trial : program.trials) {
+        bestOne = std::min(bestOne, trial.one.seconds / 2);
+        bestFour = std::min(bestFour, trial.four.seconds / 2);
+    }
+    state.counters["subject_ms"] = bestOne * 1000;
+    state.counters["baseline_ms"] = bestFour * 1000;
+    program.Report(state, "four", "ratio");
+    bare.Report(state, "bare_agg_four", "bare_agg_one_over_four");
 }
 BENCHMARK(OneThreadOverFour)->Iterations(3)->Unit(benchmark::kSecond);
 
