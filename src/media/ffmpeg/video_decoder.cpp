@@ -17,6 +17,9 @@ constexpr double kMpegRunUp = 60;
 /// Where several frames share one pack of this size, the stamps are often those of a neighbour.
 constexpr double kMpegPackBytes = 2048;
 constexpr double kLargestTime = 0x1p62;
+/// Pixels stretched further than this either way are taken for a damaged header, and shown as stored.
+constexpr double kWidestPixel = 8;
+constexpr int kWidestShownFrame = 32768;
 
 double AverageRate(const MediaInput& input) {
     AVStream* track = input.Track();
@@ -30,6 +33,24 @@ double AverageRate(const MediaInput& input) {
 /// How many frames before its goal a seek must land.
 double RunUp(const MediaInput& input) {
     return input.Format()->iformat->flags & AVFMT_TS_DISCONT ? kMpegRunUp : 0;
+}
+
+/// The width at which players show a frame of pixels that are not square, such as a wide DV movie's.
+/// The container's pixel shape comes first, as in FFmpeg's own guess; then the coded stream's, then the frame's.
+int ShownWidth(const MediaInput& input, const AVFrame& frame) {
+    const AVStream* track = input.Track();
+    double aspect = 1;
+    for (AVRational shape :
+         {track->sample_aspect_ratio, track->codecpar->sample_aspect_ratio, frame.sample_aspect_ratio}) {
+        if (shape.num > 0 && shape.den > 0) {
+            aspect = av_q2d(shape);
+            break;
+        }
+    }
+    const double shown = std::round(frame.width * aspect);
+    if (!(aspect >= 1 / kWidestPixel && aspect <= kWidestPixel) || shown < 1 || shown > kWidestShownFrame)
+        return frame.width;
+    return static_cast<int>(shown);
 }
 
 int ClockwiseQuarterTurns(const AVStream* track) {
@@ -54,7 +75,7 @@ bool VideoDecoder::Open(const char* path) {
     const AVFrame& first = *fCurrent.fFrame;
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(first.format));
     fHasAlpha = format && (format->flags & AV_PIX_FMT_FLAG_ALPHA);
-    fStoredWidth = first.width;
+    fStoredWidth = ShownWidth(fInput, first);
     fStoredHeight = first.height;
     fQuarterTurns = ClockwiseQuarterTurns(fInput.Track());
     fFrameCount = CountFrames();

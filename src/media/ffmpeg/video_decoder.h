@@ -6,7 +6,8 @@
 #include "media/ffmpeg/picture_converter.h"
 
 /// Delivers the frames of a movie's first video track by number. Frames are counted at the movie's average rate, so
-/// one of varying rate keeps its timing; one that was filmed sideways is turned upright.
+/// one of varying rate keeps its timing; one that was filmed sideways is turned upright, and one of pixels that are not
+/// square is widened or narrowed to the shape players show.
 class VideoDecoder {
 public:
     /// False unless the first frame can be decoded.
@@ -42,7 +43,7 @@ private:
 
     std::string fPath;
     MediaInput fInput;
-    int fStoredWidth = 0;
+    int fStoredWidth = 0;  ///< Before turning, and as shown: a frame of pixels that are not square is resized.
     int fStoredHeight = 0;
     int fQuarterTurns = 0;  ///< Clockwise.
     bool fHasAlpha = false;

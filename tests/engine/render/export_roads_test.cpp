@@ -751,3 +751,33 @@ TEST_F(ExportRoads, TheSoundtrackStartsOnItsFrame) {
 }
 
 }  // namespace
+
+// A movie of pixels that are not square, as wide DV movies are, shows in the shape players give it, where it was shown
+// as stored: squeezed to half its width, or stretched to twice it.
+TEST_F(ExportRoads, AMovieOfPixelsThatAreNotSquareShowsInItsPlayersShape) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        const char* shape;
+        const char* codec;
+        const char* shown;
+    };
+    for (const Case& movie : {Case{"wide.mp4", "64x48", "2", "libx264 -pix_fmt yuv444p -qp 0", "128x48"},
+                              Case{"narrow.mov", "128x48", "1/2", "mjpeg -q:v 1", "64x48"}}) {
+        const std::string path = fFolder.Path(movie.name);
+        ASSERT_EQ(RunProgram({"sh", "-c",
+                              "ffmpeg -v error -f lavfi -i testsrc2=s=" + std::string(movie.stored) +
+                                  ":d=0.2 -vf setsar=" + movie.shape + " -c:v " + movie.codec + " \"$0\"",
+                              path})
+                      .status,
+                  0);
+        const std::string players = fFolder.Path("players.png");
+        ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-i", path, "-vf", "scale=iw*sar:ih,setsar=1", "-frames:v",
+                              "1", "-pix_fmt", "rgb24", players})
+                      .status,
+                  0);
+        const std::string shown = fFolder.Path("shown.png");
+        RenderDocument(path, shown, {"--size", movie.shown, "--frames", "1", "1"});
+        EXPECT_GE(Psnr(Load(shown).Image(), Load(players).Image()), 30) << movie.name;
+    }
+}
