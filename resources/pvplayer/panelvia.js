@@ -566,17 +566,50 @@
         camera.zoom *= 1 - 0.5 * strength * Math.min(Math.hypot(moveX, moveY, moveZ), 1);
     }
 
+    // The camera at a frame, as a function from the depth of a top-level layer to the matrix that films it.
     function CameraMatrix(doc, frame) {
         const eye = doc.cameraTrack.Value(frame);
+        const roll = doc.cameraRoll.Value(frame);
+        const zoom = doc.cameraZoom.Value(frame);
+        if (doc.flat)
+            return (depth) => FlatCamera(eye, roll, zoom, depth);
         const panTilt = doc.cameraPanTilt.Value(frame);
-        const camera = {panTilt: {x: panTilt.x, y: panTilt.y}, roll: doc.cameraRoll.Value(frame),
-                        zoom: doc.cameraZoom.Value(frame)};
+        const camera = {panTilt: {x: panTilt.x, y: panTilt.y}, roll: roll, zoom: zoom};
         LeanIntoMove(doc, frame, camera);
-        return new Matrix().Perspective(FieldOfViewForZoom(camera.zoom), 0.1, 10000, 1)
+        const matrix = new Matrix().Perspective(FieldOfViewForZoom(camera.zoom), 0.1, 10000, 1)
             .Rotate(Z_AXIS, camera.roll)
             .Rotate(X_AXIS, -camera.panTilt.x)
             .Rotate(Y_AXIS, -camera.panTilt.y)
             .Translate(-eye.x, -eye.y, -eye.z);
+        return () => new Matrix(matrix);
+    }
+
+    // A story with 3D off is filmed without perspective, lean, pan or tilt: a layer at depth z (1 is the eye) moves
+    // by the camera's move and zooms by its zoom, both over its distance 1 - z from the eye.
+    function FlatCamera(eye, roll, zoom, depth) {
+        const distance = 1 - depth;
+        const scale = (zoom - 1) / distance + 1;
+        return new Matrix().Scale(scale, scale, 1)
+            .Rotate(Z_AXIS, roll)
+            .Translate(-eye.x / distance, -eye.y / distance, 0);
+    }
+
+    // A turn about x or y as a story with 3D off shows it: the layer stays in its plane, seen in perspective, with its
+    // origin kept in place.
+    function AddFlatTurn(matrix, axis, angle) {
+        if (Math.abs(angle) <= 0.001)
+            return;
+        const fieldOfView = Math.min(Math.abs(angle), 1.5690511);  // 89.9 degrees
+        const quarter = angle < 0 ? -Math.PI / 2 : Math.PI / 2;
+        const distance = 1 / Math.tan(fieldOfView / 2);
+        const turn = new Matrix().Scale(2, 2, 1)
+            .Rotate(axis, -quarter)
+            .Perspective(fieldOfView, distance - 1, distance + 1, 1)
+            .Translate(0, 0, -distance)
+            .Rotate(axis, quarter)
+            .Scale(0.5, 0.5, 1);
+        const origin = turn.Apply(0, 0, 0);
+        matrix.Translate(-origin[0] / origin[3], -origin[1] / origin[3], 0).Multiply(turn);
     }
 
     // ------------------------------------------------------------------------------------------------------------
@@ -658,7 +691,7 @@
     // The layer's own transform at a frame, with the camera for a top-level layer.
     Layer.prototype.OwnTransform = function (doc, docFrame, withoutCamera) {
         const frame = this.LayerFrame(docFrame);
-        const translation = this.translation.Value(frame);
+        let translation = this.translation.Value(frame);
         const scale = this.scale.Value(frame);
         const shear = this.shear.Value(frame);
         let turnZ = this.rotationZ.Value(frame);
@@ -667,26 +700,37 @@
             turnZ += Math.atan2(-(ahead.x - translation.x), ahead.y - translation.y);
         }
 
+        // The camera films a top-level layer by its depth, which a story with 3D off then flattens.
+        const depth = translation.z;
+        if (doc.flat)
+            translation = {x: translation.x, y: translation.y, z: 0};
         const matrix = new Matrix();
         this.AddBones(matrix, docFrame, translation);
         matrix.Translate(translation.x, translation.y, translation.z);
         let turnY = this.rotationY.Value(frame);
         if (this.faceCamera)
             turnY += this.TurnToFaceCamera(doc, docFrame, matrix, translation);
+        const turnX = this.rotationX.Value(frame);
         const o = this.origin;
         matrix.Translate(o.x, o.y, 0);
-        matrix.Rotate(Y_AXIS, turnY);
-        matrix.Rotate(X_AXIS, this.rotationX.Value(frame));
+        if (!doc.flat) {
+            matrix.Rotate(Y_AXIS, turnY);
+            matrix.Rotate(X_AXIS, turnX);
+        }
         matrix.Rotate(Z_AXIS, turnZ);
-        matrix.Scale(scale.x, scale.y, scale.z);
+        matrix.Scale(scale.x, scale.y, doc.flat ? 1 : scale.z);
         if (shear.x !== 0 || shear.y !== 0 || shear.z !== 0) {
             matrix.Shear(Y_AXIS, shear.x, shear.z);
             matrix.Shear(X_AXIS, shear.y, 0);
         }
+        if (doc.flat) {
+            AddFlatTurn(matrix, Y_AXIS, turnY);
+            AddFlatTurn(matrix, X_AXIS, turnX);
+        }
         matrix.Scale(this.flipH.Value(frame) ? -1 : 1, this.flipV.Value(frame) ? -1 : 1, 1);
         matrix.Translate(-o.x, -o.y, 0);
         if (!this.parent && !this.immuneToCamera && !withoutCamera)
-            return new Matrix(doc.camera).Multiply(matrix);
+            return doc.camera(depth).Multiply(matrix);
         return matrix;
     };
 
@@ -1059,10 +1103,12 @@
         this.cameraRoll = ChannelOr(data.cameraRoll, 'AnimVal', 0);
         this.cameraPanTilt = ChannelOr(data.cameraPanTilt, 'AnimVec2', {x: 0, y: 0});
         this.cameraTilt = Number.isFinite(data.cameraTilt) ? data.cameraTilt : kDefaultTilt;
+        // Written only for a story with 3D off; stories exported before are filmed in 3D, as they were.
+        this.flat = data.allow3D === false;
         this.layers = (Array.isArray(data.layers) ? data.layers : []).filter((layer) => layer instanceof Layer);
         this.soundtrack = SoundSources(data, 'soundtrack');
         this.backgroundAudio = SoundSources(data, 'backgroundAudio');
-        this.camera = new Matrix();
+        this.camera = () => new Matrix();
     }
 
     function SoundSources(data, key) {

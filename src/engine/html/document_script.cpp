@@ -233,6 +233,9 @@ void WriteSettings(const VexoDoc& doc, QK_IoStream& stream, const QK_Message& op
                                              : kDefaultCameraTilt;
     if (tilt != kDefaultCameraTilt)
         stream.JSONWrite("cameraTilt", tilt, true);
+    // A player that is not told films the story in 3D, as every story exported before says nothing.
+    if (!doc.Allow3D())
+        stream.JSONWrite("allow3D", false, true);
 }
 
 }  // namespace

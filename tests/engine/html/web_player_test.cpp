@@ -971,6 +971,71 @@ TEST(WebPlayerCamera, APageKeyedPastItsEndLeansIntoItsOwnMovesAsInTheMovie) {
     }
 }
 
+/// A story with 3D off is filmed by the flat camera, as the movie shows it: no lean, no perspective, pictures at a
+/// depth moving and zooming by their distance, and turns about x and y drawn flat in their plane.
+TEST(WebPlayerCamera, AStoryWith3DOffIsFilmedFlatAsInTheMovie) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "flat.plix");
+    doc->SetAllow3D(false);
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(doc.get()), 0);
+    auto* inPanel = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "InPanel", panel));
+    inPanel->SetSourceImage(files.Picture("photo.png", Photograph(120, 90)).c_str());
+    inPanel->fRotationY.SetValue(0, 0.5f);
+    inPanel->fTranslation.SetValue(0, {0.2f, 0, 0.7f});
+    const char* const names[] = {"InPanel", "Far", "Near"};
+    ImageLayer* pictures[] = {inPanel, nullptr, nullptr};
+    const float depths[] = {-2, 0.5f};
+    for (int index = 0; index < 2; ++index) {
+        auto* picture = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, names[index + 1]));
+        pictures[index + 1] = picture;
+        picture->SetSourceImage(files.Picture("photo.png", Photograph(120, 90)).c_str());
+        picture->fScale.SetValue(0, {0.5f, 0.5f, 1});
+        picture->fTranslation.SetValue(0, {0.3f * float(index), -0.2f, depths[index]});
+    }
+    doc->fCameraTrack.SetValue(0, {0, 0, kDefaultCameraDistance});
+    doc->fCameraTrack.SetValue(30, {0.9f, -0.5f, kDefaultCameraDistance - 1});
+    doc->fCameraZoom.SetValue(30, 1.6f);
+    doc->fCameraRoll.SetValue(30, 0.4f);
+    doc->fCameraPanTilt.SetValue(30, {0.2f, -0.3f});
+
+    const std::string folder = files.Path("site");
+    ASSERT_TRUE(ExportSite(*doc, folder));
+    constexpr int kFrames[] = {1, 10, 15, 22, 30};
+    std::string frames;
+    std::vector<float> expected;
+    for (const int frame : kFrames) {
+        frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+        doc->SetCurFrame(frame, false);
+        for (ImageLayer* picture : pictures) {
+            QK_Matrix matrix;
+            picture->GetFullTransform(frame, &matrix, doc.get());
+            for (const QK_Vector2 corner :
+                 {QK_Vector2(-1, 1), QK_Vector2(1, 1), QK_Vector2(-1, -1), QK_Vector2(1, -1)}) {
+                const QK_Vector2 at =
+                    matrix.Transformed(QK_Vector2(corner.x * picture->Width(), corner.y * picture->Height()) / 2);
+                expected.insert(expected.end(), {at.x, at.y});
+            }
+        }
+    }
+    const std::vector<float> played = NumbersPlayed(
+        folder,
+        "((v) => { const ls = {}; v.doc.ForEachLayer((each) => { ls[each.name] = each; }); return [" + frames +
+            "].flatMap((f) => { v.SeekFrame(f); return ['InPanel', 'Far', 'Near'].flatMap((n) => [[-1, 1], [1, 1], "
+            "[-1, -1], [1, -1]].flatMap((c) => ls[n].FullTransform(v.doc, f).Project(c[0] * ls[n].width / 2, c[1] * "
+            "ls[n].height / 2))); }); })(qk.views[0])");
+    ASSERT_EQ(played.size(), expected.size());
+    for (size_t index = 0; index < expected.size(); ++index)
+        EXPECT_NEAR(played[index], expected[index], 1e-3)
+            << "frame " << kFrames[index / 24] << ", " << names[index % 24 / 8] << ", corner " << index % 8 / 2;
+
+    for (const int frame : {1, 15, 30}) {
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), frame, &render, kWidth, false), 0);
+        EXPECT_GE(Psnr(PlayedCanvas(folder, files, frame), render), 35) << frame;  // 10 to 11 before
+    }
+}
+
 /// A panel's edges bow out a little between its corners, and its line's soft outer edge is drawn twice, once under
 /// the panel's content and once on top: the player draws both as the program does. Looked at closely, the top of a
 /// wide panel over a picture shows them.
