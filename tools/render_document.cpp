@@ -363,6 +363,10 @@ Failure Render(VexoDoc& doc, const Request& request) {
         options.fMakeModelCanvas = MakeContext3dCanvas;
     std::tie(options.fStartFrame, options.fEndFrame) =
         request.fFrames.value_or(std::pair(doc.StartFrame(), doc.EndFrame()));
+    // A story's pages end at its last frame; a frame past it would be a picture of nothing the story holds.
+    if (PlixUtils::PageSwitch(&doc) && options.fEndFrame > doc.EndFrame())
+        return QK_String::StringWithFormat("%s has no frame %d: its last frame is %d", doc.Name(), options.fEndFrame,
+                                           doc.EndFrame());
     if (!image.IsValid())
         return MemoryFailureText();
     TellFramesOnTheWay(doc, options.fStartFrame);

@@ -1395,6 +1395,41 @@ TEST(RenderDocumentTool, RefusesAnArgumentThatDoesNotReadWhole) {
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"a.plix", "red.png"}));
 }
 
+// A story ends at its last frame, where its movie ends: frames asked for past it fail naming that frame, and no
+// picture or movie is written. Its last frame itself is drawn, and so is frame 0 before its first.
+TEST(RenderDocumentTool, FramesPastTheEndOfAStoryAreRefusedNamingItsLastFrame) {
+    std::unique_ptr<VexoDoc> story = NewStory(2);
+    story->SetShape(kWidth, kHeight);
+    for (const int page : {0, 1})
+        PlixUtils::SetPageDuration(PlixUtils::GetPage(story.get(), page), 12);
+    const TempDir folder;
+    const std::string document = folder.Write("story.plix", DocumentText(*story));
+    const std::string tool = BuildPath("tools/render_document");
+    const auto render = [&](const std::string& output, const char* first, const char* last) {
+        return RunProgram({"sh", "-c", "\"$0\" \"$1\" \"$2\" --frames \"$3\" \"$4\" 2>&1 >/dev/null", tool, document,
+                           folder.Path(output), first, last});
+    };
+    struct Case {
+        const char* output;
+        const char* first;
+        const char* last;
+    };
+    for (const Case& asked : {Case{"late.png", "900", "901"}, Case{"late.png", "26", "26"},
+                              Case{"late.png", "20", "26"}, Case{"late.mp4", "900", "901"}}) {
+        SCOPED_TRACE(std::string(asked.output) + " " + asked.first + " " + asked.last);
+        const ProgramResult result = render(asked.output, asked.first, asked.last);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.output,
+                    HasSubstr(std::string("story.plix has no frame ") + asked.last + ": its last frame is 25"));
+        EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"story.plix"}));
+    }
+    for (const Case& asked : {Case{"last.png", "25", "25"}, Case{"first.png", "0", "0"}}) {
+        const ProgramResult result = render(asked.output, asked.first, asked.last);
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder.Path(asked.output))) << asked.output;
+    }
+}
+
 // A single picture is drawn under its frame's number and then becomes the file asked for: a file of the user's that
 // has that numbered name already stays as it was, and nothing is left beside the picture.
 TEST(RenderDocumentTool, ASinglePictureLeavesANumberedFileOfItsNameAlone) {
