@@ -117,7 +117,9 @@ void AimCamera(VexoDoc& doc, const QK_BBox& bounds, TemporaryChanges& changes) {
     const float fieldOfView = std::min(2 * std::atan2(halfHeight, VexoDoc::kDefaultCameraZ), kWidestFieldOfView);
     const float distance = std::max(VexoDoc::kDefaultCameraZ, halfHeight / std::tan(fieldOfView / 2));
     changes.Set(doc.fCameraTrack, AnimVec3(QK_Vector3(bounds.Center2D(), distance)));
-    changes.Set(doc.fCameraZoom, AnimVal(kDefaultFieldOfView / fieldOfView));
+    // With 3D off the camera's zoom is the scale from the page to the picture, whose half height is a unit.
+    const float zoom = doc.Allow3D() ? kDefaultFieldOfView / fieldOfView : 1 / std::max(halfHeight, kEpsilon);
+    changes.Set(doc.fCameraZoom, AnimVal(zoom));
     changes.Set(doc.fCameraRoll, {});
     changes.Set(doc.fCameraPanTilt, {});
 }

@@ -983,6 +983,8 @@ TEST(WebPlayerCamera, AStoryWith3DOffIsFilmedFlatAsInTheMovie) {
     inPanel->SetSourceImage(files.Picture("photo.png", Photograph(120, 90)).c_str());
     inPanel->fRotationY.SetValue(0, 0.5f);
     inPanel->fTranslation.SetValue(0, {0.2f, 0, 0.7f});
+    // Vector art is exported as a picture of it, framed by a camera of its own.
+    NewBoxLayer(*doc, "Box", 0.6f, 0.4f, panel)->fTranslation.SetValue(0, {-0.6f, 0.3f, 0});
     const char* const names[] = {"InPanel", "Far", "Near"};
     ImageLayer* pictures[] = {inPanel, nullptr, nullptr};
     const float depths[] = {-2, 0.5f};
