@@ -904,6 +904,29 @@ TEST(WebPlayerFlags, TheStoryPlaysSeeThroughAndFillsTheWindowWhenItSaysSo) {
     }
 }
 
+/// Adds where the program places a picture's corners at a frame, x and y of each, in the order of the player's
+/// [[-1, 1], [1, 1], [-1, -1], [1, -1]].
+void AddCornersInTheProgram(VexoDoc& doc, ImageLayer& picture, int frame, std::vector<float>& corners) {
+    QK_Matrix matrix;
+    picture.GetFullTransform(frame, &matrix, &doc);
+    for (const QK_Vector2 corner : {QK_Vector2(-1, 1), QK_Vector2(1, 1), QK_Vector2(-1, -1), QK_Vector2(1, -1)}) {
+        const QK_Vector2 at =
+            matrix.Transformed(QK_Vector2(corner.x * picture.Width(), corner.y * picture.Height()) / 2);
+        corners.insert(corners.end(), {at.x, at.y});
+    }
+}
+
+/// Where the player places the corners of the pictures `names` (quoted and separated by commas) at each of `frames`
+/// (separated by commas), in the order of AddCornersInTheProgram, picture after picture and frame after frame.
+std::vector<float> CornersPlayed(const std::string& folder, const std::string& frames, const std::string& names) {
+    return NumbersPlayed(
+        folder, "((v) => { const ls = {}; v.doc.ForEachLayer((each) => { ls[each.name] = each; }); return [" + frames +
+                    "].flatMap((f) => { v.SeekFrame(f); return [" + names +
+                    "].flatMap((n) => [[-1, 1], [1, 1], [-1, -1], [1, -1]].flatMap((c) => "
+                    "ls[n].FullTransform(v.doc, f).Project(c[0] * ls[n].width / 2, c[1] * ls[n].height / "
+                    "2))); }); })(qk.views[0])");
+}
+
 /// The camera leans into a page's own moves as the movie does, where the page is keyed past its end and the timeline
 /// holds its curve with a key on every frame, and as far as the story is set to lean. A page keyed within its frames
 /// leans into the timeline's keys, and its moves are not written twice.
@@ -947,23 +970,9 @@ TEST(WebPlayerCamera, APageKeyedPastItsEndLeansIntoItsOwnMovesAsInTheMovie) {
         for (const int frame : kFrames) {
             frames += (frames.empty() ? "" : ",") + std::to_string(frame);
             doc->SetCurFrame(frame, false);
-            QK_Matrix matrix;
-            photo->GetFullTransform(frame, &matrix, doc.get());
-            for (const QK_Vector2 corner :
-                 {QK_Vector2(-1, 1), QK_Vector2(1, 1), QK_Vector2(-1, -1), QK_Vector2(1, -1)}) {
-                const QK_Vector2 at =
-                    matrix.Transformed(QK_Vector2(corner.x * photo->Width(), corner.y * photo->Height()) / 2);
-                expected.insert(expected.end(), {at.x, at.y});
-            }
+            AddCornersInTheProgram(*doc, *photo, frame, expected);
         }
-        const std::vector<float> played = NumbersPlayed(
-            folder,
-            "((v) => { let l = null; v.doc.ForEachLayer((each) => { if (each.name === 'Photo') l = each; }); "
-            "return [" +
-                frames +
-                "].flatMap((f) => { v.SeekFrame(f); return [[-1, 1], [1, 1], [-1, -1], "
-                "[1, -1]].flatMap((c) => l.FullTransform(v.doc, f).Project(c[0] * l.width / 2, c[1] * l.height / "
-                "2)); }); })(qk.views[0])");
+        const std::vector<float> played = CornersPlayed(folder, frames, "'Photo'");
         ASSERT_EQ(played.size(), expected.size());
         for (size_t index = 0; index < expected.size(); ++index)
             EXPECT_NEAR(played[index], expected[index], 1e-3)
@@ -1009,23 +1018,10 @@ TEST(WebPlayerCamera, AStoryWith3DOffIsFilmedFlatAsInTheMovie) {
     for (const int frame : kFrames) {
         frames += (frames.empty() ? "" : ",") + std::to_string(frame);
         doc->SetCurFrame(frame, false);
-        for (ImageLayer* picture : pictures) {
-            QK_Matrix matrix;
-            picture->GetFullTransform(frame, &matrix, doc.get());
-            for (const QK_Vector2 corner :
-                 {QK_Vector2(-1, 1), QK_Vector2(1, 1), QK_Vector2(-1, -1), QK_Vector2(1, -1)}) {
-                const QK_Vector2 at =
-                    matrix.Transformed(QK_Vector2(corner.x * picture->Width(), corner.y * picture->Height()) / 2);
-                expected.insert(expected.end(), {at.x, at.y});
-            }
-        }
+        for (ImageLayer* picture : pictures)
+            AddCornersInTheProgram(*doc, *picture, frame, expected);
     }
-    const std::vector<float> played = NumbersPlayed(
-        folder,
-        "((v) => { const ls = {}; v.doc.ForEachLayer((each) => { ls[each.name] = each; }); return [" + frames +
-            "].flatMap((f) => { v.SeekFrame(f); return ['InPanel', 'Far', 'Near'].flatMap((n) => [[-1, 1], [1, 1], "
-            "[-1, -1], [1, -1]].flatMap((c) => ls[n].FullTransform(v.doc, f).Project(c[0] * ls[n].width / 2, c[1] * "
-            "ls[n].height / 2))); }); })(qk.views[0])");
+    const std::vector<float> played = CornersPlayed(folder, frames, "'InPanel', 'Far', 'Near'");
     ASSERT_EQ(played.size(), expected.size());
     for (size_t index = 0; index < expected.size(); ++index)
         EXPECT_NEAR(played[index], expected[index], 1e-3)
