@@ -10,20 +10,20 @@
 #define PANELVIA_AV_FUNCTIONS(X)                                                                                       \
     X(av_audio_fifo_alloc) X(av_audio_fifo_free) X(av_audio_fifo_read) X(av_audio_fifo_size) X(av_audio_fifo_write)    \
     X(av_buffer_create) X(av_channel_layout_default) X(av_d2q) X(av_dict_free) X(av_dict_set)                          \
-    X(av_display_rotation_get) X(av_frame_alloc) X(av_frame_free) X(av_frame_get_buffer) X(av_frame_make_writable)     \
-    X(av_frame_unref) X(av_freep) X(av_get_pix_fmt) X(av_guess_frame_rate) X(av_image_copy_plane)                      \
-    X(av_image_get_buffer_size) X(av_interleaved_write_frame) X(av_log_set_level) X(av_new_packet) X(av_opt_set)       \
-    X(av_opt_set_int) X(av_packet_alloc) X(av_packet_free) X(av_packet_rescale_ts) X(av_packet_unref)                  \
-    X(av_pix_fmt_desc_get) X(av_read_frame) X(av_seek_frame) X(av_set_options_string) X(av_strdup)                     \
-    X(av_stream_get_side_data) X(av_write_trailer) X(avcodec_alloc_context3) X(avcodec_find_decoder)                   \
+    X(av_display_rotation_get) X(av_frame_alloc) X(av_frame_clone) X(av_frame_free) X(av_frame_get_buffer)             \
+    X(av_frame_make_writable) X(av_frame_unref) X(av_freep) X(av_get_pix_fmt) X(av_guess_frame_rate)                   \
+    X(av_image_copy_plane) X(av_image_get_buffer_size) X(av_interleaved_write_frame) X(av_log_set_level)               \
+    X(av_new_packet) X(av_opt_set) X(av_opt_set_int) X(av_packet_alloc) X(av_packet_free) X(av_packet_rescale_ts)      \
+    X(av_packet_unref) X(av_pix_fmt_desc_get) X(av_read_frame) X(av_seek_frame) X(av_set_options_string)               \
+    X(av_strdup) X(av_stream_get_side_data) X(av_write_trailer) X(avcodec_alloc_context3) X(avcodec_find_decoder)      \
     X(avcodec_find_encoder_by_name) X(avcodec_flush_buffers) X(avcodec_free_context) X(avcodec_open2)                  \
     X(avcodec_parameters_copy) X(avcodec_parameters_from_context) X(avcodec_parameters_to_context)                     \
     X(avcodec_receive_frame) X(avcodec_receive_packet) X(avcodec_send_frame) X(avcodec_send_packet)                    \
     X(avformat_alloc_output_context2) X(avformat_close_input) X(avformat_find_stream_info) X(avformat_free_context)    \
-    X(avformat_index_get_entry_from_timestamp) X(avformat_new_stream) X(avformat_open_input) X(avformat_write_header)  \
-    X(avio_closep) X(avio_flush) X(avio_open) X(swr_alloc_set_opts2) X(swr_build_matrix2) X(swr_convert)               \
-    X(swr_free) X(swr_get_out_samples) X(swr_init) X(swr_set_matrix) X(sws_alloc_context) X(sws_freeContext)           \
-    X(sws_getCoefficients) X(sws_getContext) X(sws_init_context) X(sws_scale) X(sws_scale_frame)                       \
+    X(avformat_index_get_entry_from_timestamp) X(avformat_new_stream) X(avformat_open_input)                           \
+    X(avformat_write_header) X(avio_closep) X(avio_flush) X(avio_open) X(swr_alloc_set_opts2) X(swr_build_matrix2)     \
+    X(swr_convert) X(swr_free) X(swr_get_out_samples) X(swr_init) X(swr_set_matrix) X(sws_alloc_context)               \
+    X(sws_freeContext) X(sws_getCoefficients) X(sws_getContext) X(sws_init_context) X(sws_scale) X(sws_scale_frame)    \
     X(sws_setColorspaceDetails)
 // clang-format on
 
@@ -44,6 +44,7 @@ PANELVIA_LIBRARY_FUNCTIONS(AvFunctions, PANELVIA_AV_FUNCTIONS, LoadAvLibraries, 
 #define av_dict_set (Av().av_dict_set)
 #define av_display_rotation_get (Av().av_display_rotation_get)
 #define av_frame_alloc (Av().av_frame_alloc)
+#define av_frame_clone (Av().av_frame_clone)
 #define av_frame_free (Av().av_frame_free)
 #define av_frame_get_buffer (Av().av_frame_get_buffer)
 #define av_frame_make_writable (Av().av_frame_make_writable)

@@ -70,6 +70,8 @@ void ReverseBytesOfPixels(const QK_image& image) {
 
 bool VideoDecoder::Open(const char* path) {
     fPath = path ? path : "";
+    fBackwardRun.clear();
+    fDecodedFrames = 0;
     if (!Rewind())
         return false;
     const AVFrame& first = *fCurrent.fFrame;
@@ -136,6 +138,7 @@ void VideoDecoder::DecodeNext() {
         fNext = {};
         return;
     }
+    ++fDecodedFrames;
     fNext.fPosition = PositionOf(*fNext.fFrame);
     // A small step back corrects a guess; a large one, or none, is a clock that cannot be trusted.
     const double step = fNext.fPosition - fCurrent.fPosition;
@@ -191,8 +194,8 @@ bool VideoDecoder::AdvanceTo(double position) {
     return position <= fCurrent.fPosition + duration + 1;
 }
 
-QK_image VideoDecoder::ConvertCurrent() {
-    if (!fConverter.Convert(*fCurrent.fFrame, fConverted.get()))
+QK_image VideoDecoder::Convert(const AVFrame& frame) {
+    if (!fConverter.Convert(frame, fConverted.get()))
         return {};
     const QK_image stored = ImageView(*fConverted);
     ReverseBytesOfPixels(stored);
@@ -205,9 +208,57 @@ QK_image VideoDecoder::ConvertCurrent() {
     return turned;
 }
 
+/// The kept picture shown at `position`, or null when none is kept for it.
+const AVFrame* VideoDecoder::FromBackwardRun(double position) const {
+    if (fBackwardRun.empty() || !(position >= fBackwardRun.front().fPosition) || !(position < fBackwardRunEnd))
+        return nullptr;
+    // As when decoding: the first picture whose successor starts after `position`. A guessed time can step back a
+    // little, so the times need not rise throughout.
+    for (size_t i = 0; i + 1 < fBackwardRun.size(); ++i) {
+        if (fBackwardRun[i + 1].fPosition > position)
+            return fBackwardRun[i].fFrame.get();
+    }
+    return fBackwardRun.back().fFrame.get();
+}
+
+/// Decodes forwards, from as many frames before `position` as may be kept, up to the picture shown there, and keeps
+/// what it decodes. Without it each step back would seek to the key frame before it and decode forwards again.
+bool VideoDecoder::FillBackwardRun(double position) {
+    fBackwardRun.clear();
+    const AVFrame& shape = *fCurrent.fFrame;
+    const int frameBytes =
+        std::max(av_image_get_buffer_size(static_cast<AVPixelFormat>(shape.format), shape.width, shape.height, 1), 1);
+    const double kept = std::max<double>(static_cast<double>(fKeptBytes / frameBytes), 1);
+    if (!AdvanceTo(std::max(position - kept + 1, 0.5)))
+        return AdvanceTo(position);
+    for (;;) {
+        if (fBackwardRun.size() >= static_cast<size_t>(kept))
+            fBackwardRun.pop_front();
+        Picture copy{AvPointer<AVFrame>(av_frame_clone(fCurrent.fFrame.get())), fCurrent.fPosition};
+        if (!copy.fFrame) {
+            fBackwardRun.clear();
+            return AdvanceTo(position);
+        }
+        fBackwardRun.push_back(std::move(copy));
+        if (!fNext.fFrame || fNext.fPosition > position) {
+            // Past the last frame decoded, what shows depends on the rule for the end of the file.
+            fBackwardRunEnd = fNext.fFrame ? fNext.fPosition : fCurrent.fPosition;
+            break;
+        }
+        Step();
+    }
+    return AdvanceTo(position);
+}
+
 QK_image VideoDecoder::ReadFrame(int frame) {
     // Asking for the middle of a frame forgives time stamps that were rounded.
-    if (!fConverted || frame < 0 || frame >= fFrameCount || !AdvanceTo(frame + 0.5))
+    const double position = frame + 0.5;
+    if (!fConverted || frame < 0 || frame >= fFrameCount)
         return {};
-    return ConvertCurrent();
+    if (const AVFrame* kept = FromBackwardRun(position))
+        return Convert(*kept);
+    const bool backwards = fCurrent.fFrame && position < fCurrent.fPosition;
+    if (!(backwards ? FillBackwardRun(position) : AdvanceTo(position)))
+        return {};
+    return Convert(*fCurrent.fFrame);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <string>
 
 #include "media/ffmpeg/media_input.h"
@@ -20,7 +22,16 @@ public:
     bool HasAlpha() const { return fHasAlpha; }
 
     /// The pixels of a frame, good until the next call. Not valid when the frame is missing from the file.
+    /// Frames read backwards cost about as much as frames read forwards: a step back decodes a run of frames up
+    /// to the one asked for once, and keeps them for the steps that follow, in at most `KeptBytes()` of pictures.
     QK_image ReadFrame(int frame);
+
+    /// How many frames have been decoded since opening, to measure the work that reading takes.
+    int64_t DecodedFrames() const { return fDecodedFrames; }
+
+    /// The most that the frames kept for reading backwards take: at least one frame, however small.
+    int64_t KeptBytes() const { return fKeptBytes; }
+    void SetKeptBytes(int64_t bytes) { fKeptBytes = bytes; }
 
 private:
     /// A decoded frame, and when it appears: in frames from the first, and not a number when the file does not say.
@@ -36,7 +47,9 @@ private:
     bool SeekBefore(double position);
     bool AdvanceTo(double position);
     int CountFrames();
-    QK_image ConvertCurrent();
+    QK_image Convert(const AVFrame& frame);
+    const AVFrame* FromBackwardRun(double position) const;
+    bool FillBackwardRun(double position);
 
     int64_t TimeAt(double position) const;
     double PositionOf(const AVFrame& frame) const;
@@ -55,6 +68,12 @@ private:
 
     Picture fCurrent;  ///< Without a frame after a failure.
     Picture fNext;     ///< It tells when the current one ends. Without a frame at the end.
+
+    /// Decoded pictures in order, kept for reading backwards, and where the last one ends.
+    std::deque<Picture> fBackwardRun;
+    double fBackwardRunEnd = 0;
+    int64_t fDecodedFrames = 0;
+    int64_t fKeptBytes = int64_t{256} << 20;  ///< 32 frames of 1920x1080, 2,300 of 320x240.
 
     PictureConverter fConverter;
     AvPointer<AVFrame> fConverted;

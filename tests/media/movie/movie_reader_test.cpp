@@ -1,4 +1,5 @@
 #include "media/audio/qk_audio_extractor.h"
+#include "media/ffmpeg/video_decoder.h"
 #include "tests/media/movie/movie_test.h"
 #include "tests/media/support/damaged_files.h"
 
@@ -49,6 +50,53 @@ TEST_F(MovieReader, TheTwoBackEndsCountInTheirOwnWays) {
     EXPECT_EQ(NumberAt(-5), 0);
     EXPECT_EQ(NumberAt(112), 12);
     EXPECT_EQ(fReader.GetCurFrame(), 13);
+}
+
+namespace {
+
+/// Every pixel of the frames of `decoder`, read in the order given.
+std::vector<std::vector<uint8_t>> ReadInOrder(VideoDecoder& decoder, const std::vector<int>& order) {
+    std::vector<std::vector<uint8_t>> frames(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        const QK_image image = decoder.ReadFrame(order[i]);
+        for (int y = 0; image.IsValid() && y < image.height; ++y)
+            frames[i].insert(frames[i].end(), image.RowPtr(y), image.RowPtr(y) + image.width * image.pixelBytes);
+    }
+    return frames;
+}
+
+}  // namespace
+
+// A movie layer played backwards asks for each frame before the last. Seeking to the key frame before each one and
+// decoding forwards again cost as the square of the distance between key frames.
+TEST_F(MovieReader, ReadsBackwardsAtAboutTheCostOfReadingForwards) {
+    constexpr int kFrames = 150;
+    const std::string movie = Ffmpeg(
+        "-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 150 -c:v libx264 -g 150 -bf 2 -pix_fmt yuv420p", "long.mp4");
+    std::vector<int> forwards(kFrames);
+    std::iota(forwards.begin(), forwards.end(), 0);
+    const std::vector<int> backwards(forwards.rbegin(), forwards.rend());
+    VideoDecoder reference;
+    ASSERT_TRUE(reference.Open(movie.c_str()));
+    ASSERT_EQ(reference.FrameCount(), kFrames);
+    const std::vector<std::vector<uint8_t>> expected = ReadInOrder(reference, forwards);
+
+    // All the frames kept, and room for only 20 of them.
+    for (const int kept : {kFrames, 20}) {
+        VideoDecoder decoder;
+        ASSERT_TRUE(decoder.Open(movie.c_str()));
+        decoder.SetKeptBytes(kept * 64 * 48 * 3 / 2);
+        const int64_t opening = decoder.DecodedFrames();
+        const std::vector<std::vector<uint8_t>> read = ReadInOrder(decoder, backwards);
+        for (int i = 0; i < kFrames; ++i) {
+            ASSERT_FALSE(read[i].empty()) << backwards[i];
+            EXPECT_EQ(read[i], expected[backwards[i]]) << "frame " << backwards[i] << ", " << kept << " kept";
+        }
+        // Each pass back decodes from the key frame up to the frame asked for: twice the frames when all are kept.
+        const int64_t decoded = decoder.DecodedFrames() - opening;
+        EXPECT_LE(decoded, kept == kFrames ? 2 * kFrames + 8 : kFrames * kFrames / (2 * kept) + 2 * kFrames)
+            << kept << " kept";
+    }
 }
 
 TEST_F(MovieReader, ShowsTrimmedAndSidewaysMoviesAsPlayersDo) {
