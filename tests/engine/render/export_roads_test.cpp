@@ -761,19 +761,27 @@ TEST_F(ExportRoads, AMovieOfPixelsThatAreNotSquareShowsInItsPlayersShape) {
         const char* shape;
         const char* codec;
         const char* shown;
+        const char* tag = "";  ///< Written as the stream is copied: FFmpeg drops a turn given as it encodes.
     };
-    for (const Case& movie : {Case{"wide.mp4", "64x48", "2", "libx264 -pix_fmt yuv444p -qp 0", "128x48"},
-                              Case{"narrow.mov", "128x48", "1/2", "mjpeg -q:v 1", "64x48"}}) {
+    // The one filmed sideways is widened as stored, then turned: players show it tall, 48x128.
+    for (const Case& movie :
+         {Case{"wide.mp4", "64x48", "2", "libx264 -pix_fmt yuv444p -qp 0", "128x48"},
+          Case{"narrow.mov", "128x48", "1/2", "mjpeg -q:v 1", "64x48"},
+          Case{"sideways.mov", "64x48", "2", "libx264 -pix_fmt yuv444p -qp 0", "48x128", "-metadata:s:v rotate=90"}}) {
         const std::string path = fFolder.Path(movie.name);
         ASSERT_EQ(RunProgram({"sh", "-c",
                               "ffmpeg -v error -f lavfi -i testsrc2=s=" + std::string(movie.stored) +
-                                  ":d=0.2 -vf setsar=" + movie.shape + " -c:v " + movie.codec + " \"$0\"",
+                                  ":d=0.2 -vf setsar=" + movie.shape + " -c:v " + movie.codec + " \"$0.mov\"" +
+                                  " && ffmpeg -v error -i \"$0.mov\" -c copy " + movie.tag + " \"$0\"",
                               path})
                       .status,
                   0);
+        // FFmpeg turns first, and sizes by the pixel shape after that; the size shown is the same shape either way.
+        std::string size = movie.shown;
+        std::replace(size.begin(), size.end(), 'x', ':');
         const std::string players = fFolder.Path("players.png");
-        ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-i", path, "-vf", "scale=iw*sar:ih,setsar=1", "-frames:v",
-                              "1", "-pix_fmt", "rgb24", players})
+        ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-i", path, "-vf", "scale=" + size + ",setsar=1",
+                              "-frames:v", "1", "-pix_fmt", "rgb24", players})
                       .status,
                   0);
         const std::string shown = fFolder.Path("shown.png");
