@@ -12,6 +12,7 @@
 #include "base/util/scope_guard.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/mesh/m_mesh.h"
+#include "engine/render/render_to_image.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gfx/image/qk_color_ops.h"
@@ -642,6 +643,60 @@ TEST_F(Drawing, NewTextFitsInsideItsPanelAndAClickOnItEditsIt) {
     EXPECT_EQ(PanelGroup().CountLayers(), layers);
     EXPECT_EQ(Doc()->SelLayer()->LayerType(), LT_TEXT);
     EXPECT_TRUE(edited || Window().GetMainLayer()->LayerSettingsDialog()) << "the text's settings opened";
+}
+
+/// Red pixels in the picture: the strokes of the test, which nothing else in a new story is drawn in.
+int RedPixels(const QK_BaseImage& picture) {
+    int count = 0;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const rgb_color pixel = picture.Row32(y)[x].Color();
+            count += pixel.r > 150 && pixel.g < 90 && pixel.b < 90;
+        }
+    }
+    return count;
+}
+
+TEST_F(Drawing, AProfileGivenWithTheToolIsDrawnInTheViewAsWideAsInTheExport) {
+    Pick("QK_Freehand");
+    SetSwatch(1, kRed);
+    // A long stroke, and a short one that gives it a straight profile, so the first keeps its course.
+    std::vector<QK_Point> along;
+    for (int i = 0; i <= 10; ++i)
+        along.push_back(InPanel(-0.6f + 0.1f * float(i), -0.2f));
+    DragThrough(along);
+    Doc()->SetSelLayer(&ArtLayer());
+    const QK_Point profileFrom = InPanel(-0.3f, 0.3f), profileTo = InPanel(-0.1f, 0.3f);
+    DragThrough({profileFrom, QK_Point((profileFrom.x + profileTo.x) / 2, profileFrom.y), profileTo});
+    ASSERT_EQ(Art().GetNumCurves(), 2);
+
+    const auto seenAndExported = [this] {
+        QK_BaseImage seen;
+        fView->CapturePixels(seen, false);
+        QK_BaseImage exported;
+        EXPECT_EQ(RenderSingleFrameToImage(Doc(), 0, &exported, 1280, false), 0);
+        return std::pair(RedPixels(seen), RedPixels(exported));
+    };
+    const auto [seenBefore, exportedBefore] = seenAndExported();
+    ASSERT_GT(seenBefore, 500);
+    ASSERT_GT(exportedBefore, 500);
+
+    Pick("QK_CurveProfile");
+    Click({fView, along[5]});
+    Settle();
+    Click({fView, QK_Point((profileFrom.x + profileTo.x) / 2, profileFrom.y)});
+    Settle();
+    ASSERT_EQ(Art().GetCurve(0)->fProfileCurveID, 1) << "the tool gave no profile";
+    Pick("QK_Freehand");
+    SaveScreenshot(&Window(), "drawing_profile_as_wide_as_the_export");
+    const auto [seenAfter, exportedAfter] = seenAndExported();
+    const float seenGrowth = float(seenAfter) / float(seenBefore);
+    const float exportedGrowth = float(exportedAfter) / float(exportedBefore);
+    // The profile changes the width alike in both, as the plain stroke is seen as wide as it is exported.
+    EXPECT_NEAR(seenGrowth, exportedGrowth, 0.1f)
+        << seenBefore << " red pixels in the view before, " << seenAfter << " after; " << exportedBefore
+        << " in the export, " << exportedAfter;
+    EXPECT_GT(seenAfter, seenBefore / 2) << "the profiled line is not seen";
 }
 
 }  // namespace

@@ -171,8 +171,9 @@ ShapeTracer::Widths ShapeTracer::InPixels(Widths widths, const BezierControls& c
             widths.second * height * fGraphics->CurrentScale(false, controls.back())};
 }
 
+/// The same in the edit view as in a render, so that a profiled line is seen as wide as it is exported.
 ShapeTracer::Widths ShapeTracer::InDrawingUnits(Widths widths, const BezierControls& controls) const {
-    const float factor = (fPurpose == Purpose::EditView ? 2.0f : 1.0f) * float(fGraphics->Height()) / fDocHeight;
+    const float factor = float(fGraphics->Height()) / fDocHeight;
     const auto convert = [&](float width, QK_Vector2 at) {
         return fCompensate ? width * factor : width * factor / fGraphics->CurrentScale(true, at);
     };
