@@ -62,6 +62,8 @@ public:
     void Restore(const QK_Path& path, bool recovered, const char* name);
     void ClearRecentFiles();
     void AutosaveIfSafe();
+    /// Playback has stopped: a tick that it held back is made up for at the next idle moment.
+    void AutosaveAfterPlayback();
     /// For a run that ends without asking: unsaved work is written to the crash copy now, whatever the autosave
     /// setting, and the copy is left for the next run to offer back; without any, none is left.
     void KeepUnsavedWork();
@@ -104,6 +106,7 @@ private:
     CompanionWindows fCompanions{*this};
     RecentFiles fRecentFiles;
     std::unique_ptr<Autosave> fAutosave;
+    bool fAutosaveOwed = false;
     std::unique_ptr<TaskWindow> fTaskWindow;
     std::unique_ptr<Sharing> fSharing;
     HTMLPreview fPreview;

@@ -324,7 +324,12 @@ bool PlixWnd::MayReplaceFile() {
 }
 
 void PlixWnd::AutosaveIfSafe() {
-    if (!fDoc || !VexoGlobals::AutoSave || fHost->IsPlaying())
+    if (!fDoc || !VexoGlobals::AutoSave)
+        return;
+    // The pages are laid end to end while the story plays. The tick is owed until it stops, or a steady rhythm of
+    // playing could skip every tick for as long as it lasts.
+    fAutosaveOwed = fHost->IsPlaying();
+    if (fAutosaveOwed)
         return;
     // A crash copy of a story that holds no unsaved work would be offered after the crash, as if it held some. It
     // also goes for a copy that a crash left and the user chose not to recover.
@@ -332,6 +337,12 @@ void PlixWnd::AutosaveIfSafe() {
         fAutosave->Write(*fDoc);
     else
         fAutosave->Forget();
+}
+
+void PlixWnd::AutosaveAfterPlayback() {
+    // Posted, so that it runs once playback has put the pages back.
+    if (std::exchange(fAutosaveOwed, false))
+        PostMessageToQueue(new QK_Message(Msg::AutosaveTick));
 }
 
 void PlixWnd::KeepUnsavedWork() {

@@ -57,6 +57,8 @@ void PlaybackDisplay::StopTimer() {
 
 void PlaybackDisplay::ShowPlaying(bool playing) {
     fLayer.TellToolBars(playing ? Msg::TogglePlayback : Msg::StopPlayback);
+    if (PlixWnd* window = AppHost::Current().MainWindow(); window && !playing)
+        window->AutosaveAfterPlayback();
 }
 
 void PlaybackDisplay::ShowFrame() {

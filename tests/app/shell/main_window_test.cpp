@@ -846,6 +846,36 @@ TEST_F(MainWindow, AutosavedWorkComesBackAsAModifiedDocument) {
     EXPECT_TRUE(Doc()->IsDirty() && !Doc()->HasPath());
 }
 
+// An artist who plays the story in a steady rhythm can have every tick fall on playback: each one is made up for when
+// it stops, and a stop with none held back writes nothing.
+TEST_F(MainWindow, AnAutosaveHeldBackByPlaybackComesWhenItStops) {
+    Start();
+    const QK_Path autosave = Window().Autosaver().File();
+    MainLayer& layer = *Window().GetMainLayer();
+    const auto copiesAfterPlaying = [&](bool tick) {
+        std::filesystem::remove(autosave.Std());
+        Send(Msg::TogglePlayback);
+        EXPECT_TRUE(layer.IsPlaying());
+        if (tick)
+            Send(Msg::AutosaveTick);
+        EXPECT_FALSE(autosave.FileExists()) << "nothing is written while it plays";
+        Send(Msg::StopPlayback);
+        EXPECT_FALSE(layer.IsPlaying());
+        Settle();
+        return autosave.FileExists();
+    };
+    int copies = 0;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        Send(Msg::AddScene);
+        copies += copiesAfterPlaying(true);
+        EXPECT_EQ(PagesIn(autosave.Std()), cycle + 2);
+    }
+    EXPECT_EQ(copies, 3);
+    EXPECT_FALSE(copiesAfterPlaying(false)) << "no tick fell on playback";
+    Send(Msg::SaveAs, fHome.Path("Story.plix"));
+    EXPECT_FALSE(copiesAfterPlaying(true)) << "nothing unsaved";
+}
+
 // After a crash the copy is offered as unsaved work, so it is there only while the story holds some.
 TEST_F(MainWindow, TheCrashCopyIsKeptOnlyWhileTheStoryHoldsUnsavedWork) {
     Start();
