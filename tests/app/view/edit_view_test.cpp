@@ -841,16 +841,16 @@ TEST_F(EditViewTest, APanelAtPartOpacityShowsItsBorderAsTheExportDoes) {
 
 namespace {
 
-/// Adds to the mesh a rectangle about the origin, with a filled and outlined shape of its own, filled in `fill`.
-void AddRectangleShape(M_Mesh& mesh, float width, float height, rgb_color fill) {
+/// Adds to the mesh a rectangle about `middle`, with a filled and outlined shape of its own, filled in `fill`.
+void AddRectangleShape(M_Mesh& mesh, float width, float height, rgb_color fill, QK_Vector2 middle = {0, 0}) {
     const int curve = mesh.GetNumCurves();
     const int first = mesh.GetNumPoints();
-    mesh.AddLonePoint({-width / 2, height / 2}, 0);
+    mesh.AddLonePoint(middle + QK_Vector2(-width / 2, height / 2), 0);
     for (const QK_Vector2 corner : {QK_Vector2(width / 2, height / 2),
                                     {width / 2, -height / 2},
                                     {-width / 2, -height / 2},
                                     {-width / 2, height / 2}})
-        mesh.AppendPoint(corner, 0);
+        mesh.AppendPoint(middle + corner, 0);
     mesh.WeldPoints(mesh.GetNumPoints() - 1, first, 0);
     std::vector<ShapeEdge> edges;
     for (int segment = 0; segment < mesh.GetCurve(curve)->GetNumSegments(); ++segment)
@@ -1402,6 +1402,53 @@ TEST_F(EditViewTest, APanelUnderHalfOpaqueShowsWhatItHoldsAsTheExportDoes) {
             ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
             // The blue's share of the middle of the picture, and of the panel's fill beside it.
             for (const float at : {0.35f, 0.65f, 0.85f}) {
+                const int x = int(float(seen.Width()) * at);
+                const Pixel32 inView = seen.Row32(seen.Height() / 2)[x];
+                const Pixel32 inExport = exported.Row32(exported.Height() / 2)[x];
+                EXPECT_NEAR(inView.b, inExport.b, 8) << name << " at " << at;
+                EXPECT_NEAR(inView.r, inExport.r, 8) << name << " at " << at;
+            }
+        }
+    }
+}
+
+/// A panel whose shape layer holds a second shape shows what it holds under that shape in either renderer, as the
+/// export does: the view drew the second shape's fill again on top with the border and covered the panel's contents,
+/// and where the first shape is faint it laid all of them on at the first shape's opacity. Where the shapes mask at
+/// different opacities, one of them at half or more, the view's one-bit mask shows what lies under that one whole, as
+/// the export does, and leaves the faint one shut.
+TEST_F(EditViewTest, APanelShowsWhatItHoldsUnderEachShapeOfItsShapeLayer) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    const QK_BBox bounds = PlixUtils::PanelBounds(fPanel);
+    const float width = bounds.fMax.x - bounds.fMin.x;
+    const float height = bounds.fMax.y - bounds.fMin.y;
+    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, fPanel)->SetMaskingMode(MM_MASKED);
+    VexoLayer* shape = static_cast<GroupLayer*>(fPanel)->Layer(0);
+    M_Mesh& mesh = *shape->VectorMesh();
+    M_Style& style = mesh.GetShape(0)->fMyStyle;
+    style.fDefineFillCol = true;
+    const rgb_color fill = style.fFillCol.value;
+    // The second shape lies over the first in the right half of the panel, opaque or as faint as the first.
+    const QK_Vector2 middle((bounds.fMin.x + bounds.fMax.x) / 2, (bounds.fMin.y + bounds.fMax.y) / 2);
+    AddRectangleShape(mesh, width * 0.4f, height * 0.6f, {192, 192, 192, 255}, middle + QK_Vector2(width / 4, 0));
+    M_Shape& second = *mesh.GetShape(1);
+    const struct { uint8_t fFirstAlpha, fSecondAlpha; } looks[] = {{255, 255}, {60, 255}, {60, 60}};
+    for (const auto& look : looks) {
+        style.fFillCol.SetValue(0, rgb_color{fill.r, fill.g, fill.b, look.fFirstAlpha});
+        second.fMyStyle.fFillCol.SetValue(0, rgb_color{192, 192, 192, look.fSecondAlpha});
+        fDoc->Refresh();
+        for (const bool openGL : {false, true}) {
+            const std::string name = "edit_view_two_shape_panel_" + std::to_string(look.fFirstAlpha) + "_" +
+                                     std::to_string(look.fSecondAlpha) + (openGL ? "_gl" : "_software");
+            QK_BaseImage seen;
+            QK_BaseImage exported;
+            ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
+            // Under the first shape alone, and under both. Where two faint shapes overlap, the export's mask is more
+            // open than either, and the view lays what the panel holds on at one shape's opacity.
+            for (const float at : {0.3f, 0.64f}) {
+                if ((at < 0.5f && look.fFirstAlpha != look.fSecondAlpha) || (at > 0.5f && look.fSecondAlpha < 128))
+                    continue;
                 const int x = int(float(seen.Width()) * at);
                 const Pixel32 inView = seen.Row32(seen.Height() / 2)[x];
                 const Pixel32 inExport = exported.Row32(exported.Height() / 2)[x];

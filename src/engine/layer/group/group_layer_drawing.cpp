@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
@@ -35,12 +36,22 @@ float FaintMaskOf(const GroupLayer& panel, const LayerDrawCall& call) {
     const M_Mesh* mesh = shapeLayer.VectorMesh();
     if (!mesh || mesh->GetNumShapes() == 0 || !mesh->GetShape(0)->fHasFill || shapeLayer.MaskingMode() != MM_ADD_MASK)
         return 1;
-    M_Shape& shape = *mesh->GetShape(0);
-    const uint8_t fillAlpha = StyleThatDefines(shape, &M_Style::fDefineFillCol).fFillCol.value.a;
+    // Every filled shape of the layer masks. The picture is laid on at one opacity, so that road serves only when
+    // they all mask alike; where one masks at half or more, the one-bit mask shows all beneath it whole.
+    std::optional<uint8_t> fillAlpha;
+    for (int i = 0; i < mesh->GetNumShapes(); ++i) {
+        M_Shape& shape = *mesh->GetShape(i);
+        if (!shape.fHasFill)
+            continue;
+        const uint8_t alpha = StyleThatDefines(shape, &M_Style::fDefineFillCol).fFillCol.value.a;
+        if (fillAlpha && *fillAlpha != alpha)
+            return 1;
+        fillAlpha = alpha;
+    }
     const float opacity = std::clamp(OpacityInMask(shapeLayer), 0.0f, 1.0f);
-    if (fillAlpha == 0 || opacity == 0 || MulAlpha(fillAlpha, RoundToByte(opacity * 255)) >= kHalfAlpha)
+    if (*fillAlpha == 0 || opacity == 0 || MulAlpha(*fillAlpha, RoundToByte(opacity * 255)) >= kHalfAlpha)
         return 1;
-    return float(fillAlpha) / 255 * opacity;
+    return float(*fillAlpha) / 255 * opacity;
 }
 
 /// Draws what a faint panel holds into a picture of its own, masked by the panel's shape wherever it covers, and lays
@@ -83,9 +94,17 @@ void DrawChildren(const GroupLayer& group, bool isPanel, const LayerDrawCall& ca
         // The border comes again on top, so here the shape leaves its lines out: drawn twice, they would build up on
         // each other wherever the panel is part transparent.
         const M_Mesh* mesh = bordered && i == 0 ? child->VectorMesh() : nullptr;
-        std::optional<ScopedValue<bool>> noLines;
-        if (mesh && mesh->GetNumShapes() > 0)
-            noLines.emplace(mesh->GetShape(0)->fHasOutline, false);
+        std::vector<M_Shape*> outlined;
+        for (int s = 0; mesh && s < mesh->GetNumShapes(); ++s) {
+            if (M_Shape* shape = mesh->GetShape(s); shape->fHasOutline) {
+                shape->fHasOutline = false;
+                outlined.push_back(shape);
+            }
+        }
+        const ScopeGuard lines([&outlined] {
+            for (M_Shape* shape : outlined)
+                shape->fHasOutline = true;
+        });
         call.DrawChild(*child);
     }
     if (bordered) {

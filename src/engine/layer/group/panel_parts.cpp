@@ -31,20 +31,31 @@ bool IsAllMasked(const GroupLayer& panel) {
     return children.empty() || std::ranges::all_of(children.subspan(1), isMasked);
 }
 
-PanelShapeRole::PanelShapeRole(VexoLayer* layer, Role role) : fLayer(layer) {
+PanelShapeRole::PanelShapeRole(VexoLayer* layer, Role role) : fLayer(layer), fRole(role) {
     const M_Mesh* mesh = layer ? layer->VectorMesh() : nullptr;
-    const bool wantsFill = role == kMask;
-    if (!mesh || mesh->GetNumShapes() == 0 || mesh->GetShape(0)->fHasFill == wantsFill)
+    if (!mesh || mesh->GetNumShapes() == 0)
         return;
-    fChanged = mesh->GetShape(0);
-    fChanged->fHasFill = wantsFill;
-    if (role == kMask)
+    if (role == kMask) {
+        if (mesh->GetShape(0)->fHasFill)
+            return;
+        fChanged.push_back(mesh->GetShape(0));
+        fChanged.front()->fHasFill = true;
         layer->SetMaskingMode(MM_ADD_MASK_INVIS);
+        return;
+    }
+    for (int i = 0; i < mesh->GetNumShapes(); ++i) {
+        M_Shape* shape = mesh->GetShape(i);
+        if (shape->fHasFill) {
+            shape->fHasFill = false;
+            fChanged.push_back(shape);
+        }
+    }
 }
 
 PanelShapeRole::~PanelShapeRole() {
-    if (!fChanged)
+    if (fChanged.empty())
         return;
-    fChanged->fHasFill = !fChanged->fHasFill;
+    for (M_Shape* shape : fChanged)
+        shape->fHasFill = fRole == kBorder;
     fLayer->SetMaskingMode(MM_ADD_MASK);
 }

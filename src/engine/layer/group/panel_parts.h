@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // What drawing and rendering a panel have in common. Its first child is its shape, which masks the others.
 
 class GroupLayer;
@@ -18,7 +20,7 @@ class PanelShapeRole {
 public:
     enum Role {
         kMask,    ///< A shape without a fill gets one, which is not seen.
-        kBorder,  ///< A shape with a fill loses it.
+        kBorder,  ///< The shapes with a fill lose it, all of them: the border is the lines alone.
     };
 
     PanelShapeRole(VexoLayer* layer, Role role);
@@ -28,5 +30,6 @@ public:
 
 private:
     VexoLayer* const fLayer;
-    M_Shape* fChanged = nullptr;
+    Role fRole;
+    std::vector<M_Shape*> fChanged;
 };
