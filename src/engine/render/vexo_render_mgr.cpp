@@ -6,9 +6,11 @@
 #include "base/math/seeded_random.h"
 #include "base/thread/main_thread.h"
 #include "engine/document/document_codes.h"
+#include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/base/vexo_render_options.h"
+#include "engine/physics/physics_body.h"
 #include "engine/render/frame_composer.h"
 #include "engine/render/frame_file_writer.h"
 #include "engine/render/frame_finishing.h"
@@ -181,6 +183,19 @@ bool VexoRenderMgr::GoesStraightToFrame(VexoDoc& doc, int frame, bool leap, bool
     return false;
 }
 
+void VexoRenderMgr::KeepPhysicsKeys(VexoDoc& doc) {
+    ForEachLayer(doc.Layers(), [&](VexoLayer& layer) {
+        if (!layer.fPhysicsBody || layer.fPhysicsBody->IsStatic())
+            return;
+        // Only the last frame of a stretch of physics is read again; a key on every frame would pile up.
+        const int frame = layer.CurDocFrame();
+        if (layer.PhysicsParent(frame + 1) != layer.PhysicsParent(frame)) {
+            QK_Matrix transform;
+            layer.GetLayerTransform(layer.CurDocFrame(), &transform, &doc);
+        }
+    });
+}
+
 void VexoRenderMgr::BringDocumentToFrame(VexoDoc& doc, int frame, bool notify) {
     if (GoesStraightToFrame(doc, frame, true, notify))
         return;
@@ -191,8 +206,11 @@ void VexoRenderMgr::BringDocumentToFrame(VexoDoc& doc, int frame, bool notify) {
         doc.SetCurFrame(std::min(frame, 0), false);
         doc.FullDepthSortAllGroups();
     }
-    while (doc.CurFrame() < frame)
+    while (doc.CurFrame() < frame) {
         doc.SetCurFrame(doc.CurFrame() + 1, false);
+        // Frames on the way keep the keys that drawing them would, so a frame shows the same whatever came before.
+        KeepPhysicsKeys(doc);
+    }
     // Only the frame reached is shown, so only it is announced: the stop point panels, which follow the frame, would
     // otherwise show every frame on the way.
     if (notify && doc.CurFrame() != from)

@@ -36,6 +36,11 @@ public:
     /// each other (`FramesBuildOnThoseBefore`) goes straight to `frame`, which shows the same, and so does one that
     /// carries only orders sorted by depth, when at `frame` they come out the same from any order.
     static void BringDocumentToFrame(VexoDoc& doc, int frame, bool notify);
+    /// Where the bodies have put their layers at the document's frame, kept in the layers' keys as drawing them keeps
+    /// it, for the layers whose physics ends after this frame. Frames after a stretch of physics, and a world built
+    /// again later in the page, start from those keys; so a document that goes through frames it does not draw keeps
+    /// them too.
+    static void KeepPhysicsKeys(VexoDoc& doc);
     /// How many times `BringDocumentToFrame` would set `doc` to a frame on its way to `frame`, which leaves it as it
     /// was: one when it goes straight there.
     static int64_t FramesOnTheWayTo(VexoDoc& doc, int frame);

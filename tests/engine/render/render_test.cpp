@@ -27,6 +27,7 @@
 #include "base/text/qk_string_list.h"
 #include "base/util/sanitizers.h"
 #include "engine/document/document_stream.h"
+#include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/insert_text_params.h"
 #include "engine/layer/base/vexo_layer.h"
@@ -2699,6 +2700,48 @@ TEST(RenderDocumentTool, FramesOfPagesWithPhysicsAreTheSameOnOneWorkerAndOnFour)
         EXPECT_TRUE(pictures[0][frame] == pictures[1][frame]) << frame;
     // The boxes moved: the frames of a page differ.
     EXPECT_NE(pictures[0][2], pictures[0][20]);
+}
+
+// Physics goes off for a few frames and on again: the boxes stay where they fell, and fall on from there. Those frames
+// start from the keys that the simulation leaves on the frames before, so a worker that skipped them, the thread that
+// steps for the workers and a run that starts later in the page must leave the same keys.
+TEST(RenderDocumentTool, BoxesFallOnFromWherePhysicsLeftThemOnEveryWorkerAndInEveryRange) {
+    const TempDir folder;
+    std::unique_ptr<VexoDoc> story = FallingBoxesStory(1, 40, 30);
+    auto* world =
+        static_cast<GroupLayer*>(FindLayer(PlixUtils::GetPage(story.get(), 0)->Children(), [](const VexoLayer& layer) {
+            return std::string(layer.Name()) == "World";
+        }));
+    ASSERT_NE(world, nullptr);
+    world->EnablePhysics(12, false);
+    world->EnablePhysics(18, true);
+    const std::string document = folder.Write("pause.plix", DocumentText(*story));
+
+    const auto render = [&](const std::string& threads, const std::vector<std::string>& range) {
+        const TempDir out;
+        std::vector<std::string> command = {BuildPath("tools/render_document"), document, out.Path("f.png"),
+                                            "--threads", threads};
+        command.insert(command.end(), range.begin(), range.end());
+        const ProgramResult result = RunProgram(command);
+        EXPECT_EQ(result.status, 0) << result.output;
+        std::map<std::string, std::string> pictures;
+        for (const std::string& name : FilesIn(out))
+            pictures[name] = ReadWholeFile(out.Path(name));
+        return pictures;
+    };
+    const std::map<std::string, std::string> whole = render("1", {});
+    ASSERT_EQ(whole.size(), 31u);
+    for (const auto& [threads, range] :
+         std::vector<std::pair<std::string, std::vector<std::string>>>{{"4", {}},
+                                                                       {"4", {"--frames", "14", "30"}},
+                                                                       {"1", {"--frames", "20", "30"}},
+                                                                       {"4", {"--frames", "9", "24"}}}) {
+        const std::map<std::string, std::string> pictures = render(threads, range);
+        EXPECT_FALSE(pictures.empty());
+        for (const auto& [name, picture] : pictures)
+            EXPECT_TRUE(whole.count(name) && whole.at(name) == picture)
+                << threads << " " << range.size() << " " << name;
+    }
 }
 
 TEST(RenderDocumentTool, AStoryThatSimulatesFailsWhereThePhysicsModuleIsMissing) {
