@@ -27,24 +27,100 @@ QK_Vector2 Crossing(QK_Vector2 a, QK_Vector2 b, float y) {
     return {float(a.x + (double(b.x) - a.x) * share), y};
 }
 
-/// The part of a closed contour between the lines at `low` and `high`, with stretches of the two lines where the
-/// contour left it, as a closed contour. It winds around each place of the strip as the contour did. Each side's
-/// crossings are reckoned from the side itself, as the neighbouring strips reckon them.
-Contour ClipToStrip(const Contour& contour, float low, float high) {
-    Contour kept;
+/// The parts of closed contours between the lines at `low` and `high`, joined into closed contours by stretches of the
+/// two lines between the places where they left it. They fill each place of the strip as the contours did by the
+/// even-odd rule. Each side's crossings are reckoned from the side itself, as the neighbouring strips reckon them.
+///
+/// Where the contours left the strip, joining each place back to the next one along the line would lay the stretches
+/// over one another, as many deep as the outline crosses the line, and the cutter would split every stretch at every
+/// place inside it. The places on each line are joined in turn instead, first to second, third to fourth: the stretches
+/// cover the line as often, by even and odd, without overlapping.
+std::vector<Contour> ClipToStrip(const std::vector<Contour>& contours, float low, float high) {
     const auto crosses = [](QK_Vector2 from, QK_Vector2 to, float y) {
         return (from.y < y && to.y > y) || (from.y > y && to.y < y);
     };
-    for (size_t index = 0; index < contour.size(); ++index) {
-        const QK_Vector2 from = contour[index == 0 ? contour.size() - 1 : index - 1];
-        const QK_Vector2 to = contour[index];
-        const bool upwards = to.y > from.y;
-        for (const float y : {upwards ? low : high, upwards ? high : low}) {
-            if (crosses(from, to, y))
-                kept.push_back(Crossing(from, to, y));
+    std::vector<Contour> kept;
+    std::vector<Contour> runs;  ///< From where a contour came into the strip to where it next left it.
+    for (const Contour& contour : contours) {
+        Contour points;
+        size_t firstEntry = SIZE_MAX;
+        std::vector<bool> isCrossing;
+        for (size_t index = 0; index < contour.size(); ++index) {
+            const QK_Vector2 from = contour[index == 0 ? contour.size() - 1 : index - 1];
+            const QK_Vector2 to = contour[index];
+            const bool upwards = to.y > from.y;
+            for (const float y : {upwards ? low : high, upwards ? high : low}) {
+                if (crosses(from, to, y)) {
+                    const bool entry = upwards ? y == low : y == high;
+                    if (entry && firstEntry == SIZE_MAX)
+                        firstEntry = points.size();
+                    points.push_back(Crossing(from, to, y));
+                    isCrossing.push_back(true);
+                }
+            }
+            if (to.y >= low && to.y <= high) {
+                points.push_back(to);
+                isCrossing.push_back(false);
+            }
         }
-        if (to.y >= low && to.y <= high)
-            kept.push_back(to);
+        if (firstEntry == SIZE_MAX) {
+            if (points.size() >= 3)
+                kept.push_back(std::move(points));
+            continue;
+        }
+        // From the first place where the contour came in, each crossing in turn ends a run or starts the next.
+        Contour run;
+        for (size_t step = 0; step < points.size(); ++step) {
+            const size_t at = (firstEntry + step) % points.size();
+            run.push_back(points[at]);
+            if (isCrossing[at] && run.size() >= 2) {
+                runs.push_back(std::move(run));
+                run.clear();
+            }
+        }
+    }
+    if (runs.empty())
+        return kept;
+
+    // The ends of the runs on each line, in order along it; each is joined to its neighbour in the pair.
+    struct End {
+        size_t run;
+        bool last;
+    };
+    std::vector<End> ends;
+    for (size_t run = 0; run < runs.size(); ++run) {
+        ends.push_back({run, false});
+        ends.push_back({run, true});
+    }
+    const auto place = [&](const End& end) { return end.last ? runs[end.run].back() : runs[end.run].front(); };
+    std::ranges::sort(ends, [&](const End& one, const End& other) {
+        const QK_Vector2 a = place(one), b = place(other);
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    std::vector<size_t> partner(ends.size());  // Of the end at 2 × run + last, as that index.
+    for (size_t index = 0; index + 1 < ends.size(); index += 2) {
+        const size_t one = 2 * ends[index].run + ends[index].last;
+        const size_t other = 2 * ends[index + 1].run + ends[index + 1].last;
+        partner[one] = other;
+        partner[other] = one;
+    }
+    std::vector<bool> used(runs.size(), false);
+    for (size_t start = 0; start < runs.size(); ++start) {
+        if (used[start])
+            continue;
+        Contour joined;
+        size_t end = 2 * start;  // Come in at the run's first end.
+        while (!used[end / 2]) {
+            const size_t run = end / 2;
+            used[run] = true;
+            if (end % 2 == 0)
+                joined.insert(joined.end(), runs[run].begin(), runs[run].end());
+            else
+                joined.insert(joined.end(), runs[run].rbegin(), runs[run].rend());
+            end = partner[end ^ 1];
+        }
+        if (joined.size() >= 3)
+            kept.push_back(std::move(joined));
     }
     return kept;
 }
@@ -252,11 +328,7 @@ void CutInStrips(const std::vector<Contour>& pieces, const std::vector<float>& b
     }
     const size_t middle = first + (end - first) / 2;
     for (const auto& [low, high] : {std::pair{first, middle}, {middle, end}}) {
-        std::vector<Contour> kept;
-        for (const Contour& piece : pieces) {
-            if (Contour part = ClipToStrip(piece, borders[low], borders[high]); part.size() >= 3)
-                kept.push_back(std::move(part));
-        }
+        const std::vector<Contour> kept = ClipToStrip(pieces, borders[low], borders[high]);
         if (!kept.empty())
             CutInStrips(kept, borders, low, high, visit);
     }
@@ -311,8 +383,8 @@ std::vector<Tessellator::Triangle> Tessellator::Triangulate(const std::vector<Ou
     return triangles;
 }
 
-std::vector<Tessellator::Triangle> Tessellator::TriangulateInCells(const std::vector<Contour>& contours,
-                                                                   size_t pointsPerCell) {
+std::vector<std::vector<OutlineContours::Contour>> Tessellator::Cells(const std::vector<Contour>& contours,
+                                                                      size_t pointsPerCell) {
     std::vector<Contour> finite;
     QK_Vector2 least(INFINITY, INFINITY);
     QK_Vector2 most(-INFINITY, -INFINITY);
@@ -331,7 +403,7 @@ std::vector<Tessellator::Triangle> Tessellator::TriangulateInCells(const std::ve
     // An outline that does not cross itself costs the cutter no more as a whole, and is cut as before.
     const size_t perCell = std::max<size_t>(pointsPerCell, 1);
     if (points <= perCell || !(most.x > least.x) || !(most.y > least.y) || !SideTree(finite).CrossesItself())
-        return Triangulate(contours);
+        return {};
 
     // The cells follow the points, which along an outline crowd a part of its box. Borders of cells of the same size
     // and borders that share the points out evenly along each axis are tried, in twice as many cells each time, until
@@ -364,22 +436,32 @@ std::vector<Tessellator::Triangle> Tessellator::TriangulateInCells(const std::ve
             break;
     }
 
-    std::vector<Triangle> triangles;
+    std::vector<std::vector<Contour>> cells;
     CutInStrips(finite, rows, 0, rows.size() - 1, [&](const std::vector<Contour>& strip) {
         std::vector<Contour> across;
         for (const Contour& piece : strip)
             across.push_back(Transposed(piece));
         CutInStrips(across, columns, 0, columns.size() - 1, [&](const std::vector<Contour>& parts) {
-            std::vector<Contour> cell;
+            std::vector<Contour>& cell = cells.emplace_back();
             for (const Contour& part : parts)
                 cell.push_back(Transposed(part));
-            // The cell's own sides along its borders overlap where the outline left it, which leaves the cutter
-            // triangles of no area there.
-            std::ranges::copy_if(Triangulate(cell), std::back_inserter(triangles), [](const Triangle& triangle) {
-                return Turn(triangle[0], triangle[1], triangle[2]) != 0;  // In double: tiny shapes keep their area.
-            });
         });
     });
+    return cells;
+}
+
+std::vector<Tessellator::Triangle> Tessellator::TriangulateInCells(const std::vector<Contour>& contours,
+                                                                   size_t pointsPerCell) {
+    const std::vector<std::vector<Contour>> cells = Cells(contours, pointsPerCell);
+    if (cells.empty())
+        return Triangulate(contours);
+    std::vector<Triangle> triangles;
+    for (const std::vector<Contour>& cell : cells) {
+        // Where pieces meet along the cell's borders, the cutter can leave triangles of no area.
+        std::ranges::copy_if(Triangulate(cell), std::back_inserter(triangles), [](const Triangle& triangle) {
+            return Turn(triangle[0], triangle[1], triangle[2]) != 0;  // In double: tiny shapes keep their area.
+        });
+    }
     return triangles;
 }
 

@@ -29,6 +29,9 @@ public:
     /// the product of points and crossings. In cells it grows with their share of each.
     std::vector<Triangle> TriangulateInCells(const std::vector<OutlineContours::Contour>& contours,
                                              size_t pointsPerCell);
+    /// The pieces of the outline in each of those cells, or none where it is cut whole. Needs no OpenGL context.
+    static std::vector<std::vector<OutlineContours::Contour>> Cells(
+        const std::vector<OutlineContours::Contour>& contours, size_t pointsPerCell);
     /// Sends the triangles to the current context.
     void Fill(const std::vector<OutlineContours::Contour>& contours);
 

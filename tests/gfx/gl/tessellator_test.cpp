@@ -156,3 +156,56 @@ TEST(Tessellator, AnOutlineThatCrossesItselfInAPartOfItsBoxIsCutInCellsThatFollo
         EXPECT_LT(widest, reach) << outline[0].size() << " points";
     }
 }
+
+namespace {
+
+/// The sides of the cells' pieces that lie along a line across the box over a stretch of another such side, which the
+/// cutter splits at every end of the other.
+size_t SidesLyingOverAnother(const std::vector<std::vector<Contour>>& cells) {
+    size_t over = 0;
+    for (const std::vector<Contour>& cell : cells) {
+        std::map<std::pair<bool, float>, std::vector<std::pair<float, float>>> lines;  // Across x or y, and where.
+        for (const Contour& piece : cell) {
+            for (size_t index = 0; index < piece.size(); ++index) {
+                const QK_Vector2 from = piece[index], to = piece[(index + 1) % piece.size()];
+                if (from.y == to.y && from.x != to.x)
+                    lines[{false, from.y}].push_back(std::minmax(from.x, to.x));
+                else if (from.x == to.x && from.y != to.y)
+                    lines[{true, from.x}].push_back(std::minmax(from.y, to.y));
+            }
+        }
+        for (auto& [line, stretches] : lines) {
+            std::ranges::sort(stretches);
+            float reach = -INFINITY;
+            for (const auto& [start, end] : stretches) {
+                over += start < reach;
+                reach = std::max(reach, end);
+            }
+        }
+    }
+    return over;
+}
+
+}  // namespace
+
+// A coarse spiral whose long sides each cross the next turns, and each cross several cells: where it left a cell and
+// came back, the pieces' stretches along the cell's borders lay over one another as deep as the spiral crosses the
+// border, and the cutter split each at the ends of all the others. Cut so, 6,000 points took five times as long in
+// cells as whole.
+TEST(Tessellator, ThePiecesOfACellDoNotLieOverOneAnotherAlongItsBorders) {
+    Contour spiral;
+    for (int point = 0; point < 2000; ++point) {
+        const float radius = 0.1f + 0.9f * float(point) / 2000, turn = 0.7f * float(point);
+        spiral.push_back({radius * std::cos(turn), radius * std::sin(turn)});
+    }
+    for (const std::vector<Contour>& outline :
+         {std::vector<Contour>{spiral}, {RingOfBowTies()}, {RingOfBowTies(), spiral}}) {
+        const std::vector<std::vector<Contour>> cells = Tessellator::Cells(outline, kPointsPerCell);
+        ASSERT_GT(cells.size(), 4U);
+        EXPECT_EQ(SidesLyingOverAnother(cells), 0U);
+        const auto whole = Tessellator().Triangulate(outline);
+        const auto cut = Tessellator().TriangulateInCells(outline, kPointsPerCell);
+        EXPECT_NEAR(AreaOf(cut), AreaOf(whole), AreaOf(whole) * 1e-5);
+        EXPECT_NEAR(OpenLength(cut), OpenLength(whole), OpenLength(whole) * 1e-6);
+    }
+}
