@@ -1433,21 +1433,31 @@ TEST_F(EditViewTest, APanelShowsWhatItHoldsUnderEachShapeOfItsShapeLayer) {
     const QK_Vector2 middle((bounds.fMin.x + bounds.fMax.x) / 2, (bounds.fMin.y + bounds.fMax.y) / 2);
     AddRectangleShape(mesh, width * 0.4f, height * 0.6f, {192, 192, 192, 255}, middle + QK_Vector2(width / 4, 0));
     M_Shape& second = *mesh.GetShape(1);
-    const struct { uint8_t fFirstAlpha, fSecondAlpha; } looks[] = {{255, 255}, {60, 255}, {60, 60}};
+    // A second shape filled clear masks nothing, nor one hidden in the view, and either leaves a faint first shape
+    // its faint mask there. The export's mask still takes a hidden shape, as hiding is for editing only.
+    const struct {
+        uint8_t fFirstAlpha, fSecondAlpha;
+        bool fSecondHidden;
+    } looks[] = {{255, 255, false}, {60, 255, false}, {60, 60, false}, {60, 0, false}, {60, 255, true}};
     for (const auto& look : looks) {
         style.fFillCol.SetValue(0, rgb_color{fill.r, fill.g, fill.b, look.fFirstAlpha});
         second.fMyStyle.fFillCol.SetValue(0, rgb_color{192, 192, 192, look.fSecondAlpha});
+        second.fHidden = look.fSecondHidden;
+        const bool secondMasks = look.fSecondAlpha > 0;
+        const bool secondMasksInView = secondMasks && !look.fSecondHidden;
         fDoc->Refresh();
         for (const bool openGL : {false, true}) {
             const std::string name = "edit_view_two_shape_panel_" + std::to_string(look.fFirstAlpha) + "_" +
-                                     std::to_string(look.fSecondAlpha) + (openGL ? "_gl" : "_software");
+                                     std::to_string(look.fSecondAlpha) + (look.fSecondHidden ? "_hidden" : "") +
+                                     (openGL ? "_gl" : "_software");
             QK_BaseImage seen;
             QK_BaseImage exported;
             ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
             // Under the first shape alone, and under both. Where two faint shapes overlap, the export's mask is more
             // open than either, and the view lays what the panel holds on at one shape's opacity.
             for (const float at : {0.3f, 0.64f}) {
-                if ((at < 0.5f && look.fFirstAlpha != look.fSecondAlpha) || (at > 0.5f && look.fSecondAlpha < 128))
+                if ((at < 0.5f && secondMasksInView && look.fFirstAlpha != look.fSecondAlpha) ||
+                    (at > 0.5f && (look.fSecondHidden || (secondMasks && look.fSecondAlpha < 128))))
                     continue;
                 const int x = int(float(seen.Width()) * at);
                 const Pixel32 inView = seen.Row32(seen.Height() / 2)[x];

@@ -36,18 +36,23 @@ float FaintMaskOf(const GroupLayer& panel, const LayerDrawCall& call) {
     const M_Mesh* mesh = shapeLayer.VectorMesh();
     if (!mesh || mesh->GetNumShapes() == 0 || !mesh->GetShape(0)->fHasFill || shapeLayer.MaskingMode() != MM_ADD_MASK)
         return 1;
-    // Every filled shape of the layer masks. The picture is laid on at one opacity, so that road serves only when
-    // they all mask alike; where one masks at half or more, the one-bit mask shows all beneath it whole.
+    // Every filled shape of the layer masks, but for a hidden one or one filled clear, which add nothing to the
+    // mask. The picture is laid on at one opacity, so that road serves only when they all mask alike; where one masks
+    // at half or more, the one-bit mask shows all beneath it whole.
     std::optional<uint8_t> fillAlpha;
     for (int i = 0; i < mesh->GetNumShapes(); ++i) {
         M_Shape& shape = *mesh->GetShape(i);
-        if (!shape.fHasFill)
+        if (!shape.fHasFill || shape.fHidden)
             continue;
         const uint8_t alpha = StyleThatDefines(shape, &M_Style::fDefineFillCol).fFillCol.value.a;
+        if (alpha == 0)
+            continue;
         if (fillAlpha && *fillAlpha != alpha)
             return 1;
         fillAlpha = alpha;
     }
+    if (!fillAlpha)
+        return 1;
     const float opacity = std::clamp(OpacityInMask(shapeLayer), 0.0f, 1.0f);
     if (*fillAlpha == 0 || opacity == 0 || MulAlpha(*fillAlpha, RoundToByte(opacity * 255)) >= kHalfAlpha)
         return 1;
