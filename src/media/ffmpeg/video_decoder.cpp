@@ -221,15 +221,19 @@ const AVFrame* VideoDecoder::FromBackwardRun(double position) const {
     return fBackwardRun.back().fFrame.get();
 }
 
-/// Decodes forwards, from as many frames before `position` as may be kept, up to the picture shown there, and keeps
-/// what it decodes. Without it each step back would seek to the key frame before it and decode forwards again.
+/// Decodes forwards from the key frame before `position`, or from as many frames before it as may be kept when the
+/// key frame is further back, up to the picture shown there, and keeps what it decodes. Without it each step back
+/// would seek to the key frame before it and decode forwards again. Frames before that key frame are left for the
+/// next run, so a movie with close key frames keeps about the frames between two of them.
 bool VideoDecoder::FillBackwardRun(double position) {
     fBackwardRun.clear();
     const AVFrame& shape = *fCurrent.fFrame;
     const int frameBytes =
         std::max(av_image_get_buffer_size(static_cast<AVPixelFormat>(shape.format), shape.width, shape.height, 1), 1);
     const double kept = std::max<double>(static_cast<double>(fKeptBytes / frameBytes), 1);
-    if (!AdvanceTo(std::max(position - kept + 1, 0.5)))
+    if (!SeekBefore(position))
+        return AdvanceTo(position);
+    if (const double first = position - kept + 1; first > fCurrent.fPosition && !AdvanceTo(first))
         return AdvanceTo(position);
     for (;;) {
         if (fBackwardRun.size() >= static_cast<size_t>(kept))
@@ -258,6 +262,8 @@ QK_image VideoDecoder::ReadFrame(int frame) {
     if (const AVFrame* kept = FromBackwardRun(position))
         return Convert(*kept);
     const bool backwards = fCurrent.fFrame && position < fCurrent.fPosition;
+    if (!backwards)
+        fBackwardRun.clear();  // Reading forwards again needs none of them.
     if (!(backwards ? FillBackwardRun(position) : AdvanceTo(position)))
         return {};
     return Convert(*fCurrent.fFrame);

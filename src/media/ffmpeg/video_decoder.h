@@ -31,6 +31,8 @@ public:
 
     /// The most that the frames kept for reading backwards take: at least one frame, however small.
     int64_t KeptBytes() const { return fKeptBytes; }
+    /// How many pictures are kept for reading backwards now.
+    size_t KeptFrames() const { return fBackwardRun.size(); }
     void SetKeptBytes(int64_t bytes) { fKeptBytes = bytes; }
 
 private:

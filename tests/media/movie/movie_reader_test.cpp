@@ -99,6 +99,39 @@ TEST_F(MovieReader, ReadsBackwardsAtAboutTheCostOfReadingForwards) {
     }
 }
 
+TEST_F(MovieReader, KeepsAboutOneKeyFrameSpanReadingBackwardsAndNoneReadingForwards) {
+    constexpr int kFrames = 150;
+    constexpr int kKeySpacing = 12;
+    const std::string movie = Ffmpeg(
+        "-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 150 -c:v libx264 -g 12 "
+        "-keyint_min 12 -sc_threshold 0 -bf 2 -pix_fmt yuv420p",
+        "short.mp4");
+    std::vector<int> forwards(kFrames);
+    std::iota(forwards.begin(), forwards.end(), 0);
+    VideoDecoder reference;
+    ASSERT_TRUE(reference.Open(movie.c_str()));
+    const std::vector<std::vector<uint8_t>> expected = ReadInOrder(reference, forwards);
+
+    // Room for every frame, as a small movie has: only the frames since the key frame before are worth keeping.
+    VideoDecoder decoder;
+    ASSERT_TRUE(decoder.Open(movie.c_str()));
+    ASSERT_GE(decoder.KeptBytes(), int64_t{kFrames} * 64 * 48 * 3 / 2);
+    const int64_t opening = decoder.DecodedFrames();
+    size_t mostKept = 0;
+    for (int frame = kFrames - 1; frame >= 0; --frame) {
+        EXPECT_EQ(ReadInOrder(decoder, {frame})[0], expected[frame]) << frame;
+        mostKept = std::max(mostKept, decoder.KeptFrames());
+    }
+    EXPECT_LE(mostKept, size_t{2 * kKeySpacing});
+    EXPECT_LE(decoder.DecodedFrames() - opening, 2 * kFrames + 8);
+
+    // Forwards within the kept frames uses them; past them, they are let go.
+    ASSERT_TRUE(decoder.ReadFrame(kKeySpacing / 2).IsValid());
+    EXPECT_GT(decoder.KeptFrames(), 0u);
+    ASSERT_TRUE(decoder.ReadFrame(kFrames - 1).IsValid());
+    EXPECT_EQ(decoder.KeptFrames(), 0u);
+}
+
 TEST_F(MovieReader, ShowsTrimmedAndSidewaysMoviesAsPlayersDo) {
     const std::string whole = Ffmpeg("-c:v libx264 -pix_fmt yuv420p -sc_threshold 0", "whole.mp4", Numbered(48));
     const std::string trimmed = fDir.Path("trimmed.mp4");
