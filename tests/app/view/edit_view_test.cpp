@@ -1369,6 +1369,19 @@ TEST_F(EditViewTest, APanelsShapeAtPartOpacityMasksWhereTheExportMasksMostly) {
     }
 }
 
+namespace {
+
+/// The view's and the export's red and blue at a share of the width along the middle row agree within 8 levels.
+void ExpectMiddleRowAlike(const QK_BaseImage& seen, const QK_BaseImage& exported, float at, const std::string& name) {
+    const int x = int(float(seen.Width()) * at);
+    const Pixel32 inView = seen.Row32(seen.Height() / 2)[x];
+    const Pixel32 inExport = exported.Row32(exported.Height() / 2)[x];
+    EXPECT_NEAR(inView.b, inExport.b, 8) << name << " at " << at;
+    EXPECT_NEAR(inView.r, inExport.r, 8) << name << " at " << at;
+}
+
+}  // namespace
+
 /// What a panel holds shows in either renderer at the opacity of the panel's shape, as the export shows it, where the
 /// shape is under half opaque by its layer's opacity or by its fill's alpha: the view's one-bit mask stayed shut
 /// there, and the panel showed its fill and none of its contents.
@@ -1401,13 +1414,8 @@ TEST_F(EditViewTest, APanelUnderHalfOpaqueShowsWhatItHoldsAsTheExportDoes) {
             QK_BaseImage exported;
             ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
             // The blue's share of the middle of the picture, and of the panel's fill beside it.
-            for (const float at : {0.35f, 0.65f, 0.85f}) {
-                const int x = int(float(seen.Width()) * at);
-                const Pixel32 inView = seen.Row32(seen.Height() / 2)[x];
-                const Pixel32 inExport = exported.Row32(exported.Height() / 2)[x];
-                EXPECT_NEAR(inView.b, inExport.b, 8) << name << " at " << at;
-                EXPECT_NEAR(inView.r, inExport.r, 8) << name << " at " << at;
-            }
+            for (const float at : {0.35f, 0.65f, 0.85f})
+                ExpectMiddleRowAlike(seen, exported, at, name);
         }
     }
 }
@@ -1459,11 +1467,7 @@ TEST_F(EditViewTest, APanelShowsWhatItHoldsUnderEachShapeOfItsShapeLayer) {
                 if ((at < 0.5f && secondMasksInView && look.fFirstAlpha != look.fSecondAlpha) ||
                     (at > 0.5f && (look.fSecondHidden || (secondMasks && look.fSecondAlpha < 128))))
                     continue;
-                const int x = int(float(seen.Width()) * at);
-                const Pixel32 inView = seen.Row32(seen.Height() / 2)[x];
-                const Pixel32 inExport = exported.Row32(exported.Height() / 2)[x];
-                EXPECT_NEAR(inView.b, inExport.b, 8) << name << " at " << at;
-                EXPECT_NEAR(inView.r, inExport.r, 8) << name << " at " << at;
+                ExpectMiddleRowAlike(seen, exported, at, name);
             }
         }
     }
