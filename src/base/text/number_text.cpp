@@ -164,6 +164,15 @@ std::string CompactText(float value) {
     return text;
 }
 
+float AsCompactText(float value) {
+    if (!std::isfinite(value))
+        return value;
+    const std::string text = CompactText(value);
+    float readBack = value;
+    std::from_chars(text.data(), text.data() + text.size(), readBack);
+    return readBack;
+}
+
 std::string ExactText(float value) {
     std::string compact = CompactText(value);
     float readBack = 0;

@@ -16,6 +16,10 @@ std::string CompactText(float value);
 /// made through text holds the very values of its original. Not-a-number and the infinities as CompactText.
 std::string ExactText(float value);
 
+/// The value that a document written with CompactText reads back: a size worked out in full precision that is stored
+/// should be held as this, so that the story shows the same before it is saved and after it is opened again.
+float AsCompactText(float value);
+
 /// Room enough for WriteUsualCompactText.
 inline constexpr int kUsualCompactTextRoom = 24;
 /// CompactText of a value in the range of int, not-a-number and the infinities included, written at `out`, which has

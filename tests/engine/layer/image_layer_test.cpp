@@ -4,6 +4,7 @@
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/bone/bone_layer.h"
 #include "engine/layer/image/tracking_point.h"
+#include "engine/render/vexo_render_mgr.h"
 #include "engine/skeleton/skeleton.h"
 #include "gfx/image/pixel_loops.h"
 #include "gfx/image/qk_image_ops.h"
@@ -248,6 +249,39 @@ TEST_F(PictureLayer, APictureThatDoesNotLoadShowsAPlaceholderAndKeepsItsPath) {
     }
     EXPECT_NE(centers[0], kWhite);
     EXPECT_NE(centers[0], centers[1]);
+}
+
+TEST_F(PictureLayer, AFittedPictureIsDrawnAlikeBeforeSavingAndAfterOpening) {
+    // Stripes one pixel wide, where a shape a float step off moves the sampling onto other pixels, at their own size
+    // in a story 1080 high.
+    fDoc.SetShape(1440, 1080);
+    ASSERT_EQ(fPicture.Initialize(1440, 1080, 32), kResultOk);
+    for (const auto& [width, height] : {std::pair{1000, 700}, {333, 999}, {1280, 719}, {701, 300}}) {
+        SCOPED_TRACE(testing::Message() << width << " by " << height);
+        QK_BaseImage stripes = SolidImage(width, height, kWhite);
+        for (int x = 0; x < width; x += 2)
+            QK_ImageOps::FillRect(stripes, {x, 0, x, height - 1}, kBlack);
+        ImageLayer& layer = AddImage(fFiles.Picture("stripes.png", stripes));
+        QK_BaseImage before;
+        ASSERT_EQ(before.CopyFrom(Render()), kResultOk);
+        float shape[2];
+        layer.GetShape(&shape[0], &shape[1]);
+
+        const std::unique_ptr<VexoDoc> reopened = Reloaded(fDoc);
+        float readShape[2];
+        static_cast<ImageLayer*>(reopened->Layer(0))->GetShape(&readShape[0], &readShape[1]);
+        EXPECT_EQ(shape[0], readShape[0]);
+        EXPECT_EQ(shape[1], readShape[1]);
+        fOptions.fDoc = reopened.get();
+        QK_BaseImage after(1440, 1080);
+        fOptions.fImage = &after;
+        VexoRenderMgr manager;
+        manager.SetOptions(&fOptions);
+        while (manager.Tick()) {
+        }
+        EXPECT_EQ(MaxDifference(before.Image(), after.Image()), 0);
+        fDoc.RemoveLayer(&layer);
+    }
 }
 
 TEST_F(PictureLayer, UndoAndChangesOnDiskBringTheRightPixels) {

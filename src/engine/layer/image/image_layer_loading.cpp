@@ -1,6 +1,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/text/number_text.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/image/picture_adjustments.h"
@@ -164,9 +165,10 @@ void ImageLayer::ProcessLoadedPixels(QK_CachedImage& image, const VexoDoc* doc) 
 void ImageLayer::FitShapeTo(const QK_CachedImage& image, const VexoDoc* doc) {
     if (!doc || !image.IsValid() || (fWidth >= 0 && fHeight >= 0))
         return;
+    // The story holds the shape as its file will, so that the picture samples alike before saving and after opening.
     if (fHeight < 0)
-        fHeight = float(image.OriginalHeight()) * UnitsPerPixel(*doc);
-    fWidth = fHeight * float(image.OriginalWidth()) / float(image.OriginalHeight());
+        fHeight = AsCompactText(float(image.OriginalHeight()) * UnitsPerPixel(*doc));
+    fWidth = AsCompactText(fHeight * float(image.OriginalWidth()) / float(image.OriginalHeight()));
 }
 
 void ImageLayer::StandShapeUpright(const QK_CachedImage& image) {
@@ -195,10 +197,10 @@ void ImageLayer::PlacePsdLayer(const VexoDoc& doc) {
     const float unit = UnitsPerPixel(doc);
     const QK_Vector2 size(float(layer.right) - float(layer.left), float(layer.bottom) - float(layer.top));
     fPsdLayerBounds = layer;
-    SetShape(size.x * unit, size.y * unit);
+    SetShape(AsCompactText(size.x * unit), AsCompactText(size.y * unit));
     const float x = float(layer.left) + (size.x - float(canvas.right - canvas.left)) / 2;
     const float y = float(layer.top) + (size.y - float(canvas.bottom - canvas.top)) / 2;
-    fTranslation.SetValue(fTranslation.GetKeyWhen(0), QK_Vector3(x * unit, -y * unit, 0));
+    fTranslation.SetValue(fTranslation.GetKeyWhen(0), QK_Vector3(AsCompactText(x * unit), AsCompactText(-y * unit), 0));
 }
 
 void ImageLayer::RotateImage(bool clockwise) {
