@@ -208,6 +208,11 @@ void PhysicsSteps::Stop() {
     fChanged.notify_all();
 }
 
+int64_t PhysicsSteps::BytesHeld() const {
+    const std::scoped_lock lock(fLock);
+    return fBytes;
+}
+
 int64_t PhysicsSteps::MostBytes() const {
     const std::scoped_lock lock(fLock);
     return fMostBytes;

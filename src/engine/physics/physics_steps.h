@@ -57,7 +57,8 @@ public:
     /// The job is stopping: nobody waits any more.
     void Stop();
 
-    /// The most that the record has held at once.
+    /// What the record holds now, and the most that it has held at once.
+    int64_t BytesHeld() const;
     int64_t MostBytes() const;
     /// Steps that workers took from the record, and that they took themselves.
     int64_t StepsPlayed() const;

@@ -330,3 +330,58 @@ TEST(SharedPhysicsSteps, PutTheBodiesWhereTheirOwnStepsWouldAndLetTheWorkerStepA
     EXPECT_TRUE(pose(*worker, 12) == pose(*alone, 12));
     EXPECT_EQ(steps->StepsSolved(), 6);
 }
+
+// A worker whose document already stood on a frame of the page when the job began, as the program's lent copy may,
+// plays the record like a fresh one, and the record lets go of each step once the worker has played it.
+TEST(SharedPhysicsSteps, AWorkerBroughtIntoThePageBeforeTheJobPlaysTheRecordAndLetsItGo) {
+    std::unique_ptr<VexoDoc> built = NewStory();
+    PlixUtils::SetPageDuration(PlixUtils::CurrentPage(built.get()), 40);
+    auto& world = *NewLayer<GroupLayer>(*built, "World", PlixUtils::GetPanel(PlixUtils::CurrentPage(built.get()), 0));
+    world.EnablePhysics(0, true);
+    NewBoxLayer(*built, "Floor", 3, 0.2f, &world)->fTranslation.SetValue(0, {0, -0.8f, 0});
+    LayerNamed(*built, "Floor")->fPhysicsOptions.fStaticBody = true;
+    for (int index = 0; index < 6; ++index) {
+        const std::string name = "Box " + std::to_string(index);
+        NewBoxLayer(*built, name.c_str(), 0.15f, 0.15f, &world)
+            ->fTranslation.SetValue(0, {float(index) * 0.1f - 0.3f, float(index) * 0.2f, 0});
+    }
+    const std::string text = DocumentText(*built);
+    const std::unique_ptr<VexoDoc> alone = ReadDocument(text);
+    ASSERT_TRUE(alone);
+    const auto place = [](VexoDoc& doc, int frame) {
+        doc.SetCurFrame(frame, false);
+        std::vector<QK_Vector2> boxes;
+        for (int index = 0; index < 6; ++index) {
+            QK_Matrix transform;
+            LayerNamed(doc, ("Box " + std::to_string(index)).c_str())->GetFullTransform(frame, &transform, nullptr);
+            boxes.push_back(transform.Transformed(QK_Vector2()));
+        }
+        return boxes;
+    };
+
+    constexpr int kLastFrame = 30;
+    for (const int before : {0, 5, 12}) {
+        const std::unique_ptr<VexoDoc> stepper = ReadDocument(text), worker = ReadDocument(text);
+        place(*worker, before);
+        const auto steps = std::make_shared<PhysicsSteps>(1);
+        stepper->SharePhysicsSteps(steps, PhysicsSteps::kStepper);
+        worker->SharePhysicsSteps(steps, 0);
+        std::thread stepping([&] {
+            for (int frame = 0; frame <= kLastFrame && steps->StepperMayGoTo(frame); ++frame) {
+                stepper->SetCurFrame(frame, false);
+                steps->StepperAt(frame);
+            }
+            steps->StepperEnded();
+        });
+        steps->Dealt(kLastFrame);
+        for (int frame = before + 1; frame <= kLastFrame; ++frame)
+            EXPECT_TRUE(place(*worker, frame) == place(*alone, frame)) << before << " " << frame;
+        stepping.join();
+        EXPECT_EQ(steps->StepsPlayed(), kLastFrame + 1) << before;
+        EXPECT_EQ(steps->StepsSolved(), 0) << before;
+        // The worker still stands in the world, on its last step.
+        EXPECT_EQ(steps->BytesHeld(), 0) << before;
+        EXPECT_GE(steps->MostBytes(), int64_t{6 * sizeof(PhysicsBodyState)}) << before;
+        worker->SharePhysicsSteps(nullptr, 0);
+    }
+}

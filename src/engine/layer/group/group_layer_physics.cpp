@@ -175,8 +175,9 @@ bool GroupLayer::StepPhysics(int fromDocFrame, int docFrame) {
         return false;
 
     int reached = fromDocFrame;
-    // A world that took its steps from a record the document no longer shares could not take them on itself.
-    const bool untracked = fPhysicsTrack && fTrackedSteps != (fDoc ? fDoc->SharedPhysicsSteps() : nullptr);
+    // A world that took its steps from a record the document no longer shares could not take them on itself, and
+    // one built before the document shared a record would step alone while the record kept every step for it.
+    const bool untracked = fTrackedSteps != (fDoc ? fDoc->SharedPhysicsSteps() : nullptr);
     if (!fPhysicsWorld || untracked || reached == first || reached < start || docFrame < reached) {
         InitializePhysics(start);
         reached = start - 1;
