@@ -252,6 +252,22 @@ TEST(PhysicsWorldTest, WildNumbersDoNotReachTheSolver) {
 
 }  // namespace
 
+/// Shares the record between a stepper, on a thread of its own through the frames up to the last, and one worker.
+static std::thread ShareSteps(const std::shared_ptr<PhysicsSteps>& steps, VexoDoc& stepper, VexoDoc& worker,
+                              int lastFrame) {
+    stepper.SharePhysicsSteps(steps, PhysicsSteps::kStepper);
+    worker.SharePhysicsSteps(steps, 0);
+    std::thread stepping([steps, &stepper, lastFrame] {
+        for (int frame = 0; frame <= lastFrame && steps->StepperMayGoTo(frame); ++frame) {
+            stepper.SetCurFrame(frame, false);
+            steps->StepperAt(frame);
+        }
+        steps->StepperEnded();
+    });
+    steps->Dealt(lastFrame);
+    return stepping;
+}
+
 // A render job's workers take each step of a world from the one document that simulates it, and draw its bodies
 // where a document of their own would: bit for bit, with nudges, respawns, sleepers and bones.
 TEST(SharedPhysicsSteps, PutTheBodiesWhereTheirOwnStepsWouldAndLetTheWorkerStepAloneWhenItMust) {
@@ -286,16 +302,7 @@ TEST(SharedPhysicsSteps, PutTheBodiesWhereTheirOwnStepsWouldAndLetTheWorkerStepA
 
     constexpr int kLastFrame = 30;
     const auto steps = std::make_shared<PhysicsSteps>(1);
-    stepper->SharePhysicsSteps(steps, PhysicsSteps::kStepper);
-    worker->SharePhysicsSteps(steps, 0);
-    std::thread stepping([&] {
-        for (int frame = 0; frame <= kLastFrame && steps->StepperMayGoTo(frame); ++frame) {
-            stepper->SetCurFrame(frame, false);
-            steps->StepperAt(frame);
-        }
-        steps->StepperEnded();
-    });
-    steps->Dealt(kLastFrame);
+    std::thread stepping = ShareSteps(steps, *stepper, *worker, kLastFrame);
 
     struct Pose {
         std::vector<QK_Vector2> fBoxes;
@@ -364,16 +371,7 @@ TEST(SharedPhysicsSteps, AWorkerBroughtIntoThePageBeforeTheJobPlaysTheRecordAndL
         const std::unique_ptr<VexoDoc> stepper = ReadDocument(text), worker = ReadDocument(text);
         place(*worker, before);
         const auto steps = std::make_shared<PhysicsSteps>(1);
-        stepper->SharePhysicsSteps(steps, PhysicsSteps::kStepper);
-        worker->SharePhysicsSteps(steps, 0);
-        std::thread stepping([&] {
-            for (int frame = 0; frame <= kLastFrame && steps->StepperMayGoTo(frame); ++frame) {
-                stepper->SetCurFrame(frame, false);
-                steps->StepperAt(frame);
-            }
-            steps->StepperEnded();
-        });
-        steps->Dealt(kLastFrame);
+        std::thread stepping = ShareSteps(steps, *stepper, *worker, kLastFrame);
         for (int frame = before + 1; frame <= kLastFrame; ++frame)
             EXPECT_TRUE(place(*worker, frame) == place(*alone, frame)) << before << " " << frame;
         stepping.join();
