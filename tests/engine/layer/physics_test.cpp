@@ -268,21 +268,28 @@ static std::thread ShareSteps(const std::shared_ptr<PhysicsSteps>& steps, VexoDo
     return stepping;
 }
 
+// A page of 40 frames whose first panel holds a simulating group, "World": a static floor and six boxes above it,
+// "Box 0" to "Box 5", a little apart.
+GroupLayer& SixBoxesOnAFloor(VexoDoc& doc) {
+    PlixUtils::SetPageDuration(PlixUtils::CurrentPage(&doc), 40);
+    auto& world = *NewLayer<GroupLayer>(doc, "World", PlixUtils::GetPanel(PlixUtils::CurrentPage(&doc), 0));
+    world.EnablePhysics(0, true);
+    NewBoxLayer(doc, "Floor", 3, 0.2f, &world)->fTranslation.SetValue(0, {0, -0.8f, 0});
+    LayerNamed(doc, "Floor")->fPhysicsOptions.fStaticBody = true;
+    for (int index = 0; index < 6; ++index) {
+        const std::string name = "Box " + std::to_string(index);
+        NewBoxLayer(doc, name.c_str(), 0.15f, 0.15f, &world)
+            ->fTranslation.SetValue(0, {float(index) * 0.1f - 0.3f, float(index) * 0.2f, 0});
+    }
+    return world;
+}
+
 // A render job's workers take each step of a world from the one document that simulates it, and draw its bodies
 // where a document of their own would: bit for bit, with nudges, respawns, sleepers and bones.
 TEST(SharedPhysicsSteps, PutTheBodiesWhereTheirOwnStepsWouldAndLetTheWorkerStepAloneWhenItMust) {
     std::unique_ptr<VexoDoc> built = NewStory();
-    PlixUtils::SetPageDuration(PlixUtils::CurrentPage(built.get()), 40);
-    auto& world = *NewLayer<GroupLayer>(*built, "World", PlixUtils::GetPanel(PlixUtils::CurrentPage(built.get()), 0));
-    world.EnablePhysics(0, true);
-    NewBoxLayer(*built, "Floor", 3, 0.2f, &world)->fTranslation.SetValue(0, {0, -0.8f, 0});
-    LayerNamed(*built, "Floor")->fPhysicsOptions.fStaticBody = true;
-    for (int index = 0; index < 6; ++index) {
-        const std::string name = "Box " + std::to_string(index);
-        VexoLayer& box = *NewBoxLayer(*built, name.c_str(), 0.15f, 0.15f, &world);
-        box.fTranslation.SetValue(0, {float(index) * 0.1f - 0.3f, float(index) * 0.2f, 0});
-        box.fPhysicsOptions.fSleeping = index == 5;
-    }
+    GroupLayer& world = SixBoxesOnAFloor(*built);
+    LayerNamed(*built, "Box 5")->fPhysicsOptions.fSleeping = true;
     LayerNamed(*built, "Box 0")->fPhysicsNudge.SetValue(4, {0.6f, 0.3f});
     LayerNamed(*built, "Box 1")->fPhysicsOptions.fRespawnInterval = 7;
     auto& pendulum = *NewLayer<BoneLayer>(*built, "Pendulum", &world);
@@ -342,16 +349,7 @@ TEST(SharedPhysicsSteps, PutTheBodiesWhereTheirOwnStepsWouldAndLetTheWorkerStepA
 // plays the record like a fresh one, and the record lets go of each step once the worker has played it.
 TEST(SharedPhysicsSteps, AWorkerBroughtIntoThePageBeforeTheJobPlaysTheRecordAndLetsItGo) {
     std::unique_ptr<VexoDoc> built = NewStory();
-    PlixUtils::SetPageDuration(PlixUtils::CurrentPage(built.get()), 40);
-    auto& world = *NewLayer<GroupLayer>(*built, "World", PlixUtils::GetPanel(PlixUtils::CurrentPage(built.get()), 0));
-    world.EnablePhysics(0, true);
-    NewBoxLayer(*built, "Floor", 3, 0.2f, &world)->fTranslation.SetValue(0, {0, -0.8f, 0});
-    LayerNamed(*built, "Floor")->fPhysicsOptions.fStaticBody = true;
-    for (int index = 0; index < 6; ++index) {
-        const std::string name = "Box " + std::to_string(index);
-        NewBoxLayer(*built, name.c_str(), 0.15f, 0.15f, &world)
-            ->fTranslation.SetValue(0, {float(index) * 0.1f - 0.3f, float(index) * 0.2f, 0});
-    }
+    SixBoxesOnAFloor(*built);
     const std::string text = DocumentText(*built);
     const std::unique_ptr<VexoDoc> alone = ReadDocument(text);
     ASSERT_TRUE(alone);
