@@ -268,9 +268,9 @@ static std::thread ShareSteps(const std::shared_ptr<PhysicsSteps>& steps, VexoDo
     return stepping;
 }
 
-// A page of 40 frames whose first panel holds a simulating group, "World": a static floor and six boxes above it,
-// "Box 0" to "Box 5", a little apart.
-GroupLayer& SixBoxesOnAFloor(VexoDoc& doc) {
+/// A page of 40 frames whose first panel holds a simulating group, "World": a static floor and six boxes above it,
+/// "Box 0" to "Box 5", a little apart.
+static GroupLayer& SixBoxesOnAFloor(VexoDoc& doc) {
     PlixUtils::SetPageDuration(PlixUtils::CurrentPage(&doc), 40);
     auto& world = *NewLayer<GroupLayer>(doc, "World", PlixUtils::GetPanel(PlixUtils::CurrentPage(&doc), 0));
     world.EnablePhysics(0, true);
