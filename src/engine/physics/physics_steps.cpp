@@ -186,7 +186,7 @@ void PhysicsSteps::WorkerEnded(int worker) {
 
 bool PhysicsSteps::StepperMayGoTo(int frame) {
     std::unique_lock lock(fLock);
-    fChanged.wait(lock, [&] { return fStopped || frame <= fDealt || fWaiting > 0; });
+    fChanged.wait(lock, [&] { return fStopped || frame <= fDealt + kFramesAhead || fWaiting > 0; });
     return !fStopped;
 }
 

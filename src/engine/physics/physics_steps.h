@@ -15,10 +15,10 @@
 /// The physics of a render job on several workers, simulated once. Each worker's copy of the document would otherwise
 /// step every world of it from the frame at which it starts to each frame that the worker draws, as the others do.
 ///
-/// One more copy, the stepper's, goes through the job's frames in order, drawing nothing, as far as the frames that
-/// the workers have been dealt. Each step of one of its worlds records the states of the moving bodies. A worker's
-/// world, built alike from the same group at the same frame, takes those states in place of its steps and so holds
-/// its bodies as the stepper's world held them, bit for bit; whatever the layers then do to their bodies (nudges,
+/// One more copy, the stepper's, goes through the job's frames in order, drawing nothing, up to a few frames past
+/// those that the workers have been dealt. Each step of one of its worlds records the states of the moving bodies. A
+/// worker's world, built alike from the same group at the same frame, takes those states in place of its steps and so
+/// holds its bodies as the stepper's world held them, bit for bit; whatever the layers then do to their bodies (nudges,
 /// respawns, motors) they do alike in both, and the next step's states follow. A worker waits for a step that is not
 /// recorded yet. A world that finds no record of its first step (the stepper never built it, or it was built again
 /// after its record was let go) runs its own solver, as every copy did before.
@@ -30,6 +30,10 @@ class PhysicsSteps : public std::enable_shared_from_this<PhysicsSteps> {
 public:
     /// The part of the stepper's document in `Track`.
     static constexpr int kStepper = -1;
+    /// How far the stepper may go past the frames dealt. Held to the frames dealt, it idled whenever a worker was
+    /// late to ask for its next frame, and the workers then waited for it in turn; a few dozen steps of a few hundred
+    /// bodies are a few hundred kilobytes.
+    static constexpr int kFramesAhead = 48;
 
     /// For a job on that many workers. Always held by a shared pointer, which the tracks that it hands out share.
     explicit PhysicsSteps(int workers);
@@ -47,8 +51,8 @@ public:
     void WorkerAt(int worker, int frame);
     /// The worker draws no more.
     void WorkerEnded(int worker);
-    /// The stepper's, before each frame of the job: whether it may go on to `frame`, once a worker has been dealt it
-    /// or while a worker waits for a step.
+    /// The stepper's, before each frame of the job: whether it may go on to `frame`, once it is no more than
+    /// `kFramesAhead` past the last frame dealt, or while a worker waits for a step.
     bool StepperMayGoTo(int frame);
     /// The stepper has been through `frame`.
     void StepperAt(int frame);
