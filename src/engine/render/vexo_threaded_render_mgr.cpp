@@ -295,7 +295,8 @@ bool VexoThreadedRenderMgr::StartStepper() {
     return fStepper != nullptr;
 }
 
-/// Goes through the job's frames in order as a worker's document would, drawing nothing, as far as they are dealt.
+/// Goes through the job's frames in order as a worker's document would, drawing nothing, up to a few frames past those
+/// dealt.
 void VexoThreadedRenderMgr::StepLoop() {
     OpenArenaRoomForCopy();
     std::unique_ptr<VexoDoc> doc = fCopier->Copy();
