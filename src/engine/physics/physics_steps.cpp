@@ -208,22 +208,23 @@ void PhysicsSteps::Stop() {
     fChanged.notify_all();
 }
 
-int64_t PhysicsSteps::BytesHeld() const {
+int64_t PhysicsSteps::Count(int64_t PhysicsSteps::*count) const {
     const std::scoped_lock lock(fLock);
-    return fBytes;
+    return this->*count;
+}
+
+int64_t PhysicsSteps::BytesHeld() const {
+    return Count(&PhysicsSteps::fBytes);
 }
 
 int64_t PhysicsSteps::MostBytes() const {
-    const std::scoped_lock lock(fLock);
-    return fMostBytes;
+    return Count(&PhysicsSteps::fMostBytes);
 }
 
 int64_t PhysicsSteps::StepsPlayed() const {
-    const std::scoped_lock lock(fLock);
-    return fPlayed;
+    return Count(&PhysicsSteps::fPlayed);
 }
 
 int64_t PhysicsSteps::StepsSolved() const {
-    const std::scoped_lock lock(fLock);
-    return fSolved;
+    return Count(&PhysicsSteps::fSolved);
 }

@@ -70,6 +70,8 @@ public:
 
 private:
     class Recorder;
+    /// One of the counts below, read under the lock.
+    int64_t Count(int64_t PhysicsSteps::*count) const;
     class Player;
 
     static constexpr int kNotYet = -1;     ///< A worker's next step in a world that it has not built.
