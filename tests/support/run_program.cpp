@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,8 +27,12 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments) {
 
     ProgramResult result;
     int status = 0;
-    if (started && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
+    rusage usage{};
+    if (started && wait4(child, &status, 0, &usage) == child) {
+        result.peakKilobytes = usage.ru_maxrss;
+        if (WIFEXITED(status))
+            result.status = WEXITSTATUS(status);
+    }
     result.output = ReadWholeFile(outputPath);
     return result;
 }

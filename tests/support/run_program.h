@@ -5,8 +5,9 @@
 
 /// How an outside program ended.
 struct ProgramResult {
-    int status = -1;     ///< Its exit status; -1 when it could not start or a signal ended it.
-    std::string output;  ///< Its standard output. Standard error goes to the test's own.
+    int status = -1;         ///< Its exit status; -1 when it could not start or a signal ended it.
+    std::string output;      ///< Its standard output. Standard error goes to the test's own.
+    long peakKilobytes = 0;  ///< The most memory that it, or a program that it ran and waited for, held at once.
 };
 
 /// Runs the program `arguments[0]`, found on the PATH, without a shell, and waits for it.

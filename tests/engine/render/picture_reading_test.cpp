@@ -472,13 +472,6 @@ claim = 300 << 20
 open(sys.argv[1] + "/claims.psd", "wb").write(psd(b"8BIM" + struct.pack(">HHI", 1039, 0, claim), claim + 12))
 )";
 
-/// Draws a picture with the render tool and gives the most memory, in kB, that it or a program it ran took.
-constexpr const char* kPeakMemory = R"(
-import resource, subprocess, sys
-subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
-)";
-
 // A Photoshop file of a few bytes whose colour profile claimed hundreds of megabytes had the decoder fill that much
 // memory before it found the file short.
 TEST(PictureReading, APhotoshopPictureWhoseProfileClaimsMoreThanTheFileHoldsIsRefusedWithoutTheMemory) {
@@ -490,9 +483,7 @@ TEST(PictureReading, APhotoshopPictureWhoseProfileClaimsMoreThanTheFileHoldsIsRe
     EXPECT_NE(drawn.status, 0);
     EXPECT_THAT(drawn.output, HasSubstr("It is damaged"));
     const auto peak = [&](const char* picture) {
-        return std::stol(RunProgram({"python3", "-c", kPeakMemory, BuildPath("tools/render_document"),
-                                     folder.Path(picture), frame, "--size", "8x8"})
-                             .output);
+        return DrawPicture(folder.Path(picture), frame, "8x8").peakKilobytes;
     };
     EXPECT_LT(peak("claims.psd"), peak("grey.psd") + 100 * 1024);
 }
@@ -825,9 +816,7 @@ TEST(PictureReading, ATiffPictureClaimingFarMoreThanItsFileHoldsIsRefusedWithout
     ASSERT_EQ(RunProgram({"python3", "-c", kFarMoreThanHeld, folder.Path("")}).status, 0);
     const std::string frame = folder.Path("frame.png");
     const auto peak = [&](const std::string& picture) {
-        return std::stol(RunProgram({"python3", "-c", kPeakMemory, BuildPath("tools/render_document"),
-                                     folder.Path(picture), frame, "--size", "8x8"})
-                             .output);
+        return DrawPicture(folder.Path(picture), frame, "8x8").peakKilobytes;
     };
     const long small = peak("small.tif");
     for (const std::string kind : {"grey-alpha", "colours"}) {
@@ -870,9 +859,7 @@ TEST(PictureReading, AJpegPictureWhoseDataEndsBeforeItsRowsIsRefusedAsDamaged) {
     ASSERT_EQ(RunProgram({"python3", "-c", kJpegClaimingMore, folder.Path(""), "64", "20000"}).status, 0);
     const std::string frame = folder.Path("frame.png");
     const auto peak = [&](const std::string& picture) {
-        return std::stol(RunProgram({"python3", "-c", kPeakMemory, BuildPath("tools/render_document"),
-                                     folder.Path(picture), frame, "--size", "16x16"})
-                             .output);
+        return DrawPicture(folder.Path(picture), frame, "16x16").peakKilobytes;
     };
     for (const std::string kind : {"", "-progressive"}) {
         SCOPED_TRACE(kind);
@@ -910,9 +897,7 @@ TEST(PictureReading, AGifPictureClaimingMoreThanItsFileHoldsIsRefusedWithoutTheM
     EXPECT_NE(claims.status, 0);
     EXPECT_THAT(claims.output, HasSubstr("It is damaged"));
     const auto peak = [&](const char* picture) {
-        return std::stol(RunProgram({"python3", "-c", kPeakMemory, BuildPath("tools/render_document"),
-                                     folder.Path(picture), frame, "--size", "8x8"})
-                             .output);
+        return DrawPicture(folder.Path(picture), frame, "8x8").peakKilobytes;
     };
     EXPECT_LT(peak("claims.gif"), peak("small.gif") + 100 * 1024);
 }
