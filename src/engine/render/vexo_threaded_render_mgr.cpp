@@ -22,6 +22,7 @@
 #include "engine/render/vexo_render_mgr.h"
 #include "gfx/image/qk_image_ops.h"
 #include "gfx/image/yuv420_image.h"
+#include "media/ffmpeg/shared_video_decoding.h"
 #include "media/movie/qk_movie_writer.h"
 
 namespace {
@@ -175,6 +176,8 @@ bool VexoThreadedRenderMgr::StartWorkers() {
     mallopt(M_TRIM_THRESHOLD, count == 1 ? kLeastKeptTopOfOneWorker : kLeastKeptTop);
 #endif
     fFreeze.emplace();
+    if (count > 1)
+        fSharedDecoding = std::make_unique<SharedVideoDecoding>(count);
     // On one worker there is nothing to share, and the stepper would only add a copy.
     if (count > 1 && Simulates(*options.fDoc))
         fPhysicsSteps = std::make_shared<PhysicsSteps>(count);
@@ -317,6 +320,7 @@ void VexoThreadedRenderMgr::StepLoop() {
 }
 
 void VexoThreadedRenderMgr::RenderLoop(Worker& worker) {
+    const SharedVideoDecoding::Member decoding(fSharedDecoding.get());
     QK_String failure = MemoryFailureText();
     if (CopyDocumentFor(worker)) {
         if (fPhysicsSteps)
@@ -485,6 +489,7 @@ void VexoThreadedRenderMgr::EndRendering() {
         worker->fConverted.clear();
     }
     fPhysicsSteps.reset();
+    fSharedDecoding.reset();
     fFreeze.reset();
     fCopier.reset();
 }

@@ -14,11 +14,13 @@
 
 class PhysicsSteps;
 class QK_BaseImage;
+class SharedVideoDecoding;
 
 /// Renders a range of frames on up to four threads. Each has a copy of the document and takes the next frame that none
-/// has taken as it starts on one. The physics of a document that simulates is stepped once, on a thread of its own
-/// with a copy of its own, and the workers draw the bodies where its record puts them (`PhysicsSteps`). Workers write
-/// picture files themselves; `Tick` puts their movie frames into the movie, in order.
+/// has taken as it starts on one. Their movie readers share one decoder for each movie file. The physics of a document
+/// that simulates is stepped once, on a thread of its own with a copy of its own, and the workers draw the bodies where
+/// its record puts them (`PhysicsSteps`). Workers write picture files themselves; `Tick` puts their movie frames into
+/// the movie, in order.
 ///
 /// The caller's document is read only by the first `Tick`, unless it is lent to the job.
 class VexoThreadedRenderMgr : public VexoRenderMgrBase {
@@ -85,6 +87,8 @@ private:
     std::atomic<int64_t> fFrameToDeal = 0;  ///< The next frame that no worker has taken; beyond the last when none is.
     std::vector<std::unique_ptr<Worker>> fWorkers;
     std::optional<QK_ImageCache::Freeze> fFreeze;  ///< The workers draw pictures that this thread loaded.
+    /// Several workers decode each movie once between them, and keep one budget of pictures for reading it backwards.
+    std::unique_ptr<SharedVideoDecoding> fSharedDecoding;
     /// The caller's document, from which each worker reads its own. The owner's thread writes it while the workers
     /// begin to read, and the last of them lets it go.
     std::shared_ptr<DocumentCopier> fCopier;

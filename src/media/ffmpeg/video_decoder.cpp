@@ -1,11 +1,15 @@
 #include "media/ffmpeg/video_decoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <iterator>
 #include <span>
+#include <utility>
 
 #include "gfx/image/qk_image_ops.h"
 #include "media/ffmpeg/av_library.h"
+#include "media/ffmpeg/shared_video_decoding.h"
 
 namespace {
 
@@ -59,6 +63,21 @@ int ClockwiseQuarterTurns(const AVStream* track) {
     return std::isfinite(degrees) ? (std::lround(degrees / 90) + 4) % 4 : 0;
 }
 
+/// The bytes of the pictures that every decoder keeps, and the most they have come to.
+std::atomic<int64_t> gKeptBytesOfAll = 0;
+std::atomic<int64_t> gMostKeptBytesOfAll = 0;
+
+void CountKept(int64_t bytes) {
+    const int64_t now = gKeptBytesOfAll += bytes;
+    for (int64_t most = gMostKeptBytesOfAll; now > most && !gMostKeptBytesOfAll.compare_exchange_weak(most, now);) {
+    }
+}
+
+int64_t PictureBytes(const AVFrame& frame) {
+    return std::max(av_image_get_buffer_size(static_cast<AVPixelFormat>(frame.format), frame.width, frame.height, 1),
+                    1);
+}
+
 void ReverseBytesOfPixels(const QK_image& image) {
     for (int y = 0; y < image.height; ++y) {
         for (uint32_t& pixel : std::span(reinterpret_cast<uint32_t*>(image.RowPtr(y)), image.width))
@@ -68,9 +87,13 @@ void ReverseBytesOfPixels(const QK_image& image) {
 
 }  // namespace
 
+VideoDecoder::~VideoDecoder() {
+    ClearRun();
+}
+
 bool VideoDecoder::Open(const char* path) {
     fPath = path ? path : "";
-    fBackwardRun.clear();
+    ClearRun();
     fDecodedFrames = 0;
     if (!Rewind())
         return false;
@@ -109,6 +132,7 @@ int VideoDecoder::CountFrames() {
 /// Opening the file anew is the one way to the first frame that works in every format.
 bool VideoDecoder::Rewind() {
     fCurrent = {};
+    fCurrentKept = fRunReachesIt = false;
     if (!fInput.Open(fPath.c_str()) || !fInput.SelectTrack(TrackKind::Video, 0) || !fInput.StartDecoding())
         return false;
     fFramesPerSecond = AverageRate(fInput);
@@ -126,6 +150,7 @@ bool VideoDecoder::Rewind() {
 /// Makes the next picture the current one.
 bool VideoDecoder::Step() {
     fCurrent = std::move(fNext);
+    fCurrentKept = fRunReachesIt = false;
     if (!fCurrent.fFrame)
         return false;
     DecodeNext();
@@ -182,16 +207,37 @@ bool VideoDecoder::SeekBefore(double position) {
     return Rewind();
 }
 
-bool VideoDecoder::AdvanceTo(double position) {
-    if (IsWorthSeeking(position) && !SeekBefore(position))
-        return false;
-    while (fNext.fFrame && fNext.fPosition <= position)
+/// With `keepPassed`, keeps the pictures it passes, as many as the trail holds.
+bool VideoDecoder::AdvanceTo(double position, bool keepPassed) {
+    if (IsWorthSeeking(position)) {
+        if (keepPassed)
+            ClearRun();
+        if (!SeekBefore(position))
+            return false;
+    }
+    while (fNext.fFrame && fNext.fPosition <= position) {
+        if (keepPassed)
+            KeepCurrent();
         Step();
+        fRunReachesIt = keepPassed;
+    }
     if (fNext.fFrame)
         return true;
     // The last frame stands for its duration, and one frame more for rounding. Beyond that the file was cut short.
     const double duration = std::max(static_cast<double>(fCurrent.fFrame->pkt_duration) / fFrameDuration, 1.0);
     return position <= fCurrent.fPosition + duration + 1;
+}
+
+/// Lets go of the file and the pictures, which a reader that shares another's decoding needs no more. Reading on its
+/// own again opens the file anew.
+void VideoDecoder::LetGoOfDecoding() {
+    if (!fInput.Format())
+        return;
+    ClearRun();
+    fCurrent = {};
+    fNext = {};
+    fCurrentKept = fRunReachesIt = false;
+    fInput = MediaInput();
 }
 
 QK_image VideoDecoder::Convert(const AVFrame& frame) {
@@ -221,32 +267,89 @@ const AVFrame* VideoDecoder::FromBackwardRun(double position) const {
     return fBackwardRun.back().fFrame.get();
 }
 
+/// As many pictures of the movie's size as the budget holds, and at least one.
+size_t VideoDecoder::KeepableFrames() const {
+    return static_cast<size_t>(std::max<int64_t>(fKeptBytes / PictureBytes(*fCurrent.fFrame), 1));
+}
+
+void VideoDecoder::Keep(Picture picture) {
+    const int64_t bytes = PictureBytes(*picture.fFrame);
+    fBackwardRun.push_back(std::move(picture));
+    fRunBytes += bytes;
+    CountKept(bytes);
+}
+
+void VideoDecoder::DropFront() {
+    const int64_t bytes = PictureBytes(*fBackwardRun.front().fFrame);
+    fBackwardRun.pop_front();
+    fRunBytes -= bytes;
+    CountKept(-bytes);
+}
+
+void VideoDecoder::ClearRun() {
+    fBackwardRun.clear();
+    CountKept(-std::exchange(fRunBytes, 0));
+    fRunLimit = 0;
+    fCurrentKept = fRunReachesIt = false;
+}
+
+/// Adds the current picture to the run, which then ends where the next one starts. Of the pictures that reading
+/// backwards keeps, only as many go as the trail passes them.
+void VideoDecoder::KeepCurrent() {
+    if (!fCurrentKept) {
+        AvPointer<AVFrame> copy(av_frame_clone(fCurrent.fFrame.get()));
+        if (!copy) {
+            ClearRun();
+            return;
+        }
+        Keep({std::move(copy), fCurrent.fPosition});
+    }
+    fBackwardRunEnd = fNext.fFrame ? fNext.fPosition : fCurrent.fPosition;
+    while (fBackwardRun.size() > fRunLimit + std::min(fTrail, KeepableFrames()))
+        DropFront();
+}
+
 /// Decodes forwards from the key frame before `position`, or from as many frames before it as may be kept when the
 /// key frame is further back, up to the picture shown there, and keeps what it decodes. Without it each step back
 /// would seek to the key frame before it and decode forwards again. Frames before that key frame are left for the
 /// next run, so a movie with close key frames keeps about the frames between two of them.
+///
+/// With a trail, the first pictures of the run before stay after the new one, for readers that ask a little late.
 bool VideoDecoder::FillBackwardRun(double position) {
-    fBackwardRun.clear();
-    const AVFrame& shape = *fCurrent.fFrame;
-    const int frameBytes =
-        std::max(av_image_get_buffer_size(static_cast<AVPixelFormat>(shape.format), shape.width, shape.height, 1), 1);
-    const double kept = std::max<double>(static_cast<double>(fKeptBytes / frameBytes), 1);
+    std::deque<Picture> above;
+    double aboveEnd = fBackwardRunEnd;
+    if (const size_t count = std::min(fTrail, fBackwardRun.size()); count > 0) {
+        if (count < fBackwardRun.size())
+            aboveEnd = fBackwardRun[count].fPosition;
+        above.assign(std::make_move_iterator(fBackwardRun.begin()),
+                     std::make_move_iterator(fBackwardRun.begin() + static_cast<ptrdiff_t>(count)));
+    }
+    ClearRun();
+    const double kept = static_cast<double>(KeepableFrames());
     if (!SeekBefore(position))
         return AdvanceTo(position);
     if (const double first = position - kept + 1; first > fCurrent.fPosition && !AdvanceTo(first))
         return AdvanceTo(position);
+    fRunLimit = static_cast<size_t>(kept);
     for (;;) {
-        if (fBackwardRun.size() >= static_cast<size_t>(kept))
-            fBackwardRun.pop_front();
-        Picture copy{AvPointer<AVFrame>(av_frame_clone(fCurrent.fFrame.get())), fCurrent.fPosition};
-        if (!copy.fFrame) {
-            fBackwardRun.clear();
+        if (fBackwardRun.size() >= fRunLimit)
+            DropFront();
+        AvPointer<AVFrame> copy(av_frame_clone(fCurrent.fFrame.get()));
+        if (!copy) {
+            ClearRun();
             return AdvanceTo(position);
         }
-        fBackwardRun.push_back(std::move(copy));
+        Keep({std::move(copy), fCurrent.fPosition});
+        fCurrentKept = true;
         if (!fNext.fFrame || fNext.fPosition > position) {
             // Past the last frame decoded, what shows depends on the rule for the end of the file.
             fBackwardRunEnd = fNext.fFrame ? fNext.fPosition : fCurrent.fPosition;
+            if (!above.empty() && fNext.fFrame && fNext.fPosition == above.front().fPosition) {
+                for (Picture& picture : above)
+                    Keep(std::move(picture));
+                fBackwardRunEnd = aboveEnd;
+                fCurrentKept = false;
+            }
             break;
         }
         Step();
@@ -254,17 +357,42 @@ bool VideoDecoder::FillBackwardRun(double position) {
     return AdvanceTo(position);
 }
 
-QK_image VideoDecoder::ReadFrame(int frame) {
+const AVFrame* VideoDecoder::PictureAt(int frame) {
     // Asking for the middle of a frame forgives time stamps that were rounded.
     const double position = frame + 0.5;
     if (!fConverted || frame < 0 || frame >= fFrameCount)
-        return {};
+        return nullptr;
     if (const AVFrame* kept = FromBackwardRun(position))
-        return Convert(*kept);
+        return kept;
     const bool backwards = fCurrent.fFrame && position < fCurrent.fPosition;
-    if (!backwards)
-        fBackwardRun.clear();  // Reading forwards again needs none of them.
-    if (!(backwards ? FillBackwardRun(position) : AdvanceTo(position)))
+    // Reading forwards again needs none of them, unless they are a trail that goes on to the current picture.
+    if (!backwards && (fTrail == 0 || !(fCurrentKept || fRunReachesIt)))
+        ClearRun();
+    if (!(backwards ? FillBackwardRun(position) : AdvanceTo(position, fTrail > 0)))
+        return nullptr;
+    return fCurrent.fFrame.get();
+}
+
+QK_image VideoDecoder::ReadFrame(int frame) {
+    if (!fConverted || frame < 0 || frame >= fFrameCount)
         return {};
-    return Convert(*fCurrent.fFrame);
+    if (SharedVideoDecoding* shared = SharedVideoDecoding::OfThisThread()) {
+        LetGoOfDecoding();
+        const AvPointer<AVFrame> picture = shared->Read(*this, frame);
+        return picture ? Convert(*picture) : QK_image();
+    }
+    const AVFrame* picture = PictureAt(frame);
+    return picture ? Convert(*picture) : QK_image();
+}
+
+void VideoDecoder::SetTrail(int frames) {
+    fTrail = static_cast<size_t>(std::max(frames, 0));
+}
+
+int64_t VideoDecoder::MostKeptBytesOfAll() {
+    return gMostKeptBytesOfAll;
+}
+
+void VideoDecoder::ResetMostKeptBytesOfAll() {
+    gMostKeptBytesOfAll = gKeptBytesOfAll.load();
 }

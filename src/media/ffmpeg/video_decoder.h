@@ -12,6 +12,11 @@
 /// square is widened or narrowed to the shape players show.
 class VideoDecoder {
 public:
+    VideoDecoder() = default;
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
     /// False unless the first frame can be decoded.
     bool Open(const char* path);
 
@@ -26,6 +31,14 @@ public:
     /// to the one asked for once, and keeps them for the steps that follow, in at most `KeptBytes()` of pictures.
     QK_image ReadFrame(int frame);
 
+    /// The decoded picture shown at a frame, in the movie's own pixel format, good until the next call; null when the
+    /// frame is missing from the file. What `ReadFrame` converts.
+    const AVFrame* PictureAt(int frame);
+    /// Converts a picture of this movie, as `PictureAt` gave it, here or in another reader of the same file.
+    QK_image Convert(const AVFrame& frame);
+
+    const std::string& Path() const { return fPath; }
+
     /// How many frames have been decoded since opening, to measure the work that reading takes.
     int64_t DecodedFrames() const { return fDecodedFrames; }
 
@@ -34,6 +47,13 @@ public:
     /// How many pictures are kept for reading backwards now.
     size_t KeptFrames() const { return fBackwardRun.size(); }
     void SetKeptBytes(int64_t bytes) { fKeptBytes = bytes; }
+    /// How many pictures reading forwards keeps behind the one asked for, so that a reader that asks for them a little
+    /// late finds them decoded: none by default.
+    void SetTrail(int frames);
+
+    /// The bytes of pictures that all decoders keep for reading back, at most, since the last reset.
+    static int64_t MostKeptBytesOfAll();
+    static void ResetMostKeptBytesOfAll();
 
 private:
     /// A decoded frame, and when it appears: in frames from the first, and not a number when the file does not say.
@@ -47,9 +67,14 @@ private:
     void DecodeNext();
     bool IsWorthSeeking(double position) const;
     bool SeekBefore(double position);
-    bool AdvanceTo(double position);
+    bool AdvanceTo(double position, bool keepPassed = false);
+    void KeepCurrent();
+    void Keep(Picture picture);
+    void DropFront();
+    void ClearRun();
+    size_t KeepableFrames() const;
     int CountFrames();
-    QK_image Convert(const AVFrame& frame);
+    void LetGoOfDecoding();
     const AVFrame* FromBackwardRun(double position) const;
     bool FillBackwardRun(double position);
 
@@ -74,6 +99,11 @@ private:
     /// Decoded pictures in order, kept for reading backwards, and where the last one ends.
     std::deque<Picture> fBackwardRun;
     double fBackwardRunEnd = 0;
+    int64_t fRunBytes = 0;
+    size_t fRunLimit = 0;        ///< Pictures that reading backwards keeps now, beside the trail.
+    bool fCurrentKept = false;   ///< The current picture is the last of the run.
+    bool fRunReachesIt = false;  ///< The last of the run comes right before the current picture.
+    size_t fTrail = 0;
     int64_t fDecodedFrames = 0;
     int64_t fKeptBytes = int64_t{256} << 20;  ///< 32 frames of 1920x1080, 2,300 of 320x240.
 

@@ -789,3 +789,48 @@ TEST_F(ExportRoads, AMovieOfPixelsThatAreNotSquareShowsInItsPlayersShape) {
         EXPECT_GE(Psnr(Load(shown).Image(), Load(players).Image()), 30) << movie.name;
     }
 }
+
+// A movie layer played backwards, rendered on four workers: each worker read the movie with a reader of its own, and
+// kept its own run of pictures for reading backwards, so four workers held four times the memory of one. They share
+// one decoder now: the pictures are those of one worker, and the run is held once.
+TEST_F(ExportRoads, FourWorkersReadAReversedMovieOnceBetweenThem) {
+    constexpr int kFrames = 150;  // Between two key frames, which a run keeps whole.
+    const std::string movie = fFolder.Path("long.mp4");
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30", "-frames:v",
+                          std::to_string(kFrames), "-c:v", "libx264", "-preset", "ultrafast", "-g", "300", "-pix_fmt",
+                          "yuv420p", movie})
+                  .status,
+              0);
+    const std::string forwards = fFolder.Path("forwards.plix");
+    RenderDocument(movie, forwards, {});
+    std::string text = ReadWholeFile(forwards);
+    const std::string setting = "reverse_movie false";
+    const size_t at = text.find(setting);
+    ASSERT_NE(at, std::string::npos);
+    const std::string reversed = fFolder.Write("reversed.plix", text.replace(at, setting.size(), "reverse_movie true"));
+
+    // The frames of each run, and the most memory that it took, in kB.
+    const auto render = [&](const std::string& document, const char* threads, std::vector<std::string>* frames) {
+        const TempDir folder;
+        const ProgramResult run = RunProgram({BuildPath("tools/render_document"), document, folder.Path("f.png"),
+                                              "--size", "160x90", "--threads", threads});
+        EXPECT_EQ(run.status, 0) << document << " " << threads;
+        for (int frame = 1; frame <= kFrames; ++frame) {
+            const std::string number = std::to_string(frame);
+            frames->push_back(ReadWholeFile(folder.Path("f_" + std::string(5 - number.size(), '0') + number + ".png")));
+        }
+        return run.peakKilobytes;
+    };
+    std::vector<std::string> one, four, ahead;
+    render(reversed, "1", &one);
+    const long reversedPeak = render(reversed, "4", &four);
+    const long forwardsPeak = render(forwards, "4", &ahead);
+    EXPECT_NE(one.front(), one.back());
+    for (size_t frame = 0; frame < one.size(); ++frame) {
+        EXPECT_FALSE(one[frame].empty()) << frame;
+        EXPECT_TRUE(four[frame] == one[frame]) << frame;
+    }
+    // One run of the movie's pictures is 150 of 640 x 360 at 12 bits a pixel, 52 MB; four were 207 MB.
+    const long runKilobytes = kFrames * 640 * 360 * 3 / 2 / 1024;
+    EXPECT_LT(reversedPeak - forwardsPeak, 2 * runKilobytes);
+}

@@ -1,4 +1,9 @@
+#include <atomic>
+#include <barrier>
+#include <thread>
+
 #include "media/audio/qk_audio_extractor.h"
+#include "media/ffmpeg/shared_video_decoding.h"
 #include "media/ffmpeg/video_decoder.h"
 #include "tests/media/movie/movie_test.h"
 #include "tests/media/support/damaged_files.h"
@@ -130,6 +135,65 @@ TEST_F(MovieReader, KeepsAboutOneKeyFrameSpanReadingBackwardsAndNoneReadingForwa
     EXPECT_GT(decoder.KeptFrames(), 0u);
     ASSERT_TRUE(decoder.ReadFrame(kFrames - 1).IsValid());
     EXPECT_EQ(decoder.KeptFrames(), 0u);
+}
+
+// Render workers take a movie's frames in turn, each with a reader of its own. Each decoded the frames dealt to the
+// others as well, and reading backwards each kept a run of pictures of its own: four workers kept four runs. Through
+// one shared decoder they decode no more than one reader alone, and keep one run between them.
+TEST_F(MovieReader, ThreadsThatShareDecodingDecodeEachFrameOnceAndKeepOneRunBetweenThem) {
+    constexpr int kFrames = 150;
+    constexpr int kThreads = 4;
+    const std::string movie = Ffmpeg(
+        "-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 150 -c:v libx264 -g 150 -bf 2 -pix_fmt yuv420p", "long.mp4");
+    const int64_t pictureBytes = 64 * 48 * 3 / 2;
+    std::vector<int> forwards(kFrames);
+    std::iota(forwards.begin(), forwards.end(), 0);
+    VideoDecoder reference;
+    ASSERT_TRUE(reference.Open(movie.c_str()));
+    const std::vector<std::vector<uint8_t>> expected = ReadInOrder(reference, forwards);
+
+    for (const bool backwards : {true, false}) {
+        SCOPED_TRACE(backwards ? "backwards" : "forwards");
+        VideoDecoder alone;
+        ASSERT_TRUE(alone.Open(movie.c_str()));
+        const int64_t opening = alone.DecodedFrames();
+        for (int i = 0; i < kFrames; ++i) {
+            const int frame = backwards ? kFrames - 1 - i : i;
+            ASSERT_EQ(ReadInOrder(alone, {frame})[0], expected[size_t(frame)]) << frame;
+        }
+        const int64_t decodedAlone = alone.DecodedFrames() - opening;
+
+        SharedVideoDecoding shared(kThreads);
+        VideoDecoder::ResetMostKeptBytesOfAll();
+        const int64_t keptBefore = VideoDecoder::MostKeptBytesOfAll();
+        // Each thread is dealt every fourth frame, and starts on its next as the others do, as render workers do.
+        std::barrier turn(kThreads);
+        std::atomic<int64_t> decodedByReaders = 0;
+        std::vector<std::vector<uint8_t>> read(kFrames);
+        std::vector<std::thread> threads;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            threads.emplace_back([&, thread] {
+                VideoDecoder reader;
+                const bool opened = reader.Open(movie.c_str());
+                const int64_t opening = reader.DecodedFrames();
+                const SharedVideoDecoding::Member member(&shared);
+                for (int first = 0; first < kFrames; first += kThreads) {
+                    const int frame = backwards ? kFrames - 1 - (first + thread) : first + thread;
+                    if (opened && frame >= 0 && frame < kFrames)
+                        read[size_t(frame)] = ReadInOrder(reader, {frame})[0];
+                    turn.arrive_and_wait();
+                }
+                decodedByReaders += reader.DecodedFrames() - opening;
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int frame = 0; frame < kFrames; ++frame)
+            EXPECT_EQ(read[size_t(frame)], expected[size_t(frame)]) << frame;
+        EXPECT_LE(decodedByReaders + shared.DecodedFrames(), decodedAlone + 2 * kThreads);
+        // Each reader alone would keep the whole span between key frames.
+        EXPECT_LE(VideoDecoder::MostKeptBytesOfAll() - keptBefore, (kFrames + 4 * kThreads) * pictureBytes);
+    }
 }
 
 TEST_F(MovieReader, ShowsTrimmedAndSidewaysMoviesAsPlayersDo) {
