@@ -196,6 +196,44 @@ TEST_F(MovieReader, ThreadsThatShareDecodingDecodeEachFrameOnceAndKeepOneRunBetw
     }
 }
 
+// A document may show one movie twice, here once forwards and once backwards. Each worker's second reader of the file
+// shares the second decoder, so the two do not take turns at one decoder, seeking at every frame.
+TEST_F(MovieReader, AThreadsTwoReadersOfOneMovieShareTwoDecoders) {
+    constexpr int kFrames = 96;
+    constexpr int kThreads = 4;
+    const std::string movie = Ffmpeg(
+        "-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 96 -c:v libx264 -g 24 -bf 2 -pix_fmt yuv420p", "twice.mp4");
+    std::vector<int> forwards(kFrames);
+    std::iota(forwards.begin(), forwards.end(), 0);
+    VideoDecoder reference;
+    ASSERT_TRUE(reference.Open(movie.c_str()));
+    const std::vector<std::vector<uint8_t>> expected = ReadInOrder(reference, forwards);
+
+    SharedVideoDecoding shared(kThreads);
+    std::barrier turn(kThreads);
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&, thread] {
+            VideoDecoder ahead, back;
+            const bool opened = ahead.Open(movie.c_str()) && back.Open(movie.c_str());
+            const SharedVideoDecoding::Member member(&shared);
+            for (int first = 0; first < kFrames; first += kThreads) {
+                const int frame = first + thread;
+                if (!opened || ReadInOrder(ahead, {frame})[0] != expected[size_t(frame)] ||
+                    ReadInOrder(back, {kFrames - 1 - frame})[0] != expected[size_t(kFrames - 1 - frame)])
+                    ++wrong;
+                turn.arrive_and_wait();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
+    // About once forwards and twice backwards; one decoder for both went back a key frame span at every frame.
+    EXPECT_LE(shared.DecodedFrames(), 4 * kFrames);
+}
+
 TEST_F(MovieReader, ShowsTrimmedAndSidewaysMoviesAsPlayersDo) {
     const std::string whole = Ffmpeg("-c:v libx264 -pix_fmt yuv420p -sc_threshold 0", "whole.mp4", Numbered(48));
     const std::string trimmed = fDir.Path("trimmed.mp4");
