@@ -1,10 +1,14 @@
 #include "engine/physics/physics_steps.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/physics/physics_world.h"
 
 namespace {
+
+/// The last serial given to a record.
+std::atomic<uint64_t> gLastSerial = 0;
 
 int64_t BytesOf(const std::vector<PhysicsBodyState>& states) {
     return int64_t(sizeof(states) + states.capacity() * sizeof(PhysicsBodyState));
@@ -111,7 +115,8 @@ private:
     bool fSolving = false;
 };
 
-PhysicsSteps::PhysicsSteps(int workers) : fWorkers(std::max(workers, 1)), fWorkerFrames(size_t(fWorkers), INT_MIN) {}
+PhysicsSteps::PhysicsSteps(int workers)
+    : fSerial(++gLastSerial), fWorkers(std::max(workers, 1)), fWorkerFrames(size_t(fWorkers), INT_MIN) {}
 
 std::unique_ptr<PhysicsTrack> PhysicsSteps::Track(int role, int groupID, int startFrame) {
     const Key key(groupID, startFrame);

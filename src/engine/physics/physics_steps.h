@@ -61,6 +61,10 @@ public:
     /// The job is stopping: nobody waits any more.
     void Stop();
 
+    /// A number that no other record of this process has had or will have, where an address may be reused by a later
+    /// job's record once this one is gone. 0 for none.
+    static uint64_t SerialOf(const PhysicsSteps* steps) { return steps ? steps->fSerial : 0; }
+
     /// What the record holds now, and the most that it has held at once.
     int64_t BytesHeld() const;
     int64_t MostBytes() const;
@@ -93,6 +97,7 @@ private:
     void LetGoOfPlayed(Record& record);
     void Hold(int64_t bytes);
 
+    const uint64_t fSerial;
     const int fWorkers;
     mutable std::mutex fLock;
     std::condition_variable fChanged;

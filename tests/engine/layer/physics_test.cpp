@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -345,6 +347,18 @@ TEST(SharedPhysicsSteps, PutTheBodiesWhereTheirOwnStepsWouldAndLetTheWorkerStepA
     EXPECT_EQ(steps->StepsSolved(), 6);
 }
 
+/// Where the six boxes of `SixBoxesOnAFloor` stand at `frame`, to which the document goes.
+static std::vector<QK_Vector2> BoxPlaces(VexoDoc& doc, int frame) {
+    doc.SetCurFrame(frame, false);
+    std::vector<QK_Vector2> boxes;
+    for (int index = 0; index < 6; ++index) {
+        QK_Matrix transform;
+        LayerNamed(doc, ("Box " + std::to_string(index)).c_str())->GetFullTransform(frame, &transform, nullptr);
+        boxes.push_back(transform.Transformed(QK_Vector2()));
+    }
+    return boxes;
+}
+
 // A worker whose document already stood on a frame of the page when the job began, as the program's lent copy may,
 // plays the record like a fresh one, and the record lets go of each step once the worker has played it.
 TEST(SharedPhysicsSteps, AWorkerBroughtIntoThePageBeforeTheJobPlaysTheRecordAndLetsItGo) {
@@ -353,25 +367,15 @@ TEST(SharedPhysicsSteps, AWorkerBroughtIntoThePageBeforeTheJobPlaysTheRecordAndL
     const std::string text = DocumentText(*built);
     const std::unique_ptr<VexoDoc> alone = ReadDocument(text);
     ASSERT_TRUE(alone);
-    const auto place = [](VexoDoc& doc, int frame) {
-        doc.SetCurFrame(frame, false);
-        std::vector<QK_Vector2> boxes;
-        for (int index = 0; index < 6; ++index) {
-            QK_Matrix transform;
-            LayerNamed(doc, ("Box " + std::to_string(index)).c_str())->GetFullTransform(frame, &transform, nullptr);
-            boxes.push_back(transform.Transformed(QK_Vector2()));
-        }
-        return boxes;
-    };
 
     constexpr int kLastFrame = 30;
     for (const int before : {0, 5, 12}) {
         const std::unique_ptr<VexoDoc> stepper = ReadDocument(text), worker = ReadDocument(text);
-        place(*worker, before);
+        BoxPlaces(*worker, before);
         const auto steps = std::make_shared<PhysicsSteps>(1);
         std::thread stepping = ShareSteps(steps, *stepper, *worker, kLastFrame);
         for (int frame = before + 1; frame <= kLastFrame; ++frame)
-            EXPECT_TRUE(place(*worker, frame) == place(*alone, frame)) << before << " " << frame;
+            EXPECT_TRUE(BoxPlaces(*worker, frame) == BoxPlaces(*alone, frame)) << before << " " << frame;
         stepping.join();
         EXPECT_EQ(steps->StepsPlayed(), kLastFrame + 1) << before;
         EXPECT_EQ(steps->StepsSolved(), 0) << before;
@@ -380,4 +384,61 @@ TEST(SharedPhysicsSteps, AWorkerBroughtIntoThePageBeforeTheJobPlaysTheRecordAndL
         EXPECT_GE(steps->MostBytes(), int64_t{6 * sizeof(PhysicsBodyState)}) << before;
         worker->SharePhysicsSteps(nullptr, 0);
     }
+}
+
+namespace {
+
+/// Hands out the one buffer it is given, so that what is made after the last thing is gone lies at its address, as
+/// the heap may place a record of one job where that of the job before it was.
+template <class T>
+struct OneBuffer {
+    using value_type = T;
+    static constexpr size_t kBytes = 4096;
+
+    explicit OneBuffer(std::byte* buffer) : fBuffer(buffer) {}
+    template <class U>
+    explicit(false) OneBuffer(const OneBuffer<U>& other) : fBuffer(other.fBuffer) {}
+    T* allocate(size_t count) {
+        if (count * sizeof(T) > kBytes)
+            throw std::bad_alloc();
+        return reinterpret_cast<T*>(fBuffer);
+    }
+    void deallocate(T*, size_t) {}
+    bool operator==(const OneBuffer&) const = default;
+
+    std::byte* fBuffer;
+};
+
+}  // namespace
+
+// A world built while its document shared one job's record is built again on the next job's, even when that record
+// lies where the first one lay.
+TEST(SharedPhysicsSteps, AWorldOfAnEarlierJobDoesNotTakeALaterRecordAtTheSameAddressForItsOwn) {
+    std::unique_ptr<VexoDoc> built = NewStory();
+    SixBoxesOnAFloor(*built);
+    const std::string text = DocumentText(*built);
+    const std::unique_ptr<VexoDoc> alone = ReadDocument(text), stepper = ReadDocument(text),
+                                   worker = ReadDocument(text);
+    ASSERT_TRUE(alone && stepper && worker);
+    alignas(std::max_align_t) std::byte buffer[OneBuffer<std::byte>::kBytes];
+    const OneBuffer<PhysicsSteps> memory(buffer);
+
+    // The first job has no worker 1: the document's world steps alone, holding nothing of that record.
+    auto steps = std::allocate_shared<PhysicsSteps>(memory, 1);
+    const PhysicsSteps* first = steps.get();
+    worker->SharePhysicsSteps(steps, 1);
+    BoxPlaces(*worker, 5);
+    worker->SharePhysicsSteps(nullptr, 0);
+    steps.reset();
+
+    steps = std::allocate_shared<PhysicsSteps>(memory, 1);
+    ASSERT_EQ(steps.get(), first);
+    constexpr int kLastFrame = 30;
+    std::thread stepping = ShareSteps(steps, *stepper, *worker, kLastFrame);
+    for (int frame = 6; frame <= kLastFrame; ++frame)
+        EXPECT_TRUE(BoxPlaces(*worker, frame) == BoxPlaces(*alone, frame)) << frame;
+    stepping.join();
+    EXPECT_EQ(steps->StepsPlayed(), kLastFrame + 1);
+    EXPECT_EQ(steps->BytesHeld(), 0) << "the record kept the steps for a worker that never played them";
+    worker->SharePhysicsSteps(nullptr, 0);
 }

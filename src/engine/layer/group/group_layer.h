@@ -1,11 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/layer/base/vexo_layer.h"
 
 class CoverageMask;
-class PhysicsSteps;
 class PhysicsTrack;
 
 /// A layer that owns other layers. It keeps them in two orders: the stacking order, which files store and indices
@@ -196,9 +196,10 @@ private:
     std::unique_ptr<CoverageMask> fMask;  ///< From a masked group's first render pass to its last.
     std::unique_ptr<PhysicsWorld> fPhysicsWorld;
     /// How the world steps, when it shares its steps with the other documents of a render job; those of the
-    /// document's record, `fTrackedSteps`, which the document may have given up since.
+    /// document's record, known by its serial `fTrackedSteps` (0 for none), which the document may have given up
+    /// since. Not by its address, which a later job's record may have.
     std::unique_ptr<PhysicsTrack> fPhysicsTrack;
-    const PhysicsSteps* fTrackedSteps = nullptr;
+    uint64_t fTrackedSteps = 0;
 };
 
 /// The layer (may be null) as a group of any kind; null when it is none.

@@ -133,10 +133,10 @@ void GroupLayer::InitializePhysics(int docFrame) {
         if (fPhysicsWorld && !RunsOwnWorld(child))
             child.BuildPhysicsBodies(docFrame, fPhysicsWorld.get(), category, boneGroup);
     }
-    fTrackedSteps = fDoc ? fDoc->SharedPhysicsSteps() : nullptr;
-    if (fPhysicsWorld && fTrackedSteps)
-        fPhysicsTrack =
-            fDoc->SharedPhysicsSteps()->Track(fDoc->PhysicsStepsRole(), fDoc->LayerAbsoluteID(this), docFrame);
+    PhysicsSteps* steps = fDoc ? fDoc->SharedPhysicsSteps() : nullptr;
+    fTrackedSteps = PhysicsSteps::SerialOf(steps);
+    if (fPhysicsWorld && steps)
+        fPhysicsTrack = steps->Track(fDoc->PhysicsStepsRole(), fDoc->LayerAbsoluteID(this), docFrame);
 }
 
 /// The layers of a nested group collide with each other and with static bodies only.
@@ -177,7 +177,7 @@ bool GroupLayer::StepPhysics(int fromDocFrame, int docFrame) {
     int reached = fromDocFrame;
     // A world that took its steps from a record the document no longer shares could not take them on itself, and
     // one built before the document shared a record would step alone while the record kept every step for it.
-    const bool untracked = fTrackedSteps != (fDoc ? fDoc->SharedPhysicsSteps() : nullptr);
+    const bool untracked = fTrackedSteps != PhysicsSteps::SerialOf(fDoc ? fDoc->SharedPhysicsSteps() : nullptr);
     if (!fPhysicsWorld || untracked || reached == first || reached < start || docFrame < reached) {
         InitializePhysics(start);
         reached = start - 1;
