@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <new>
 
 #include "base/io/file_replacement.h"
 #include "base/text/app_strings.h"
@@ -158,4 +160,10 @@ QK_String FileFailureText(const char* path, int errorNumber) {
 
 QK_String MemoryFailureText() {
     return AppString("/Render/NoMemory=There is not enough memory to render the document.");
+}
+
+QK_String ExceptionFailureText(const std::exception& error) {
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return MemoryFailureText();
+    return QK_String(AppString("/Render/Failed=The document could not be rendered:")) + " " + error.what();
 }

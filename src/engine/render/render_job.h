@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -65,3 +66,5 @@ QK_String MovieSystemReason(const QK_Error* error, const char* path);
 /// device or a pipe.
 QK_String WriteRefusalReason(const char* path);
 QK_String MemoryFailureText();
+/// What a render job says when `error` ended it: `MemoryFailureText` when memory ran out, else its own words.
+QK_String ExceptionFailureText(const std::exception& error);

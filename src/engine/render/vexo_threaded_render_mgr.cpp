@@ -8,9 +8,11 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 
 #include "base/thread/main_thread.h"
 #include "base/thread/qk_thread.h"
+#include "base/util/scope_guard.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
@@ -298,25 +300,50 @@ bool VexoThreadedRenderMgr::StartStepper() {
     return fStepper != nullptr;
 }
 
-/// Goes through the job's frames in order as a worker's document would, drawing nothing, up to a few frames past those
-/// dealt.
+/// A failure on the way, such as memory running out, stops the workers and ends the job with its text, where it would
+/// have ended the program.
 void VexoThreadedRenderMgr::StepLoop() {
-    OpenArenaRoomForCopy();
-    std::unique_ptr<VexoDoc> doc = fCopier->Copy();
-    if (--fCopiesToMake == 0)
-        fCopier.reset();
-    if (doc) {
-        doc->SharePhysicsSteps(fPhysicsSteps, PhysicsSteps::kStepper);
-        for (int64_t frame = fOptions->fStartFrame; frame <= fLastFrame && !fStopping; frame += fDealStep) {
-            if (!fPhysicsSteps->StepperMayGoTo(int(frame)))
-                break;
-            VexoRenderMgr::BringDocumentToFrame(*doc, int(frame), false);
-            fPhysicsSteps->StepperAt(int(frame));
-        }
+    // Its worlds are let go after the workers have been stopped, as they would step for themselves then too.
+    std::unique_ptr<VexoDoc> doc;
+    QK_String failure;
+    try {
+        StepThroughJob(doc);
+    } catch (const std::exception& error) {
+        failure = ExceptionFailureText(error);
+    }
+    // The workers are stopped before they are told that no more steps come, and would step for themselves.
+    if (!failure.IsEmpty()) {
+        const std::scoped_lock lock(fLock);
+        fStepperFailure = failure;
+        fStopping = true;
+        fChanged.notify_all();
     }
     fPhysicsSteps->StepperEnded();
     doc.reset();
     fStepperEnded = true;
+}
+
+/// Goes through the job's frames in order as a worker's document would, drawing nothing, up to a few frames past those
+/// dealt.
+void VexoThreadedRenderMgr::StepThroughJob(std::unique_ptr<VexoDoc>& doc) {
+    {
+        // The last reader lets the copier go, whether or not this one could read.
+        const ScopeGuard read([this] {
+            if (--fCopiesToMake == 0)
+                fCopier.reset();
+        });
+        OpenArenaRoomForCopy();
+        doc = fCopier->Copy();
+    }
+    if (!doc)
+        return;
+    doc->SharePhysicsSteps(fPhysicsSteps, PhysicsSteps::kStepper);
+    for (int64_t frame = fOptions->fStartFrame; frame <= fLastFrame && !fStopping; frame += fDealStep) {
+        if (!fPhysicsSteps->StepperMayGoTo(int(frame)))
+            break;
+        VexoRenderMgr::BringDocumentToFrame(*doc, int(frame), false);
+        fPhysicsSteps->StepperAt(int(frame));
+    }
 }
 
 void VexoThreadedRenderMgr::RenderLoop(Worker& worker) {
@@ -423,7 +450,8 @@ VexoThreadedRenderMgr::Worker* VexoThreadedRenderMgr::NextInTurn() const {
 bool VexoThreadedRenderMgr::IsFinished() const {
     const auto failed = [](const auto& worker) { return worker->fEnded && !worker->fFailure.IsEmpty(); };
     const auto ended = [](const auto& worker) { return worker->fEnded.load(); };
-    return std::ranges::any_of(fWorkers, failed) || (std::ranges::all_of(fWorkers, ended) && !NextInTurn());
+    return !fStepperFailure.IsEmpty() || std::ranges::any_of(fWorkers, failed) ||
+           (std::ranges::all_of(fWorkers, ended) && !NextInTurn());
 }
 
 /// False when there will be no more.
@@ -476,6 +504,9 @@ void VexoThreadedRenderMgr::EndRendering() {
     if (fStepper) {
         WaitServingMainThread([&] { return fStepperEnded.load(); });
         QK_WaitForThread(std::exchange(fStepper, nullptr));
+        // The cause of the workers' stopping, when it failed.
+        if (!Failed())
+            fFailure = std::exchange(fStepperFailure, QK_String());
     }
     for (const auto& worker : fWorkers) {
         // A layer script may be waiting for this thread.

@@ -67,6 +67,7 @@ private:
     void RenderLoop(Worker& worker);
     bool StartStepper();
     void StepLoop();
+    void StepThroughJob(std::unique_ptr<VexoDoc>& doc);
     std::optional<int> DealFrame();
     std::optional<int> NextFrameOf(Worker& worker);
     bool MayGoOn();
@@ -97,6 +98,7 @@ private:
     std::shared_ptr<PhysicsSteps> fPhysicsSteps;
     QK_ThreadHandle fStepper = nullptr;
     std::atomic<bool> fStepperEnded = true;
+    QK_String fStepperFailure;  ///< Written under the lock, before `fStepperEnded`.
 
     // The lock guards the flags below, and what each worker shares.
     std::mutex fLock;

@@ -16,8 +16,10 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <new>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -29,6 +31,7 @@
 #include "engine/document/document_stream.h"
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/engine_host.h"
 #include "engine/insert_text_params.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/base/vexo_render_options.h"
@@ -40,6 +43,7 @@
 #include "engine/mesh/m_curve.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
+#include "engine/physics/physics_steps.h"
 #include "engine/render/frame_history.h"
 #include "engine/render/render_job.h"
 #include "engine/render/render_to_image.h"
@@ -2741,6 +2745,47 @@ TEST(RenderDocumentTool, BoxesFallOnFromWherePhysicsLeftThemOnEveryWorkerAndInEv
         for (const auto& [name, picture] : pictures)
             EXPECT_TRUE(whole.count(name) && whole.at(name) == picture)
                 << threads << " " << range.size() << " " << name;
+    }
+}
+
+// The thread that steps a page's physics for the workers fails on the way, as when memory runs out: the job ends with
+// the failure's text, as a worker's failure ends it, where the program used to end.
+TEST(SharedPhysicsSteps, AFailureOfTheSteppingThreadEndsTheJobWithItsText) {
+    /// Runs a box's layer script, in the stepping thread's document only, by throwing from frame 10 on.
+    class ThrowingHost : public EngineHost {
+    public:
+        explicit ThrowingHost(std::function<void()> fail) : fFail(std::move(fail)) {}
+        bool RunLayerScript(VexoLayer& layer) override {
+            const VexoDoc* doc = layer.Doc();
+            if (doc && doc->SharedPhysicsSteps() && doc->PhysicsStepsRole() == PhysicsSteps::kStepper &&
+                doc->CurFrame() >= 10)
+                fFail();
+            return false;
+        }
+
+    private:
+        std::function<void()> fFail;
+    };
+
+    QK_ImageIo::InitImageLoader();
+    const std::unique_ptr<VexoDoc> story = FallingBoxesStory(1, 12, 30);
+    LayerNamed(*story, "World")->Children().back()->SetLayerScript("wobble.lua");
+    const std::string text = DocumentText(*story);
+    QK_BaseImage image;
+    ASSERT_EQ(image.Initialize(story->Width(), story->Height(), 32), 0);
+    for (const auto& [fail, failure] : std::vector<std::pair<std::function<void()>, std::string>>{
+             {[] { throw std::bad_alloc(); }, MemoryFailureText().Buffer()},
+             {[] { throw std::runtime_error("no room for the contacts"); },
+              "The document could not be rendered: no room for the contacts"}}) {
+        ThrowingHost host(fail);
+        const ScopedEngineHost installed(host);
+        const std::unique_ptr<VexoDoc> doc = ReadDocument(text);
+        ASSERT_TRUE(doc);
+        const TempDir out;
+        VexoThreadedRenderMgr workers;
+        workers.SetThreadLimit(4);
+        EXPECT_EQ(RenderPngs(*doc, image, std::move(workers), out, {0, 30}, "f.png"), failure);
+        EXPECT_LT(FilesIn(out).size(), 31u);
     }
 }
 
