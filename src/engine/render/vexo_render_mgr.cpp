@@ -187,9 +187,12 @@ void VexoRenderMgr::KeepPhysicsKeys(VexoDoc& doc) {
     ForEachLayer(doc.Layers(), [&](VexoLayer& layer) {
         if (!layer.fPhysicsBody || layer.fPhysicsBody->IsStatic())
             return;
-        // Only the last frame of a stretch of physics is read again; a key on every frame would pile up.
+        // Only the last two frames of a stretch of physics are read again; a key on every frame would pile up. The
+        // curve from the last to the next key bends by the key before the last, so a worker that drew neither
+        // frame would draw the frames after the stretch otherwise than one that drew them, as scheduling decides.
         const int frame = layer.CurDocFrame();
-        if (layer.PhysicsParent(frame + 1) != layer.PhysicsParent(frame)) {
+        VexoLayer* const next = layer.PhysicsParent(frame + 1);
+        if (next != layer.PhysicsParent(frame) || layer.PhysicsParent(frame + 2) != next) {
             QK_Matrix transform;
             layer.GetLayerTransform(layer.CurDocFrame(), &transform, &doc);
         }

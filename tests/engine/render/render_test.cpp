@@ -2719,6 +2719,9 @@ TEST(RenderDocumentTool, BoxesFallOnFromWherePhysicsLeftThemOnEveryWorkerAndInEv
     ASSERT_NE(world, nullptr);
     world->EnablePhysics(12, false);
     world->EnablePhysics(18, true);
+    // A box keyed while physics is off goes there from where it fell, along a curve that the last two frames of the
+    // simulation's keys bend, whichever of them a worker drew.
+    world->Children()[3]->fTranslation.SetValue(16, {0.5f, 0.5f, 0});
     const std::string document = folder.Write("pause.plix", DocumentText(*story));
 
     const auto render = [&](const std::string& threads, const std::vector<std::string>& range) {
