@@ -303,7 +303,7 @@ bool VexoThreadedRenderMgr::StartStepper() {
 /// A failure on the way, such as memory running out, stops the workers and ends the job with its text, where it would
 /// have ended the program.
 void VexoThreadedRenderMgr::StepLoop() {
-    // Its worlds are let go after the workers have been stopped, as they would step for themselves then too.
+    // Held here, so that its worlds close only once the workers have been stopped.
     std::unique_ptr<VexoDoc> doc;
     QK_String failure;
     try {
@@ -504,9 +504,10 @@ void VexoThreadedRenderMgr::EndRendering() {
     if (fStepper) {
         WaitServingMainThread([&] { return fStepperEnded.load(); });
         QK_WaitForThread(std::exchange(fStepper, nullptr));
-        // The cause of the workers' stopping, when it failed.
+        // The cause of the workers' stopping, when it failed; the next job starts without it.
+        const QK_String stepperFailure = std::exchange(fStepperFailure, QK_String());
         if (!Failed())
-            fFailure = std::exchange(fStepperFailure, QK_String());
+            fFailure = stepperFailure;
     }
     for (const auto& worker : fWorkers) {
         // A layer script may be waiting for this thread.
