@@ -384,7 +384,8 @@ std::vector<Tessellator::Triangle> Tessellator::Triangulate(const std::vector<Ou
 }
 
 std::vector<std::vector<OutlineContours::Contour>> Tessellator::Cells(const std::vector<Contour>& contours,
-                                                                      size_t pointsPerCell) {
+                                                                      size_t pointsPerCell, std::vector<float>* rowsOut,
+                                                                      std::vector<float>* columnsOut) {
     std::vector<Contour> finite;
     QK_Vector2 least(INFINITY, INFINITY);
     QK_Vector2 most(-INFINITY, -INFINITY);
@@ -447,14 +448,20 @@ std::vector<std::vector<OutlineContours::Contour>> Tessellator::Cells(const std:
                 cell.push_back(Transposed(part));
         });
     });
+    if (rowsOut)
+        *rowsOut = std::move(rows);
+    if (columnsOut)
+        *columnsOut = std::move(columns);
     return cells;
 }
 
 std::vector<Tessellator::Triangle> Tessellator::TriangulateInCells(const std::vector<Contour>& contours,
                                                                    size_t pointsPerCell) {
     const std::vector<std::vector<Contour>> cells = Cells(contours, pointsPerCell);
-    if (cells.empty())
-        return Triangulate(contours);
+    return cells.empty() ? Triangulate(contours) : TriangulateCells(cells);
+}
+
+std::vector<Tessellator::Triangle> Tessellator::TriangulateCells(const std::vector<std::vector<Contour>>& cells) {
     std::vector<Triangle> triangles;
     for (const std::vector<Contour>& cell : cells) {
         // Where pieces meet along the cell's borders, the cutter can leave triangles of no area.

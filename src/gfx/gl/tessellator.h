@@ -30,8 +30,12 @@ public:
     std::vector<Triangle> TriangulateInCells(const std::vector<OutlineContours::Contour>& contours,
                                              size_t pointsPerCell);
     /// The pieces of the outline in each of those cells, or none where it is cut whole. Needs no OpenGL context.
+    /// `rows` and `columns` get the borders of the cells on y and x, the outer ones included.
     static std::vector<std::vector<OutlineContours::Contour>> Cells(
-        const std::vector<OutlineContours::Contour>& contours, size_t pointsPerCell);
+        const std::vector<OutlineContours::Contour>& contours, size_t pointsPerCell, std::vector<float>* rows = nullptr,
+        std::vector<float>* columns = nullptr);
+    /// Cuts the pieces of each cell from Cells.
+    std::vector<Triangle> TriangulateCells(const std::vector<std::vector<OutlineContours::Contour>>& cells);
     /// Sends the triangles to the current context.
     void Fill(const std::vector<OutlineContours::Contour>& contours);
 

@@ -15,12 +15,14 @@ constexpr rgb_color kBlue = {0, 0, 255, 255};
 
 class SolidArt : public testing::Test {
 protected:
-    M_Mesh3D& Build(int mode, bool render) {
+    M_Mesh3D& Build(int mode, bool render) { return Build(fLayer, mode, render); }
+
+    M_Mesh3D& Build(MeshLayer& layer, int mode, bool render) {
         fScene.fDoc.Refresh();
-        fLayer.f3DMode = mode;
-        fLayer.Purge3DLayer();
-        fLayer.Update3D(render, nullptr);
-        return *static_cast<Mesh3DLayer*>(fLayer.Get3DLayer())->Mesh();
+        layer.f3DMode = mode;
+        layer.Purge3DLayer();
+        layer.Update3D(render, nullptr);
+        return *static_cast<Mesh3DLayer*>(layer.Get3DLayer())->Mesh();
     }
 
     static int CountOpenEdges(M_Mesh3D& model) {
@@ -100,6 +102,30 @@ TEST_F(SolidArt, TheCapsOfAShapeThatCrossesItselfOftenAreCutInCellsOverTheSameAr
     }
     EXPECT_NEAR(front, whole, whole * 1e-6);
     EXPECT_LT(widest, 0.3f) << "the caps are cut in cells of a quarter of the shape a side";
+}
+
+// A ladder of bow ties, its caps cut whole up to 1,000 points and in cells beyond. Where a cell's border crossed a
+// side, the caps had a vertex that the walls lacked, and the wall's edge there was left open: drawn as an outline, it
+// showed as dark notches along the rim at the cells' spacing. The whole cut leaves open only the edges at the
+// crossings, as many for each tie, and the cells must leave no more.
+TEST_F(SolidArt, CellsOfTheCapsLeaveNoEdgeOpenThatTheWholeCutDoesNot) {
+    const auto openEdges = [this](int ties) {
+        MeshLayer& layer = fScene.AddLayer();
+        std::vector<QK_Vector2> points;
+        for (int i = 0; i <= ties; ++i)
+            points.emplace_back(float(i) / 2000, 0.02f * float(i % 2) + 0.004f * std::sin(0.37f * float(i)));
+        for (int i = ties; i >= 0; --i)
+            points.emplace_back(float(i) / 2000, 0.02f * float(1 - i % 2) + 0.004f * std::cos(0.23f * float(i)));
+        M_Curve& curve = AddCurveThrough(layer.fMesh, points, true);
+        for (int position = 0; position < curve.GetNumPoints(); ++position)
+            curve.SetCurvature(position, PEAKED, 0);
+        AddShapeOver(layer.fMesh, curve).f3DThickness.SetValue(0, 0.01f);
+        return CountOpenEdges(Build(layer, VECTOR3D_EXTRUDE, true));
+    };
+    const int hundred = openEdges(100);
+    const int twoHundred = openEdges(200);
+    ASSERT_GT(twoHundred, hundred);
+    EXPECT_EQ(openEdges(2000), hundred + 19 * (twoHundred - hundred));
 }
 
 TEST_F(SolidArt, AnOpenLineBecomesAWallToItsEnd) {

@@ -55,11 +55,12 @@ class VertexGrid {
 public:
     void Add(const QK_Vector3& point, int index) { fCells[CellOf(point, 0)].push_back(index); }
 
-    /// -1 when none is that near.
-    int Find(const M_Mesh3D& model, const QK_Vector3& point) const {
+    /// -1 when none is that near. `exactFirst` takes a vertex at the very place before a later one that is only near.
+    int Find(const M_Mesh3D& model, const QK_Vector3& point, bool exactFirst) const {
         const Cell low = CellOf(point, -kEpsilon);
         const Cell high = CellOf(point, kEpsilon);
         int found = -1;
+        int exact = -1;
         for (int x = low[0]; x <= high[0]; ++x) {
             for (int y = low[1]; y <= high[1]; ++y) {
                 for (int z = low[2]; z <= high[2]; ++z) {
@@ -67,13 +68,16 @@ public:
                     if (cell == fCells.end())
                         continue;
                     for (const int index : cell->second) {
-                        if (index > found && (model.Point(index) - point).SquaredMag() < kEpsilon * kEpsilon)
+                        const float squared = (model.Point(index) - point).SquaredMag();
+                        if (index > found && squared < kEpsilon * kEpsilon)
                             found = index;
+                        if (index > exact && squared == 0)
+                            exact = index;
                     }
                 }
             }
         }
-        return found;
+        return exactFirst && exact >= 0 ? exact : found;
     }
 
 private:
@@ -106,8 +110,11 @@ public:
     Slab(M_Mesh3D& model, const M_Shape& shape, int material)
         : fModel(model), fShape(shape), fMaterial(material), fFirstVertex(model.CountPoints()) {}
 
-    /// The texture runs once along all contours together.
-    void AddWalls(const std::vector<Contour>& contours) {
+    /// The texture runs once along all contours together. A filled shape's caps are cut first, as their cells' borders
+    /// split the walls where they cross them: the walls then share every vertex of the caps' rim and close them.
+    void AddWalls(const std::vector<Contour>& contours, bool filled) {
+        if (filled)
+            CutCaps(contours);
         size_t total = 0;
         for (const Contour& contour : contours)
             total += contour.fSamples.size();
@@ -118,24 +125,16 @@ public:
         }
     }
 
-    void AddCaps(const std::vector<Contour>& contours) {
-        std::vector<OutlineContours::Contour> outlines;
-        float area = 0;
-        for (const Contour& contour : contours) {
-            OutlineContours::Contour& outline = outlines.emplace_back();
-            QK_Vector2 previous = contour.fSamples.back().fPosition;
-            for (const CurveSample& sample : contour.fSamples) {
-                area += previous.x * sample.fPosition.y - previous.y * sample.fPosition.x;
-                previous = outline.emplace_back(sample.fPosition);
-            }
-        }
-
+    void AddCaps() {
         for (int index = fFirstVertex; index < fModel.CountPoints(); ++index)
             fCapVertices.Add(fModel.Point(index), index);
         const int firstFace = fModel.CountFaces();
-        for (Tessellator::Triangle triangle : Tessellator().TriangulateInCells(outlines, kCapPointsPerCell)) {
+        Tessellator tessellator;
+        const std::vector<Tessellator::Triangle> triangles =
+            fCells.empty() ? tessellator.Triangulate(fOutlines) : tessellator.TriangulateCells(fCells);
+        for (Tessellator::Triangle triangle : triangles) {
             // Silhouettes and creases need the front to wind as the walls do.
-            if (area < 0)
+            if (fArea < 0)
                 std::swap(triangle[0], triangle[2]);
             AddCapTriangle(triangle, SolidDepth(fShape), kFrontNormal);
             AddCapTriangle(triangle, -SolidDepth(fShape), kBackNormal);
@@ -144,25 +143,117 @@ public:
     }
 
 private:
+    void CutCaps(const std::vector<Contour>& contours) {
+        for (const Contour& contour : contours) {
+            OutlineContours::Contour& outline = fOutlines.emplace_back();
+            QK_Vector2 previous = contour.fSamples.back().fPosition;
+            for (const CurveSample& sample : contour.fSamples) {
+                fArea += previous.x * sample.fPosition.y - previous.y * sample.fPosition.x;
+                previous = outline.emplace_back(sample.fPosition);
+            }
+        }
+        fCells = Tessellator::Cells(fOutlines, kCapPointsPerCell, &fRows, &fColumns);
+        fOnRows.assign(fRows.size(), {});
+        fOnColumns.assign(fColumns.size(), {});
+        const auto keep = [](const std::vector<float>& borders, float at, float along,
+                             std::vector<std::vector<float>>& on) {
+            const auto border = std::lower_bound(borders.begin(), borders.end(), at);
+            if (border != borders.end() && *border == at)
+                on[border - borders.begin()].push_back(along);
+        };
+        for (const std::vector<OutlineContours::Contour>& cell : fCells) {
+            for (const OutlineContours::Contour& piece : cell) {
+                for (const QK_Vector2 point : piece) {
+                    keep(fRows, point.y, point.x, fOnRows);
+                    keep(fColumns, point.x, point.y, fOnColumns);
+                }
+            }
+        }
+        for (std::vector<std::vector<float>>* on : {&fOnRows, &fOnColumns}) {
+            for (std::vector<float>& places : *on)
+                std::sort(places.begin(), places.end());
+        }
+    }
+
+    /// Where the inner borders of the caps' cells cross the side from `a` to `b`, in its order. The cells reckon a
+    /// place from the piece of the side left by the borders before, and along a steep side a last bit of difference
+    /// moves it by more than the caps' vertices are matched within: the caps' own place nearest to this side's is used.
+    void AddCrossings(QK_Vector2 a, QK_Vector2 b, std::vector<std::pair<float, QK_Vector2>>& crossings) const {
+        const size_t first = crossings.size();
+        const auto cross = [&](const std::vector<float>& borders, const std::vector<std::vector<float>>& on, float from,
+                               float to, bool onX) {
+            if (borders.size() < 3)
+                return;
+            const auto low = std::upper_bound(borders.begin() + 1, borders.end() - 1, std::min(from, to));
+            const auto high = std::lower_bound(borders.begin() + 1, borders.end() - 1, std::max(from, to));
+            for (auto border = low; border < high; ++border) {
+                QK_Vector2 lower = onX ? QK_Vector2(a.y, a.x) : a;
+                QK_Vector2 upper = onX ? QK_Vector2(b.y, b.x) : b;
+                if (upper.y < lower.y || (upper.y == lower.y && upper.x < lower.x))
+                    std::swap(lower, upper);
+                const double share = (double(*border) - lower.y) / (double(upper.y) - lower.y);
+                float along = float(lower.x + (double(upper.x) - lower.x) * share);
+                const std::vector<float>& places = on[border - borders.begin()];
+                const auto place = std::lower_bound(places.begin(), places.end(), along);
+                float nearest = place == places.end() ? NAN : *place;
+                if (place != places.begin() && !(nearest - along <= along - *(place - 1)))
+                    nearest = *(place - 1);
+                if (nearest >= std::min(lower.x, upper.x) && nearest <= std::max(lower.x, upper.x))
+                    along = nearest;
+                crossings.emplace_back(float((double(*border) - from) / (double(to) - from)),
+                                       onX ? QK_Vector2(*border, along) : QK_Vector2(along, *border));
+            }
+        };
+        cross(fRows, fOnRows, a.y, b.y, false);
+        cross(fColumns, fOnColumns, a.x, b.x, true);
+        std::sort(crossings.begin() + first, crossings.end(),
+                  [](const auto& one, const auto& other) { return one.first < other.first; });
+    }
+
     void AddWall(const Contour& contour, float u, float uStep) {
-        const int vertex = fModel.CountPoints();
         const int normal = fModel.CountNormals();
         const int texel = fModel.CountTexturePoints();
-        for (const CurveSample& sample : contour.fSamples) {
-            fModel.AddPoint(QK_Vector3(sample.fPosition, SolidDepth(fShape)));
-            fModel.AddPoint(QK_Vector3(sample.fPosition, -SolidDepth(fShape)));
-            fModel.AddNormal(sample.fNormal);
-            AddTextureColumn(u);
+        // A tip narrower than a float where a border crosses it has one place on both sides, and the two sides share
+        // its vertices: their walls close one another there, as the cells leave no cap over it.
+        std::vector<int> vertices;
+        std::vector<QK_Vector2> places;
+        const auto addColumn = [&](QK_Vector2 position, const QK_Vector3& towards, float along) {
+            const size_t column = places.size();
+            if (column >= 2 && places[column - 2] == position) {
+                vertices.push_back(vertices[column - 2]);
+            } else {
+                vertices.push_back(fModel.AddPoint(QK_Vector3(position, SolidDepth(fShape))));
+                fModel.AddPoint(QK_Vector3(position, -SolidDepth(fShape)));
+            }
+            places.push_back(position);
+            fModel.AddNormal(towards);
+            AddTextureColumn(along);
+        };
+        const int samples = int(contour.fSamples.size());
+        std::vector<std::pair<float, QK_Vector2>> crossings;
+        for (int k = 0; k < samples; ++k) {
+            const CurveSample& sample = contour.fSamples[k];
+            addColumn(sample.fPosition, sample.fNormal, u);
+            if (!fCells.empty() && (contour.fClosed || k + 1 < samples)) {
+                const CurveSample& next = contour.fSamples[(k + 1) % samples];
+                crossings.clear();
+                AddCrossings(sample.fPosition, next.fPosition, crossings);
+                for (const auto& [share, position] : crossings) {
+                    const QK_Vector3 between = sample.fNormal * (1 - share) + next.fNormal * share;
+                    const float length = between.Mag();
+                    addColumn(position, length > 0 ? between / length : sample.fNormal, u + share * uStep);
+                }
+            }
             u += uStep;
         }
         if (contour.fClosed)
             AddTextureColumn(1);
 
-        const int count = int(contour.fSamples.size());
+        const int count = fModel.CountNormals() - normal;
         for (int k = 0; k < (contour.fClosed ? count : count - 1); ++k) {
             const int next = (k + 1) % count;
             const int column = texel + 2 * k;
-            M_Face3D face = QuadFace({vertex + 2 * k, vertex + 2 * k + 1, vertex + 2 * next + 1, vertex + 2 * next},
+            M_Face3D face = QuadFace({vertices[k], vertices[k] + 1, vertices[next] + 1, vertices[next]},
                                      {normal + k, normal + k, normal + next, normal + next},
                                      {column, column + 1, column + 3, column + 2}, fMaterial);
             face.groupTag = kExtrudedSideGroup;
@@ -175,9 +266,11 @@ private:
         fModel.AddTexturePoint({u, 1});
     }
 
-    /// Only this shape's vertices are shared: those of a neighbour have none of its texture points.
+    /// Only this shape's vertices are shared: those of a neighbour have none of its texture points. Where cells'
+    /// borders cross a narrow tip, the places on its two sides can lie nearer than the match, and each has its own
+    /// vertex.
     int CapVertex(const QK_Vector3& point) {
-        if (const int known = fCapVertices.Find(fModel, point); known >= 0)
+        if (const int known = fCapVertices.Find(fModel, point, !fCells.empty()); known >= 0)
             return known;
         const int added = fModel.AddPoint(point);
         fCapVertices.Add(point, added);
@@ -217,7 +310,12 @@ private:
     const M_Shape& fShape;
     const int fMaterial;
     const int fFirstVertex;
-    VertexGrid fCapVertices;  ///< Of this shape.
+    VertexGrid fCapVertices;                                    ///< Of this shape.
+    std::vector<OutlineContours::Contour> fOutlines;            ///< Of the caps.
+    float fArea = 0;                                            ///< Twice the caps', signed.
+    std::vector<std::vector<OutlineContours::Contour>> fCells;  ///< None when the caps are cut whole.
+    std::vector<float> fRows, fColumns;                         ///< The borders of the cells.
+    std::vector<std::vector<float>> fOnRows, fOnColumns;        ///< Where the cells' pieces meet each border.
 };
 
 }  // namespace
@@ -231,10 +329,10 @@ void Update3DExtrude(M_Mesh& art, M_Mesh3D& model, bool render) {
         if (contours.empty())
             continue;
         Slab slab(model, shape, MaterialFromShape(model, shape, index, false));
-        slab.AddWalls(contours);
+        slab.AddWalls(contours, shape.fHasFill);
         if (shape.fHasFill) {
             MaterialFromShape(model, shape, index, true);
-            slab.AddCaps(contours);
+            slab.AddCaps();
         }
     }
 }
