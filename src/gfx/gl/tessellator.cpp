@@ -464,10 +464,10 @@ std::vector<Tessellator::Triangle> Tessellator::TriangulateInCells(const std::ve
 std::vector<Tessellator::Triangle> Tessellator::TriangulateCells(const std::vector<std::vector<Contour>>& cells) {
     std::vector<Triangle> triangles;
     for (const std::vector<Contour>& cell : cells) {
-        // Where pieces meet along the cell's borders, the cutter can leave triangles of no area.
-        std::ranges::copy_if(Triangulate(cell), std::back_inserter(triangles), [](const Triangle& triangle) {
-            return Turn(triangle[0], triangle[1], triangle[2]) != 0;  // In double: tiny shapes keep their area.
-        });
+        // Triangles of no area stay, as in the whole cut: along a run of points in line they join those points to
+        // the rest of the fill, and a model built on the triangles would have open edges there without them.
+        const std::vector<Triangle> cut = Triangulate(cell);
+        triangles.insert(triangles.end(), cut.begin(), cut.end());
     }
     return triangles;
 }

@@ -104,28 +104,53 @@ TEST_F(SolidArt, TheCapsOfAShapeThatCrossesItselfOftenAreCutInCellsOverTheSameAr
     EXPECT_LT(widest, 0.3f) << "the caps are cut in cells of a quarter of the shape a side";
 }
 
-// A ladder of bow ties, its caps cut whole up to 1,000 points and in cells beyond. Where a cell's border crossed a
+// Outlines of bow ties, their caps cut whole up to 1,000 points and in cells beyond. Where a cell's border crossed a
 // side, the caps had a vertex that the walls lacked, and the wall's edge there was left open: drawn as an outline, it
 // showed as dark notches along the rim at the cells' spacing. The whole cut leaves open only the edges at the
 // crossings, as many for each tie, and the cells must leave no more.
 TEST_F(SolidArt, CellsOfTheCapsLeaveNoEdgeOpenThatTheWholeCutDoesNot) {
-    const auto openEdges = [this](int ties) {
+    const auto openEdges = [this](const std::vector<QK_Vector2>& points) {
         MeshLayer& layer = fScene.AddLayer();
-        std::vector<QK_Vector2> points;
-        for (int i = 0; i <= ties; ++i)
-            points.emplace_back(float(i) / 2000, 0.02f * float(i % 2) + 0.004f * std::sin(0.37f * float(i)));
-        for (int i = ties; i >= 0; --i)
-            points.emplace_back(float(i) / 2000, 0.02f * float(1 - i % 2) + 0.004f * std::cos(0.23f * float(i)));
         M_Curve& curve = AddCurveThrough(layer.fMesh, points, true);
         for (int position = 0; position < curve.GetNumPoints(); ++position)
             curve.SetCurvature(position, PEAKED, 0);
         AddShapeOver(layer.fMesh, curve).f3DThickness.SetValue(0, 0.01f);
         return CountOpenEdges(Build(layer, VECTOR3D_EXTRUDE, true));
     };
-    const int hundred = openEdges(100);
-    const int twoHundred = openEdges(200);
+
+    // A ladder of ties with a little wobble, each side a single step.
+    const auto ladder = [](int ties) {
+        std::vector<QK_Vector2> points;
+        for (int i = 0; i <= ties; ++i)
+            points.emplace_back(float(i) / 2000, 0.02f * float(i % 2) + 0.004f * std::sin(0.37f * float(i)));
+        for (int i = ties; i >= 0; --i)
+            points.emplace_back(float(i) / 2000, 0.02f * float(1 - i % 2) + 0.004f * std::cos(0.23f * float(i)));
+        return points;
+    };
+    const int hundred = openEdges(ladder(100));
+    const int twoHundred = openEdges(ladder(200));
     ASSERT_GT(twoHundred, hundred);
-    EXPECT_EQ(openEdges(2000), hundred + 19 * (twoHundred - hundred));
+    EXPECT_EQ(openEdges(ladder(2000)), hundred + 19 * (twoHundred - hundred));
+
+    // A ring of 30 ties whose straight sides hold many points in line, as a finely sampled straight stretch does. The
+    // cells' cutter gives such a run triangles of no area, and without them the rim there had edges of the walls
+    // that no triangle of the caps shared. The same ring with no points between the corners is cut whole.
+    const auto ring = [](int pointsASide) {
+        constexpr int kCorners = 60;
+        std::vector<QK_Vector2> corners, points;
+        for (int k = 0; k < 2 * kCorners; ++k) {
+            const float turn = kTwoPiF * float(k % kCorners) / kCorners;
+            const float radius = (k + (k >= kCorners)) % 2 ? 0.5f : 0.4f;
+            corners.emplace_back(radius * std::cos(turn), radius * std::sin(turn));
+        }
+        for (size_t k = 0; k < corners.size(); ++k) {
+            const QK_Vector2 from = corners[k], to = corners[(k + 1) % corners.size()];
+            for (int step = 0; step < pointsASide; ++step)
+                points.push_back(from + (to - from) * (float(step) / float(pointsASide)));
+        }
+        return points;
+    };
+    EXPECT_EQ(openEdges(ring(20)), openEdges(ring(1)));
 }
 
 TEST_F(SolidArt, AnOpenLineBecomesAWallToItsEnd) {

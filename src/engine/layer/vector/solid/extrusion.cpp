@@ -219,7 +219,7 @@ private:
         std::vector<QK_Vector2> places;
         const auto addColumn = [&](QK_Vector2 position, const QK_Vector3& towards, float along) {
             const size_t column = places.size();
-            if (column >= 2 && places[column - 2] == position) {
+            if (!fCells.empty() && column >= 2 && places[column - 2] == position) {
                 vertices.push_back(vertices[column - 2]);
             } else {
                 vertices.push_back(fModel.AddPoint(QK_Vector3(position, SolidDepth(fShape))));
