@@ -132,8 +132,8 @@ TEST_F(SolidArt, CellsOfTheCapsLeaveNoEdgeOpenThatTheWholeCutDoesNot) {
     ASSERT_GT(twoHundred, hundred);
     EXPECT_EQ(openEdges(ladder(2000)), hundred + 19 * (twoHundred - hundred));
 
-    // A ring of 30 ties whose straight sides hold many points in line, as a finely sampled straight stretch does. The
-    // cells' cutter gives such a run triangles of no area, and without them the rim there had edges of the walls
+    // A ring of 60 bow ties whose straight sides hold many points in line, as a finely sampled straight stretch does.
+    // The cells' cutter gives such a run triangles of no area, and without them the rim there had edges of the walls
     // that no triangle of the caps shared. The same ring with no points between the corners is cut whole.
     const auto ring = [](int pointsASide) {
         constexpr int kCorners = 60;
