@@ -68,6 +68,17 @@ TokenReply YouTubeTokenReply(long status, const std::string& statusLine, const s
     return outcome;
 }
 
+std::optional<std::string> YouTubeSentFailure(const std::string& body) {
+    nano::json_document reply;
+    if (!IsJsonObject(body) || !reply.parse(body))
+        return kUnreadableReply;
+    if (!reply.has_object("/error", false))
+        return std::nullopt;
+    // The error is an object with a message, or a word of its own.
+    std::string message = reply.get("/error/message", reply.get("/error", ""));
+    return message.empty() ? kUnexplainedError : message;
+}
+
 std::string YouTubeErrorMessage(const std::string& statusLine, const std::string& body) {
     nano::json_document reply;
     reply.parse(body);

@@ -19,6 +19,9 @@ SignInStatus FacebookSignInStatus(const std::string& body);
 /// proxy in the way: nothing says that the video went up.
 inline constexpr char kUnreadableReply[] = "The service's answer could not be read";
 
+/// The failure of an upload that a service answered with an error that says nothing of why.
+inline constexpr char kUnexplainedError[] = "The service reported an error without a message";
+
 /// Whether `body` is one JSON object, as both services answer a finished upload.
 bool IsJsonObject(const std::string& body);
 
@@ -33,6 +36,11 @@ struct TokenReply {
     std::string error;
 };
 TokenReply YouTubeTokenReply(long status, const std::string& statusLine, const std::string& body);
+
+/// Why a YouTube upload that the service answered with a 2xx status did not go up, or nothing when it did: the service
+/// answers a finished upload with the video it made, so an answer that is not a JSON object, or one that holds an
+/// "error" member, is a failure. The service's message, else `kUnexplainedError`.
+std::optional<std::string> YouTubeSentFailure(const std::string& body);
 
 /// The message of a failed YouTube request: the service's, else the status line.
 std::string YouTubeErrorMessage(const std::string& statusLine, const std::string& body);

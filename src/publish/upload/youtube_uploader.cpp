@@ -268,9 +268,8 @@ void YouTubeUploader::VideoSent(BackgroundTransfer::Result& result) {
         return Finish(result.code == CURLE_OPERATION_TIMEDOUT ? kUploadTimedOut : kUploadServiceError, result.error);
     if (result.status < 200 || result.status > 299)
         return FinishWithReply(result);
-    // The service answers with the video it made.
-    if (!IsJsonObject(result.body))
-        return Finish(kUploadServiceError, kUnreadableReply);
+    if (const std::optional<std::string> failure = YouTubeSentFailure(result.body))
+        return Finish(kUploadServiceError, *failure);
     Finish(0, "", fServers.youTubeSite.empty() ? "" : WithoutTrailingSlash(fServers.youTubeSite) + "/my_videos");
 }
 

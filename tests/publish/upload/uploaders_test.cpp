@@ -318,6 +318,13 @@ TEST_F(Uploading, YouTubeRefusalsAndFailuresEndWithTheirCodes) {
          6,
          "Transferred a partial file"},
         {"sent, in chunks", {"framing", "chunked /upload"}, 0, ""},
+        // A finished upload is answered with the video; an error in a 2xx answer means that none was made.
+        {"sent, answered with an error",
+         {"yt-reply", R"({"error": {"code": 400, "message": "The video is too long"}})"},
+         6,
+         "The video is too long"},
+        {"sent, answered with an error in words", {"yt-reply", R"({"error": "backendError"})"}, 6, "backendError"},
+        {"sent, answered with an error of no words", {"yt-reply", R"({"error": {"code": 500}})"}, 6, kUnexplainedError},
         // The sign-in service's own words for a code or a stored sign-in that it no longer takes.
         {"grant described",
          {"yt-token-reply", R"({"error":"invalid_grant","error_description":"Bad grant"})"},
