@@ -82,6 +82,8 @@ constexpr std::pair<const char*, const char*> kMovies[] = {
     {"h264.mp4", "-c:v libx264 -pix_fmt yuv420p -bf 2 -g 2"},
     {"mjpeg.avi", "-c:v mjpeg -q:v 8"},
     {"png.mov", "-c:v png -pix_fmt rgba"},
+    // Pixels eight times as wide as high, the widest that are shown so: the shape is read from the header.
+    {"stretched.mov", "-c:v mpeg4 -q:v 5 -vf setsar=8"},
 };
 
 void Movies(const SeedFolder& seeds) {

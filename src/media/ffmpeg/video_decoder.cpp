@@ -24,6 +24,9 @@ constexpr double kLargestTime = 0x1p62;
 /// Pixels stretched further than this either way are taken for a damaged header, and shown as stored.
 constexpr double kWidestPixel = 8;
 constexpr int kWidestShownFrame = 32768;
+/// Nor may a stretch make a frame of more pixels than this, 128 MiB in 32 bits (an 8K frame fits), or a few bytes
+/// changed in a small file's header would ask for hundreds of megabytes of pictures in every copy of the movie.
+constexpr double kMostStretchedPixels = 1 << 25;
 
 double AverageRate(const MediaInput& input) {
     AVStream* track = input.Track();
@@ -52,7 +55,8 @@ int ShownWidth(const MediaInput& input, const AVFrame& frame) {
         }
     }
     const double shown = std::round(frame.width * aspect);
-    if (!(aspect >= 1 / kWidestPixel && aspect <= kWidestPixel) || shown < 1 || shown > kWidestShownFrame)
+    if (!(aspect >= 1 / kWidestPixel && aspect <= kWidestPixel) || shown < 1 || shown > kWidestShownFrame ||
+        (shown > frame.width && shown * frame.height > kMostStretchedPixels))
         return frame.width;
     return static_cast<int>(shown);
 }

@@ -834,3 +834,33 @@ TEST_F(ExportRoads, FourWorkersReadAReversedMovieOnceBetweenThem) {
     const long runKilobytes = kFrames * 640 * 360 * 3 / 2 / 1024;
     EXPECT_LT(reversedPeak - forwardsPeak, 2 * runKilobytes);
 }
+
+// A few bytes changed in a small movie's header can say that its pixels are eight times as wide as high. A frame of
+// 4096 x 1200 stretched so would be 32768 pixels wide, 150 MiB for every picture of it: it shows as stored instead.
+TEST_F(ExportRoads, AMovieWhosePixelShapeWouldMakeAHugeFrameShowsAsStored) {
+    const std::string made = fFolder.Path("made.mov");
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=4096x1200:d=0.1", "-vf", "setsar=2",
+                          "-c:v", "mjpeg", "-q:v", "3", made})
+                  .status,
+              0);
+    // The container's pixel shape, "pasp": its size, its name, then the width and the height of a pixel.
+    std::string bytes = ReadWholeFile(made);
+    const size_t shape = bytes.find("pasp");
+    ASSERT_NE(shape, std::string::npos);
+    ASSERT_EQ(bytes.substr(shape + 4, 8), std::string("\0\0\0\2\0\0\0\1", 8));
+    bytes[shape + 7] = 8;
+    const std::string damaged = fFolder.Write("damaged.mov", bytes);
+    ASSERT_EQ(
+        RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=sample_aspect_ratio", "-of", "csv=p=0", damaged})
+            .output,
+        "8:1\n");
+
+    const std::string stored = fFolder.Path("stored.png");
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-i", damaged, "-vf", "scale=1024:300,setsar=1", "-frames:v",
+                          "1", "-pix_fmt", "rgb24", stored})
+                  .status,
+              0);
+    const std::string shown = fFolder.Path("shown.png");
+    RenderDocument(damaged, shown, {"--size", "1024x300", "--frames", "1", "1"});
+    EXPECT_GE(Psnr(Load(shown).Image(), Load(stored).Image()), 30);
+}
