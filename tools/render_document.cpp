@@ -44,6 +44,7 @@
 #include "media/image/qk_image_io.h"
 #include "media/movie/movie_errors.h"
 #include "media/movie/movie_formats.h"
+#include "media/movie/qk_movie_reader.h"
 #include "media/movie/qk_movie_writer.h"
 #include "tools/context3d_canvas.h"
 
@@ -187,6 +188,11 @@ std::unique_ptr<VexoDoc> DocumentAround(const QK_Path& path, QK_String* reason) 
     } else if (extension == "ai" || extension == "eps") {
         doc->ImportIllustrator(path, true, nullptr, false, true, nullptr, true, reason);
     } else if (PlixUtils::IsMediaFileName(path)) {
+        // A movie alone sets the document's pace, as the window opens one; a movie of sound alone has none.
+        QK_MovieReader movie;
+        movie.fHardwareAcceleration = VexoGlobals::MediaHardwareAccelerationEnabled;
+        if (movie.Open(path) && movie.GetWidth() > 0 && movie.GetFps() > 0)
+            PlixUtils::TimeAsMovie(*doc, movie);
         AddMediaAtTopLevel(*doc, path);
     } else if (extension == "off") {
         AddModelAtTopLevel(*doc, path);

@@ -184,9 +184,7 @@ std::unique_ptr<VexoDoc> DocumentAroundMovieOrWarn(const QK_Path& file) {
     }
     std::unique_ptr<VexoDoc> doc = DocumentWithDefaultLook();
     doc->SetShape(movie.GetWidth(), movie.GetHeight());
-    doc->SetFps(movie.GetFps());
-    doc->SetStartFrame(1);
-    doc->SetEndFrame(movie.GetNumFrames());
+    PlixUtils::TimeAsMovie(*doc, movie);
     doc->SetName(file.BaseName() + kDocumentExtension);
     AddAndSelect(*doc, MovieLayer(file), file.Name());
     // Its start is heard all the same.

@@ -286,6 +286,12 @@ bool PlixUtils::IsMediaFileName(const char* file) {
            IsFigureExtension(path.Extension());
 }
 
+void PlixUtils::TimeAsMovie(VexoDoc& doc, const QK_MovieReader& movie) {
+    doc.SetFps(movie.GetFps());
+    doc.SetStartFrame(1);
+    doc.SetEndFrame(movie.GetNumFrames());
+}
+
 const char* PlixUtils::UnreadableSoundReason(const char* file) {
     if (!IsRegularFile(file))
         return UnreadableMediaReason(file, kResultNotOpened);

@@ -14,6 +14,7 @@ class GroupLayer;
 class ImageLayer;
 class M_Mesh;
 class QK_Message;
+class QK_MovieReader;
 class SceneStyle;
 class SwitchLayer;
 class TextLayer;
@@ -193,6 +194,9 @@ public:
                                bool unused = false);
     /// Whether the file's name is of a picture, movie, sound or model, which `AddMedia` can add.
     static bool IsMediaFileName(const char* path);
+    /// Times a document made around a movie opened alone as the movie is timed: at its frame rate, from frame 1
+    /// through the movie's last (plix_add_media.cpp).
+    static void TimeAsMovie(VexoDoc& doc, const QK_MovieReader& movie);
     /// Why a picture or movie did not read, for the user: `result` is what its loader gave (plix_add_media.cpp).
     static const char* UnreadableMediaReason(const char* path, int result);
     /// The same for a layer's source, which may be one layer of a Photoshop file ("cast.psd*3*"): a layer that the

@@ -864,3 +864,23 @@ TEST_F(ExportRoads, AMovieWhosePixelShapeWouldMakeAHugeFrameShowsAsStored) {
     RenderDocument(damaged, shown, {"--size", "1024x300", "--frames", "1", "1"});
     EXPECT_GE(Psnr(Load(shown).Image(), Load(stored).Image()), 30);
 }
+
+// A movie given alone plays at its own rate, as the window opens it: the document was made at 30 frames a second, so a
+// movie of 24 gained a fifth more frames, each shown twice or once.
+TEST_F(ExportRoads, AMovieGivenAloneKeepsItsFrameRate) {
+    for (const char* rate : {"24", "25"}) {
+        SCOPED_TRACE(rate);
+        const std::string movie = fFolder.Path("movie.mp4");
+        ASSERT_EQ(
+            RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        std::string("testsrc2=s=64x48:d=2:r=") + rate, "-c:v", "libx264", "-pix_fmt", "yuv420p", movie})
+                .status,
+            0);
+        const std::string exported = fFolder.Path("exported.mp4");
+        RenderDocument(movie, exported, {});
+        const ProgramResult probed =
+            RunProgram({"ffprobe", "-v", "error", "-select_streams", "v", "-count_frames", "-show_entries",
+                        "stream=r_frame_rate,nb_read_frames:format=duration", "-of", "csv=p=0", exported});
+        EXPECT_EQ(probed.output, std::string(rate) + "/1," + std::to_string(2 * std::stoi(rate)) + "\n2.000000\n");
+    }
+}
