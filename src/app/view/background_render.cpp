@@ -5,6 +5,7 @@
 
 #include "base/thread/main_thread.h"
 #include "base/thread/qk_thread.h"
+#include "base/util/freed_heap_memory.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/render/render_job.h"
 #include "engine/render/vexo_render_mgr.h"
@@ -41,6 +42,10 @@ BackgroundRender::BackgroundRender(std::unique_ptr<VexoDoc> doc, const VexoRende
         fProgress.fFailure = MemoryFailureText();
         fProgress.fDone = true;
     }
+}
+
+BackgroundRender::FreedMemoryReturned::~FreedMemoryReturned() {
+    ReturnFreedHeapMemory();
 }
 
 BackgroundRender::~BackgroundRender() {

@@ -34,6 +34,11 @@ private:
     void Publish(const VexoRenderMgrBase& manager, bool withPicture);
     QK_String FinishMovie(bool complete);
 
+    /// Destroyed last, once the job's threads have ended and the document, frames and movie are gone: what their
+    /// heaps hold freed goes back to the system: after a movie of the story on four workers, about 45 MB of 290.
+    struct FreedMemoryReturned {
+        ~FreedMemoryReturned();
+    } fFreedMemoryReturned;
     std::unique_ptr<VexoDoc> fDoc;
     bool fUsesWorkers = false;  ///< Rendering on worker threads, and not on this object's own.
     int fWorkerLimit = 1;
