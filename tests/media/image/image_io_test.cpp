@@ -107,13 +107,13 @@ QK_BaseImage FrameOfFewChanges(int width, int height, int kind, unsigned seed) {
 
 // A PNG over black is made straight and filtered only where a row changes from the one above; the file holds the
 // bytes of the straight image's file, which decode to it: at every width from 1 to 17 pixels (a step of the
-// compare is 8) and a few wider, for rows that change here and there, rows of one colour and transparent rows, at
-// every width of vector.
+// compare is 8) and a few wider, then narrower again (the writer keeps its rows from one picture to the next), for
+// rows that change here and there, rows of one colour and transparent rows, at every width of vector.
 TEST_F(ImageIo, EncodesAFrameOverBlackByItsChangesFromRowToRow) {
     std::vector<int> widths;
     for (int width = 1; width <= 17; ++width)
         widths.push_back(width);
-    widths.insert(widths.end(), {31, 64, 70, 301});
+    widths.insert(widths.end(), {31, 64, 70, 301, 9});
     for (const int width : widths) {
         for (int kind = 0; kind < 3; ++kind) {
             const QK_BaseImage overBlack = FrameOfFewChanges(width, 40, kind, unsigned(width * 3 + kind));

@@ -32,6 +32,8 @@ public:
     }
     /// Continues over `length` bytes that all hold `value`.
     void AddRun(uint8_t value, uint64_t length);
+    /// Forgets every byte given, as a new checksum.
+    void Clear() { Set(1); }
     /// The checksum of all the bytes given, as `Adler32` gives it.
     uint32_t Value() const;
 

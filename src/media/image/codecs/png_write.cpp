@@ -59,10 +59,27 @@ bool WriteChunk(std::FILE* file, const char (&type)[5], const uint8_t* data, siz
            std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
 }
 
+/// What a thread's writer keeps from one picture to the next: the frames of a sequence are alike, and the room that
+/// one took the next takes again, without making it, growing it or clearing it first.
+struct KeptRoom {
+    RunDeflater deflater;
+    std::vector<uint8_t> chunk;          ///< An IDAT chunk's data.
+    std::vector<uint8_t> straightAbove;  ///< A row of a picture over black, or of zeros above a picture's first.
+    std::vector<uint8_t> straight;
+    std::vector<uint8_t> filtered;
+};
+
+KeptRoom& ThreadRoom() {
+    thread_local KeptRoom room;
+    return room;
+}
+
 /// Compresses the filtered rows into IDAT chunks, as a zlib stream.
 class PixelData {
 public:
-    explicit PixelData(std::FILE* file) : fFile(file) {}
+    PixelData(std::FILE* file, KeptRoom& room) : fFile(file), fDeflater(room.deflater), fChunk(room.chunk) {
+        fDeflater.Restart();
+    }
 
     bool Add(const uint8_t* bytes, size_t size) {
         fDeflater.Add(bytes, size);
@@ -96,9 +113,9 @@ private:
     }
 
     std::FILE* fFile;
-    RunDeflater fDeflater;
+    RunDeflater& fDeflater;
     bool fStarted = false;
-    std::vector<uint8_t> fChunk;
+    std::vector<uint8_t>& fChunk;
 };
 
 bool WriteHeader(std::FILE* file, const QK_image& image) {
@@ -192,12 +209,18 @@ size_t Steps(const uint8_t* a, const uint8_t* b, size_t size, VectorLevel level)
 /// change little from row to row. The rest is made straight and filtered in stretches of whole steps.
 class RowsOverBlack {
 public:
-    explicit RowsOverBlack(int width)
+    RowsOverBlack(int width, KeptRoom& room)
         : fWidth(width),
-          fStraightAbove(size_t(width) * kBytesPerPixel),  // Zeros above the first row.
-          fStraight(fStraightAbove.size()),
-          fFiltered(fStraightAbove.size()),
-          fLevel(CurrentVectorLevel()) {}
+          fStraightAbove(room.straightAbove),
+          fStraight(room.straight),
+          fFiltered(room.filtered),
+          fLevel(CurrentVectorLevel()) {
+        const size_t rowBytes = size_t(width) * kBytesPerPixel;
+        fStraightAbove.assign(rowBytes, 0);  // Zeros above the first row.
+        // Every byte of these is written before it is read.
+        fStraight.resize(rowBytes);
+        fFiltered.resize(rowBytes);
+    }
 
     /// Row `row` of the frame, whose row before is `above` (none for the first).
     bool Add(PixelData& data, const uint8_t* row, const uint8_t* above) {
@@ -244,9 +267,9 @@ private:
     }
 
     int fWidth;
-    std::vector<uint8_t> fStraightAbove;  ///< The row before, straight.
-    std::vector<uint8_t> fStraight;       ///< This row, straight: each step as of the last row in which it changed.
-    std::vector<uint8_t> fFiltered;       ///< The stretches of this row, filtered.
+    std::vector<uint8_t>& fStraightAbove;  ///< The row before, straight.
+    std::vector<uint8_t>& fStraight;       ///< This row, straight: each step as of the last row in which it changed.
+    std::vector<uint8_t>& fFiltered;       ///< The stretches of this row, filtered.
     VectorLevel fLevel;
 };
 
@@ -256,9 +279,10 @@ bool WriteImage(std::FILE* file, const QK_image& image, bool overBlack) {
     if (image.width < 1 || image.height < 1 || !WriteHeader(file, image))
         return false;
     const size_t rowBytes = size_t(image.width) * kBytesPerPixel;
-    PixelData data(file);
+    KeptRoom& room = ThreadRoom();
+    PixelData data(file, room);
     if (overBlack) {
-        RowsOverBlack rows(image.width);
+        RowsOverBlack rows(image.width, room);
         for (int y = 0; y < image.height; ++y) {
             if (y + kRowsAhead < image.height)
                 PrefetchRow(image.RowPtr(y + kRowsAhead), rowBytes);
@@ -267,8 +291,10 @@ bool WriteImage(std::FILE* file, const QK_image& image, bool overBlack) {
         }
         return data.Finish() && WriteChunk(file, "IEND", nullptr, 0);
     }
-    const std::vector<uint8_t> zeros(rowBytes);  // Above the first row.
-    std::vector<uint8_t> filtered(1 + rowBytes);
+    std::vector<uint8_t>& zeros = room.straightAbove;  // Above the first row.
+    zeros.assign(rowBytes, 0);
+    std::vector<uint8_t>& filtered = room.filtered;
+    filtered.resize(1 + rowBytes);
     filtered[0] = kPaethFilter;
     for (int y = 0; y < image.height; ++y) {
         if (y + kRowsAhead < image.height)

@@ -312,6 +312,19 @@ void RunDeflater::Finish() {
     fBits = 0;
 }
 
+void RunDeflater::Restart() {
+    fSymbolCount = 0;
+    fHasPrevious = false;
+    fPrevious = 0;
+    fRun = 0;
+    fChecksum.Clear();
+    fLiterals.begin();
+    fDistances.begin();
+    fUsed = 0;
+    fBits = 0;
+    fBitCount = 0;
+}
+
 void RunDeflater::Take(size_t size) {
     // Nothing is left to move when everything is taken, and an output never grown has no bytes at all.
     if (fUsed > size)

@@ -26,6 +26,9 @@ public:
     void AddZeros(size_t count);
     /// Ends the data with its last block. Nothing may be added after it.
     void Finish();
+    /// Begins new data, as a new deflater would, keeping the room that the data before took: a writer of a sequence
+    /// packs one picture after the other in it.
+    void Restart();
 
     /// The Adler-32 of the bytes given, which ends a zlib stream; whole after `Finish`. Runs are summed in a few steps
     /// each, as they are found, so that the bytes are read once.

@@ -108,6 +108,28 @@ TEST(RunDeflater, GivesBackWhatItWasGiven) {
     }
 }
 
+// A deflater begun again packs as a new one, after data that it finished and after data left half done (a write
+// that failed): after a run of the byte that the next data start with, which must not go on into them, and after
+// noise that took more room than the next data need.
+TEST(RunDeflater, RestartsAsANewOne) {
+    const std::vector<std::vector<uint8_t>> next = {{7, 7, 7, 7, 7, 1, 2}};
+    const std::vector<uint8_t> expected = Deflate(next);
+    for (const std::vector<uint8_t>& before : {std::vector<uint8_t>{3, 7, 7, 7, 7, 7, 7}, Noise(200000, 6)}) {
+        for (const bool finished : {true, false}) {
+            RunDeflater deflater;
+            deflater.Add(before.data(), before.size());
+            if (finished)
+                deflater.Finish();
+            deflater.Restart();
+            deflater.Add(next[0].data(), next[0].size());
+            deflater.Finish();
+            const std::vector<uint8_t> data(deflater.Output(), deflater.Output() + deflater.OutputSize());
+            EXPECT_EQ(data, expected) << before.size() << " bytes before, finished " << finished;
+            EXPECT_EQ(deflater.Checksum(), adler32(1, next[0].data(), uInt(next[0].size())));
+        }
+    }
+}
+
 // Zeros given by their count alone compress as the same zeros given as bytes: at the start, after a byte that is not
 // zero and after zeros, one, two or three of them (shorter than a match) and many, and none.
 TEST(RunDeflater, TakesZerosByTheirCount) {
