@@ -213,7 +213,10 @@ Run Export(const std::string& output, int workers, std::vector<std::string> more
 /// An export over rendering the same frames with no output, in time and in processor time ("cpu_ratio"), with the
 /// export's peak memory, and the kernel's share of each side's best processor time ("sys_s", "render_sys_s"). Each
 /// round exports, then renders: "cpu_ratio_paired" is the median over the rounds of the two's processor times, which
-/// a machine whose speed drifts between rounds upsets less than the ratio of the best times. A movie's kernel share
+/// a machine whose speed drifts between rounds upsets less than the ratio of the best times; "user_ratio_paired" the
+/// same of their processor time outside the kernel, which the file system does not swing: a new file's inode is
+/// found past every one freed in the last half minute or so on a file system without a journal, by this program or
+/// any other, so that an export's "sys_s" may differ sevenfold from one run to the next. A movie's kernel share
 /// is to be read against that of its encoders alone and of the three side by side ("x264_sys_s", "aac_sys_s",
 /// "side_by_side_sys_s"), which are in the baseline's processor time as the export's is in its own.
 void ReportExport(benchmark::State& state, const std::string& extension) {
@@ -222,8 +225,8 @@ void ReportExport(benchmark::State& state, const std::string& extension) {
     const std::string output = folder.Path("story." + extension);
     double megabytes = 0;
     Run exported{0, std::numeric_limits<double>::infinity()}, rendered = exported;
-    double lastExport = 0;
-    std::vector<double> pairRatios;
+    Run lastExport;
+    std::vector<double> pairRatios, userPairRatios;
     ReportRatioOfMeasured(
         state,
         [&] {
@@ -231,24 +234,30 @@ void ReportExport(benchmark::State& state, const std::string& extension) {
             megabytes = std::max(megabytes, run.megabytes);
             if (run.processorSeconds < exported.processorSeconds)
                 exported = run;
-            lastExport = run.processorSeconds;
+            lastExport = run;
             return run.seconds;
         },
         [&] {
             const Run run = Export("-", workers);
             if (run.processorSeconds < rendered.processorSeconds)
                 rendered = run;
-            pairRatios.push_back(lastExport / run.processorSeconds);
+            pairRatios.push_back(lastExport.processorSeconds / run.processorSeconds);
+            userPairRatios.push_back((lastExport.processorSeconds - lastExport.systemSeconds) /
+                                     (run.processorSeconds - run.systemSeconds));
             return run.seconds;
         });
     const double exportSeconds = exported.processorSeconds, renderSeconds = rendered.processorSeconds;
     state.counters["MB"] = megabytes;
     state.counters["cpu_ratio"] = exportSeconds / renderSeconds;
-    if (!pairRatios.empty()) {
-        const auto middle = pairRatios.begin() + std::ptrdiff_t(pairRatios.size() / 2);
-        std::nth_element(pairRatios.begin(), middle, pairRatios.end());
-        state.counters["cpu_ratio_paired"] = *middle;
-    }
+    const auto reportMedian = [&](const char* name, std::vector<double>& ratios) {
+        if (ratios.empty())
+            return;
+        const auto middle = ratios.begin() + std::ptrdiff_t(ratios.size() / 2);
+        std::nth_element(ratios.begin(), middle, ratios.end());
+        state.counters[name] = *middle;
+    };
+    reportMedian("cpu_ratio_paired", pairRatios);
+    reportMedian("user_ratio_paired", userPairRatios);
     state.counters["cpu_s"] = exportSeconds;
     state.counters["render_cpu_s"] = renderSeconds;
     state.counters["sys_s"] = exported.systemSeconds;
