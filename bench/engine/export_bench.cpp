@@ -213,7 +213,7 @@ Run Export(const std::string& output, int workers, std::vector<std::string> more
 /// An export over rendering the same frames with no output, in time and in processor time ("cpu_ratio"), with the
 /// export's peak memory, and the kernel's share of each side's best processor time ("sys_s", "render_sys_s"). Each
 /// round exports, then renders: "cpu_ratio_paired" is the median over the rounds of the two's processor times, which
-/// a machine whose speed drifts between rounds upsets less than the ratio of the best times; "user_ratio_paired" the
+/// a machine whose speed drifts between runs upsets less than the ratio of the best times; "user_ratio_paired" the
 /// same of their processor time outside the kernel, which the file system does not swing: a new file's inode is
 /// found past every one freed in the last half minute or so on a file system without a journal, by this program or
 /// any other, so that an export's "sys_s" may differ sevenfold from one run to the next. A movie's kernel share
