@@ -151,12 +151,14 @@ EncodersAlone DecodeForEncoders(const std::string& movie, int threads) {
     };
 }
 
-/// Made once, as the build makes the story that opens at first start.
+/// The story that opens at first start, as the build made it, copied once with its sound into a folder of the
+/// benchmark's own, where the stories made from it are saved beside it. Made again into a folder without the program's
+/// support files, it would lack the shapes of its word balloons.
 const std::string& SampleStory() {
     static const TempDir folder;
     static const std::string story = [] {
-        RunProgramMeasured({MAKE_SAMPLE_STORY_PROGRAM, SourcePath("tools/sample_story/art"), folder.Path()});
-        return folder.Path("Templates/Startup/StartupFile.plix");
+        std::filesystem::copy(BuildPath("resources/Support/Templates/Startup"), folder.Path());
+        return folder.Path("StartupFile.plix");
     }();
     return story;
 }
