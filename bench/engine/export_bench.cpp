@@ -272,6 +272,8 @@ void ReportExport(benchmark::State& state, const std::string& extension) {
     const EncodersAlone encoders = DecodeForEncoders(output, EncoderThreadsFor(QK_ProcessorCount(), workers));
     constexpr double kNever = std::numeric_limits<double>::infinity();
     Run video{kNever, kNever}, sound{kNever, kNever}, together{kNever, kNever};
+    // Of the side-by-side run with the least processor time, each program's own: which of them the others slow.
+    std::vector<double> besideSeconds(3);
     // The kernel's share goes with the best processor time, as the export's does.
     const auto keepBest = [](Run& best, const Run& run) {
         best.seconds = std::min(best.seconds, run.seconds);
@@ -292,12 +294,16 @@ void ReportExport(benchmark::State& state, const std::string& extension) {
         for (std::vector<std::string>& program : programs)
             children.push_back(Spawn(program));
         Run three;
+        std::vector<double> each;
         for (size_t child = 0; child < children.size(); ++child) {
             const Run run = WaitFor(children[child], programs[child], start);
             three.processorSeconds += run.processorSeconds;
             three.systemSeconds += run.systemSeconds;
+            each.push_back(run.processorSeconds);
         }
         three.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (three.processorSeconds < together.processorSeconds)
+            besideSeconds = each;
         keepBest(together, three);
     }
     const double renderWallSeconds = state.counters["baseline_ms"] / 1000;
@@ -312,6 +318,11 @@ void ReportExport(benchmark::State& state, const std::string& extension) {
         exportSeconds / (renderSeconds + video.processorSeconds + sound.processorSeconds);
     state.counters["cpu_over_side_by_side"] = exportSeconds / together.processorSeconds;
     state.counters["side_by_side_sys_s"] = together.systemSeconds;
+    // Rendering's and x264's processor time beside each other over each alone: what sharing the machine costs them
+    // when neither waits for the other (x264, which takes longer, runs its last frames alone). What the export's
+    // drawing and x264 pay beyond these is the export's own.
+    state.counters["render_beside_over_alone"] = besideSeconds[0] / renderSeconds;
+    state.counters["x264_beside_over_alone"] = besideSeconds[1] / video.processorSeconds;
     // Whether the encoder alone already takes longer than rendering, which then bounds the export's time.
     state.counters["x264_s"] = video.seconds;
     state.counters["x264_over_render"] = video.seconds / renderWallSeconds;
