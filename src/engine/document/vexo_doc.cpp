@@ -7,6 +7,7 @@
 #include "engine/document/document_snapshot.h"
 #include "engine/document/eye_orders.h"
 #include "engine/document/layer_comp.h"
+#include "engine/document/layer_numbers.h"
 #include "engine/engine_destruction_hook.h"
 #include "engine/io/file_version.h"
 #include "engine/layer/group/group_layer.h"
@@ -20,7 +21,10 @@ constexpr int kSecondsPerHour = 3600;
 
 }  // namespace
 
-VexoDoc::VexoDoc() : fVersion(gProjFileVersion), fRootGroup(std::make_unique<GroupLayer>()) {
+VexoDoc::VexoDoc()
+    : fVersion(gProjFileVersion),
+      fRootGroup(std::make_unique<GroupLayer>()),
+      fLayerNumbers(std::make_unique<LayerNumbers>(*fRootGroup)) {
     fRootGroup->SetDoc(this);
     fTimelineMarkers.SetValue(VexoLayer::kMarkerBaseFrame, "");
     fTimelineMarkers.DeleteKey(0);

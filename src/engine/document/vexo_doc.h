@@ -27,6 +27,7 @@ class FileReplacement;
 class GroupLayer;
 class KeywordTable;
 class LayerComp;
+class LayerNumbers;
 class M_Style;
 class PhysicsSteps;
 class QK_BBox;
@@ -493,6 +494,7 @@ private:
     StyleList fStyles;
     std::vector<std::unique_ptr<LayerComp>> fLayerComps;
     std::unique_ptr<GroupLayer> fRootGroup;
+    std::unique_ptr<LayerNumbers> fLayerNumbers;  ///< Of `fRootGroup`'s tree, for `LayerAbsoluteID`.
     std::vector<VexoLayer*> fDepthSortedLayers;
     VexoLayer* fSelLayer = nullptr;
     std::vector<VexoLayer*> fSelectedLayers;  ///< Filled by each `CountSelectedLayers`, and read only after one.

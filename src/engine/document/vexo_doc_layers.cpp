@@ -1,5 +1,6 @@
 #include "base/hooks.h"
 #include "base/text/number_text.h"
+#include "engine/document/layer_numbers.h"
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/switch/switch_layer.h"
@@ -75,18 +76,13 @@ bool VexoDoc::IsLayerValid(const VexoLayer* layer) const {
 int VexoDoc::LayerAbsoluteID(const VexoLayer* layer) const {
     if (layer == fRootGroup.get())
         return kRootGroupID;
-    int id = -1;
-    const auto countUpTo = [&](VexoLayer& other) {
-        ++id;
-        return &other == layer;
-    };
-    return layer && FindLayer(Layers(), countUpTo) ? id : -1;
+    return layer ? fLayerNumbers->NumberOf(layer) : -1;
 }
 
 VexoLayer* VexoDoc::LayerByAbsoluteID(int id) const {
     if (id < 0)
         return id == kRootGroupID ? fRootGroup.get() : nullptr;
-    return FindLayer(Layers(), [&id](VexoLayer&) { return id-- == 0; });
+    return fLayerNumbers->LayerNumbered(id);
 }
 
 QK_String VexoDoc::UUIDOf(VexoLayer* layer) const {

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "base/message/qk_notification_center.h"
 #include "base/util/scope_guard.h"
 #include "engine/document/document_stream.h"
@@ -7,6 +9,7 @@
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/switch/switch_layer.h"
 #include "engine/layer/text/text_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
 #include "engine/vexo_globals.h"
 #include "sample_document.h"
 #include "tests/base/support/function_handler.h"
@@ -81,6 +84,52 @@ TEST(Document, AbsoluteIDsAndSelection) {
     EXPECT_FALSE(doc.ValidateLayerUUIDs());
     doc.RepairInvalidLayerUUIDs();
     EXPECT_TRUE(doc.ValidateLayerUUIDs());
+}
+
+/// The names of the layers by absolute ID, each checked to give its ID back.
+std::string NamesByAbsoluteID(const VexoDoc& doc) {
+    std::string names;
+    for (int id = 0; VexoLayer* layer = doc.LayerByAbsoluteID(id); ++id) {
+        EXPECT_EQ(doc.LayerAbsoluteID(layer), id) << layer->Name();
+        names += layer->Name();
+    }
+    return names;
+}
+
+// The numbers are kept between questions: every change to which layers a group holds, and in what order, renumbers.
+TEST(Document, AbsoluteIDsFollowEveryChangeOfTheTree) {
+    VexoDoc doc;
+    auto* a = static_cast<GroupLayer*>(NewLayer(doc, LT_GROUP, "A"));
+    VexoLayer* b = NewLayer(doc, LT_VECTOR, "B", a);
+    VexoLayer* c = NewLayer(doc, LT_VECTOR, "C", a);
+    VexoLayer* d = NewLayer(doc, LT_VECTOR, "D");
+    auto* e = static_cast<GroupLayer*>(NewLayer(doc, LT_GROUP, "E"));
+    auto& top = static_cast<GroupLayer&>(*doc.LayerByAbsoluteID(VexoDoc::kRootGroupID));
+    ASSERT_EQ(NamesByAbsoluteID(doc), "ABCDE");
+
+    std::unique_ptr<VexoLayer> taken;
+    std::unique_ptr<VexoLayer> removedGroup;
+    const struct {
+        const char* edit;
+        std::function<void()> make;
+        const char* names;
+    } kEdits[] = {
+        {"move within a group", [&] { a->MoveLayer(b, c); }, "ACBDE"},
+        {"move at the top", [&] { top.MoveLayer(a, nullptr); }, "DEACB"},
+        {"swap", [&] { top.SwapLayer(d, e); }, "EDACB"},
+        {"take out of a group", [&] { taken = a->RemoveLayer(c, true); }, "EDAB"},
+        {"put into another group", [&] { e->AddLayer(std::move(taken), true); }, "ECDAB"},
+        {"insert below a layer", [&] { a->InsertLayer(std::make_unique<MeshLayer>(), b, false, true)->SetName("F"); },
+         "ECDAFB"},
+        {"take out a group and all in it", [&] { removedGroup = doc.RemoveLayer(a); }, "ECD"},
+    };
+    for (const auto& [edit, make, names] : kEdits) {
+        make();
+        EXPECT_EQ(NamesByAbsoluteID(doc), names) << edit;
+    }
+    EXPECT_EQ(doc.LayerAbsoluteID(b), -1);
+    EXPECT_FALSE(doc.IsLayerValid(b));
+    EXPECT_EQ(doc.LayerAbsoluteID(nullptr), -1);
 }
 
 TEST(Document, DuplicatesAreNumberedAndShownByTheirSwitch) {

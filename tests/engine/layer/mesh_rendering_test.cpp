@@ -354,6 +354,36 @@ TEST_F(VectorArt, TryingOutBonesLeavesThePointsAtRest) {
     EXPECT_EQ(fLayer.fMesh.GetPoint(0)->fPos, QK_Vector2(0.2f, 0.2f));
 }
 
+// A render style's crayon strokes, when not kept steady, are seeded by the place of the shape's layer in the document.
+// After two layers change places, each draws as it would had the document been made in the new order, not with the
+// strokes of its old place.
+TEST_F(VectorArt, RandomStrokesFollowTheLayersNewPlaceInTheDocument) {
+    InstallBrush(SS_Crayon::kBrushName, kBlack, kWhite);
+    const auto addLayers = [](VectorScene& scene, bool redFirst) {
+        VexoRenderStyle& style = *scene.fDoc.GlobalRenderStyle();
+        style.fFillStyle = RS_FILL_CRAYON;
+        style.fMinimizeRandomness = false;
+        MeshLayer& first = scene.AddLayer();
+        MeshLayer& second = scene.AddLayer();
+        MeshLayer& red = redFirst ? first : second;
+        MeshLayer& blue = redFirst ? second : first;
+        AddBox(red, {-0.9f, -0.4f}, 0.8f, kRed);
+        AddBox(blue, {0.1f, -0.4f}, 0.8f, kBlue);
+        return std::pair(&red, &blue);
+    };
+    VectorScene blueFirst;
+    addLayers(blueFirst, false);
+    VectorScene moved;
+    const auto [red, blue] = addLayers(moved, true);
+    QK_BaseImage before;
+    before.CopyFrom(moved.Render());
+    static_cast<GroupLayer&>(*moved.fDoc.LayerByAbsoluteID(VexoDoc::kRootGroupID)).SwapLayer(red, blue);
+    ASSERT_EQ(moved.fDoc.LayerAbsoluteID(red), 1);
+
+    EXPECT_GT(MaxDifference(moved.Render(), before), 10) << "the strokes did not change with the places";
+    EXPECT_EQ(MaxDifference(moved.fPicture, blueFirst.Render()), 0);
+}
+
 TEST_F(VectorArt, EachRenderStyleHasItsOwnSteadyLook) {
     InstallBrush(SS_Crayon::kBrushName, kBlack, kWhite);
     fDoc.SetShape(486, 486);

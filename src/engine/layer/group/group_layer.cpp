@@ -39,6 +39,8 @@ VexoLayer* FindDescendant(const VexoLayer& layer, const Test& test) {
 GroupLayer::GroupLayer() = default;
 
 GroupLayer::~GroupLayer() {
+    if (!fLayers.empty())
+        NoteTreeEdited();
     while (!fLayers.empty())
         fLayers.pop_back();
 }

@@ -37,6 +37,9 @@ public:
     /// Descendants are numbered depth first. `counter` is the number of the layer before the first child.
     int LayerAbsoluteID(const VexoLayer* layer, int& counter) const;
     VexoLayer* LayerByAbsoluteID(int id, int& counter) const;
+    /// Counts the changes, in every group of every document, to which layers a group holds and in what order. What is
+    /// worked out from the shape of a tree of layers holds as long as this stays the same.
+    static std::uint64_t TreeEdits();
     /// A line for each descendant, top first.
     QK_String LayersDescription() const;
 
@@ -163,7 +166,7 @@ protected:
     void AddPhysicsKeywords(KeywordTable& table, bool written);
     void TurnPhysicsOff();
 
-    std::vector<std::unique_ptr<VexoLayer>> fLayers;
+    std::vector<std::unique_ptr<VexoLayer>> fLayers;  ///< Changed only by the members that count `TreeEdits`.
     std::vector<VexoLayer*> fDepthList;
     bool fExpanded = false;
     bool fAnimatedLayerOrder = false;
@@ -172,6 +175,7 @@ protected:
 private:
     VexoLayer* Adopt(std::unique_ptr<VexoLayer> layer, int index, bool sort);
     void DeleteChildren();
+    static void NoteTreeEdited();
     bool LoadChild(QK_IoStream* stream);
     void FollowOrderingChannel();
     void SortByDepth();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "base/text/qk_string_list.h"
@@ -7,11 +8,26 @@
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/group/layer_ordering.h"
 
+namespace {
+
+std::atomic<std::uint64_t> gTreeEdits{0};
+
+}  // namespace
+
+std::uint64_t GroupLayer::TreeEdits() {
+    return gTreeEdits.load(std::memory_order_acquire);
+}
+
+void GroupLayer::NoteTreeEdited() {
+    gTreeEdits.fetch_add(1, std::memory_order_acq_rel);
+}
+
 VexoLayer* GroupLayer::Adopt(std::unique_ptr<VexoLayer> layer, int index, bool sort) {
     VexoLayer* child = layer.get();
     child->SetDoc(fDoc);
     child->SetParent(this);
     fLayers.insert(fLayers.begin() + index, std::move(layer));
+    NoteTreeEdited();
     fDepthList.insert(fDepthList.begin() + index, child);
     if (GroupLayer* group = AsGroup(child))
         fGroupChildren.push_back(group);
@@ -39,6 +55,7 @@ std::unique_ptr<VexoLayer> GroupLayer::RemoveLayer(VexoLayer* layer, bool sort) 
         return nullptr;
     std::unique_ptr<VexoLayer> removed = std::move(fLayers[index]);
     fLayers.erase(fLayers.begin() + index);
+    NoteTreeEdited();
     std::erase(fDepthList, layer);
     std::erase(fGroupChildren, layer);
     ForgetChild(*layer);
@@ -59,6 +76,7 @@ void GroupLayer::DeleteChildren() {
     while (!fLayers.empty()) {
         const std::unique_ptr<VexoLayer> child = std::move(fLayers.back());
         fLayers.pop_back();
+        NoteTreeEdited();
         ForgetChild(*child);
         LeavePhysics(*child);
     }
@@ -72,14 +90,17 @@ void GroupLayer::MoveLayer(VexoLayer* layer, VexoLayer* target) {
     std::unique_ptr<VexoLayer> moved = std::move(fLayers[from]);
     fLayers.erase(fLayers.begin() + from);
     fLayers.insert(fLayers.begin() + to, std::move(moved));
+    NoteTreeEdited();
     FullDepthSort(nullptr);
 }
 
 void GroupLayer::SwapLayer(VexoLayer* a, VexoLayer* b) {
     if (a == b || !a || !b)
         return;
-    if (LayerID(a) >= 0 && LayerID(b) >= 0)
+    if (LayerID(a) >= 0 && LayerID(b) >= 0) {
         std::swap(fLayers[LayerID(a)], fLayers[LayerID(b)]);
+        NoteTreeEdited();
+    }
     FullDepthSort(nullptr);
 }
 
