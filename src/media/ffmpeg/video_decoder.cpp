@@ -196,10 +196,13 @@ bool VideoDecoder::IsWorthSeeking(double position) const {
 }
 
 /// Aims further and further back until the first frame decoded is early enough.
+/// Without a current picture, as when the reader has let go of its file, it opens the file anew.
 bool VideoDecoder::SeekBefore(double position) {
     const bool canSeek = fCurrent.fFrame && fTrustsTimes;
     fCurrent = {};
-    for (double margin = RunUp(fInput); canSeek && margin < position; margin = margin * 2 + kShortHop) {
+    if (!canSeek)
+        return Rewind();
+    for (double margin = RunUp(fInput); margin < position; margin = margin * 2 + kShortHop) {
         if (!fInput.Seek(TimeAt(position - margin)))
             break;
         DecodeNext();

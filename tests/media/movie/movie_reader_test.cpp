@@ -297,3 +297,25 @@ TEST_F(MovieReader, SurvivesDamagedFiles) {
         EXPECT_GT(refused, 0) << format;
     }
 }
+
+// A reader lets go of its file while its thread reads through a shared decoder. Read alone again, it looked for the
+// frames before the one asked for in the file it had let go of, and read through a null pointer; it opens it anew.
+TEST_F(MovieReader, AReaderThatSharedDecodingReadsAloneAgain) {
+    const std::string movie = Ffmpeg(
+        "-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 60 -c:v libx264 -g 12 -bf 2 -pix_fmt yuv420p", "alone.mp4");
+    std::vector<int> forwards(60);
+    std::iota(forwards.begin(), forwards.end(), 0);
+    VideoDecoder reference;
+    ASSERT_TRUE(reference.Open(movie.c_str()));
+    const auto expected = ReadInOrder(reference, forwards);
+    VideoDecoder reader;
+    ASSERT_TRUE(reader.Open(movie.c_str()));
+    {
+        SharedVideoDecoding shared(2);
+        const SharedVideoDecoding::Member member(&shared);
+        EXPECT_EQ(ReadInOrder(reader, {10})[0], expected[10]);
+    }
+    // Forwards from no picture, backwards, and forwards again.
+    for (const int frame : {30, 5, 59})
+        EXPECT_EQ(ReadInOrder(reader, {frame})[0], expected[size_t(frame)]) << frame;
+}
