@@ -271,6 +271,9 @@ Failure RenderMovie(VexoRenderOptions& options, int threads, int cores) {
         failure += PresetsText(options.fExportFormat.Name());
     if (failure.IsEmpty() && !(writer.AddSoundtrack() && writer.Close()))
         failure = MovieFailureText(options);
+    // A job that ended early leaves no movie of the frames before.
+    if (!failure.IsEmpty())
+        writer.Abandon();
     return failure;
 }
 

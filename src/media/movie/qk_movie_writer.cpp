@@ -84,6 +84,10 @@ bool QK_MovieWriter::Close() {
     return false;
 }
 
+void QK_MovieWriter::Abandon() {
+    fBackEnd.reset();
+}
+
 bool QK_MovieWriter::WillConvertToPremultipliedAlpha() const {
     return fBackEnd && fBackEnd->WantsPremultipliedAlpha();
 }

@@ -43,6 +43,8 @@ public:
     bool AddSoundtrack();
     /// Finishes the file and puts it in place. False when the movie was not written; true when none was open.
     bool Close();
+    /// Closes without putting the file in place, after a job that failed: a file already at the path stays as it was.
+    void Abandon();
 
     /// True for "QuickTime Movie" at depth 32, whose frames must be given premultiplied. All others are stored opaque.
     bool WillConvertToPremultipliedAlpha() const;
