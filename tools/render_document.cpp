@@ -368,6 +368,7 @@ Failure Render(VexoDoc& doc, const Request& request) {
     options.fImage = &image;
     options.fSupersampleImage = &supersampleImage;
     options.fVariableWidths = true;
+    options.fUnreadablePicturesFail = true;
     if (request.fContext3d)
         options.fMakeModelCanvas = MakeContext3dCanvas;
     std::tie(options.fStartFrame, options.fEndFrame) =
@@ -384,7 +385,9 @@ Failure Render(VexoDoc& doc, const Request& request) {
 }
 
 /// A picture or movie of the document that does not read, which would be drawn as a placeholder, or a model or
-/// figure whose file gave nothing to draw, or a picture of a model's, which would be left out.
+/// figure whose file gave nothing to draw, or a picture of a model's, which would be left out. A still picture is
+/// checked from its header where that tells all, and decoded only when a frame draws it; pixels that prove damaged
+/// then end the job before that frame goes out (`fUnreadablePicturesFail`).
 Failure UnreadableMedia(VexoDoc& doc) {
     Failure failure;
     ForEachLayer(doc.Layers(), [&](VexoLayer& layer) {
@@ -403,10 +406,8 @@ Failure UnreadableMedia(VexoDoc& doc) {
         auto* picture = dynamic_cast<ImageLayer*>(&layer);
         if (!picture)
             return;
-        picture->LoadMedia(&doc);
-        if (const int result = picture->SourceResult(); result != kResultOk)
-            failure = "Could not read " + picture->SourceFile() + ": " +
-                      PlixUtils::UnreadableSourceReason(picture->SourceImage(), result);
+        if (const int result = picture->CheckSource(&doc); result != kResultOk)
+            failure = picture->UnreadableText(result);
     });
     return failure;
 }

@@ -84,6 +84,8 @@ bool VexoRenderMgr::Tick() {
         return false;
 
     const bool renderedMore = RenderABit();
+    if (!fOptions->fPictureFailure.IsEmpty())
+        return Fail(fOptions->fPictureFailure);
     if (renderedMore && !fOptions->fFilePerLayer)
         return true;
     if (!FinishStereoView())

@@ -224,6 +224,17 @@ int QK_ImageIo::LoadImage(const char* path, QK_BaseImage* image, int maxSide, bo
     return ReduceToFit(image, maxSide, true);
 }
 
+bool QK_ImageIo::HasReadableHeader(const char* path) {
+    const QK_Path file(path);
+    if (file.EndsWith("*") || !IsRegularFile(file))
+        return false;
+    const int type = Find(gReadTypes, &ImgReadType::mimeType, file.Type());
+    if (type < 0)
+        return false;
+    const std::unique_ptr<ImgRead> read = gReadTypes[type].create();
+    return read && read->Start(path, 0) && IsLoadableSize(read->Width(), read->Height());
+}
+
 int QK_ImageIo::LoadImageWithZelkoSDK(const char* path, QK_BaseImage* image) {
     EzImage source;
     if (source.Load(path) != 0)

@@ -34,6 +34,11 @@ public:
     /// Returns 0, -1 (no memory to reduce), -5 (bad layer, or no memory to load) or -8 (unreadable).
     static int LoadImage(const char* path, QK_BaseImage* image, int maxSide = 0, bool defringe = false);
 
+    /// Whether a built-in plug-in reads the file's header, and the size it names can be held; the pixels are not
+    /// decoded, and may still be damaged. False for a file that no plug-in serves, or a layer of a layered file, of
+    /// which only LoadImage can tell.
+    static bool HasReadableHeader(const char* path);
+
     /// Reads through the image library alone. Returns 0, -5 (no memory) or -8 (unreadable).
     static int LoadImageWithZelkoSDK(const char* path, QK_BaseImage* image);
 

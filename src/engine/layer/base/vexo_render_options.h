@@ -80,6 +80,10 @@ struct VexoRenderOptions {
     bool fFillsOnly = false;
     bool fShadowPass = false;  ///< A layer is being rendered again, for its perspective shadow.
     JobScratch<QK_Raster3D> fRaster3D;
+    /// Set by a job that fails where a picture does not read, rather than draw a placeholder for it: the first such
+    /// picture's failure is then told here, and the render manager ends the job before the frame goes out.
+    bool fUnreadablePicturesFail = false;
+    QK_String fPictureFailure;
     /// Makes what 3D models draw into, for comparing renderers; null draws through fRaster3D.
     std::unique_ptr<ModelCanvas> (*fMakeModelCanvas)(QK_Raster3D& raster, const QK_image& target) = nullptr;
 };

@@ -43,6 +43,12 @@ public:
     int LoadImage(QK_CachedImage* image, VexoDoc* doc);
     void UnloadImage();
     void LoadMedia(VexoDoc* doc) override { LoadImage(32, doc); }
+    /// Whether the source reads, as `LoadImage(32, doc)` tells, but for a still picture whose loading would change
+    /// nothing of the layer but its pixels, from the file's header alone: those pixels wait for the first draw, and
+    /// may still prove damaged there. Returns 0 or the loader's error.
+    int CheckSource(VexoDoc* doc);
+    /// Why the source does not read, for the user, after a load gave `result`.
+    QK_String UnreadableText(int result) const;
     /// What the last reading of the source gave: 0, or the loader's error while a placeholder stands in for it.
     int SourceResult() const { return fSourceResult; }
     /// Its pixels may be shared with other layers.
@@ -179,6 +185,7 @@ private:
     };
 
     bool UsesOwnPixels() const;
+    bool LoadChangesOnlyPixels() const;
     int LoadSource(int depth, VexoDoc* doc);
     int LoadMovie(int depth);
     void ProcessLoadedPixels(QK_CachedImage& image, const VexoDoc* doc);

@@ -8,6 +8,7 @@
 #include "engine/layer/image/picture_support.h"
 #include "engine/layer/image/placeholder_picture.h"
 #include "engine/layer/image/psd_reference.h"
+#include "engine/story/plix_utils.h"
 #include "gfx/image/qk_image_ops.h"
 #include "media/image/exif_orientation.h"
 #include "media/image/psd/qk_psd_reader.h"
@@ -101,6 +102,24 @@ int ImageLayer::LoadImage(int depth, VexoDoc* doc) {
     }
     FitShapeTo(fImage, doc);
     return result;
+}
+
+int ImageLayer::CheckSource(VexoDoc* doc) {
+    if (!fImage.IsValid() && LoadChangesOnlyPixels() && QK_ImageIo::HasReadableHeader(fSourceImage))
+        return kResultOk;
+    LoadImage(32, doc);
+    return fSourceResult;
+}
+
+/// A load fits an unset shape to the pixels, stands up a photo turned on its side by its file, places a Photoshop
+/// layer, turns the picture by its quarter turns and fits its shape again, or opens a movie.
+bool ImageLayer::LoadChangesOnlyPixels() const {
+    return fWidth >= 0 && fHeight >= 0 && !IsMovieLayer() && !fMovieReader &&
+           PictureAdjustments(fMetadata).fQuarterTurns % 4 == 0 && !TurnsOnItsSide(ReadExifOrientation(SourceFile()));
+}
+
+QK_String ImageLayer::UnreadableText(int result) const {
+    return "Could not read " + SourceFile() + ": " + PlixUtils::UnreadableSourceReason(SourceImage(), result);
 }
 
 int ImageLayer::LoadSource(int depth, VexoDoc* doc) {

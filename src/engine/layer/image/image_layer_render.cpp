@@ -23,7 +23,9 @@ int SupersamplingFactor(const VexoRenderOptions& options, int qualityLevel) {
 void ImageLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, const QK_image*, int,
                           VexoRenderOptions* options) {
     SetCurFrameFromDoc(doc);
-    LoadImage(32, doc);
+    if (const int result = LoadImage(32, doc);
+        result != kResultOk && options->fUnreadablePicturesFail && options->fPictureFailure.IsEmpty())
+        options->fPictureFailure = UnreadableText(result);
     if (!target->Is32Bit() || !HasFrameToShow(*doc))
         return;
     ShowCurrentMovieFrame();
