@@ -70,6 +70,7 @@ void BindPlacement(LayerClass& layer) {
         .Method("DoesFaceCamera", &VexoLayer::DoesFaceCamera)
         .Method("FaceCameraMode", &VexoLayer::FaceCameraMode)
         .Method("SetFaceCamera", &VexoLayer::SetFaceCamera, {int(FC_CAMERA_Y)})
+        .Method("CanFollow", kAcceptingNil<&VexoLayer::CanFollow>)
         .Method("SetFollowingCurve", kAcceptingNil<&VexoLayer::SetFollowingCurve>)
         .Method("GetFollowingLayer", &VexoLayer::GetFollowingLayer)
         .Method("GetFollowingCurve", &VexoLayer::GetFollowingCurve)

@@ -233,6 +233,30 @@ TEST_F(CanvasTools, MoveAndFollowCurveEndWhereTheMouseIsLetGo) {
     EXPECT_NEAR(rider->fFollowing.GetValue(0), reached, 1e-4f);
 }
 
+// A panel may not follow a curve inside itself, which it would carry along. With the panel selected, a click and a
+// drag on such a curve change nothing, the panel's origin neither, and leave no undo step.
+TEST_F(CanvasTools, FollowCurveLeavesASelectedPanelAsItWasOnACurveInsideIt) {
+    VexoLayer* panel = Panel(0);
+    VexoLayer* track = NewBoxLayer(*Doc(), "Track", 0.6f, 0.6f, panel);
+    // Away from the middle, where an origin that the tool moved to the middle of the art would show.
+    panel->fTranslation.SetValue(0, {0.2f, 0.1f, 0});
+    Pick("QK_Move");
+    Click({fView, Seen(*panel, {-0.5f, 0.5f})});
+    Settle();
+    ASSERT_EQ(Doc()->SelLayer(), panel);
+    Doc()->SetClean();
+    const QK_Vector2 origin = panel->Origin();
+    Pick("QK_FollowCurve");
+    const QK_Point press = Seen(*track, {-0.2f, -0.3f});
+    DragThrough({press});
+    DragThrough({press, Seen(*track, {0, -0.3f}), Seen(*track, {0.2f, -0.3f})});
+    EXPECT_EQ(panel->GetFollowingLayer(), nullptr);
+    EXPECT_EQ(panel->Origin().x, origin.x);
+    EXPECT_EQ(panel->Origin().y, origin.y);
+    EXPECT_FALSE(Doc()->IsUndoable());
+    EXPECT_FALSE(Doc()->IsDirty());
+}
+
 TEST_F(CanvasTools, AToolKeyInTheMiddleOfADragEndsItForTheToolThatHadThePress) {
     const auto current = [] { return std::string(Window().GetMainLayer()->CurTool()->fTableName.Buffer()); };
     const auto artCount = [] { return static_cast<GroupLayer*>(Panel(0))->CountLayers(); };

@@ -54,8 +54,10 @@ function QK_FollowCurve:OnMouseDown(context, event)
         LetGo(context)
         return
     end
+    -- A curve that the layer may not follow, such as one inside a selected panel, which would carry its own curve
+    -- along, is left as it was: no undo step, and the layer's origin kept.
     local target, curve, segment = PV.CurveAt(context, event.pt)
-    if target == nil or target:UUID() == layer:UUID() or not PV.BeginEdit(context, layer) then
+    if target == nil or not layer:CanFollow(target) or not PV.BeginEdit(context, layer) then
         return
     end
     -- The curve carries the layer's origin, by the layer's translation. An origin that was never set goes to the

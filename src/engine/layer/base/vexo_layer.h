@@ -208,7 +208,9 @@ public:
 
     // Attachments (vexo_layer_attachments.cpp, vexo_layer_alignment.cpp)
 
-    /// A link to the layer itself, to its follower or to its child is refused.
+    /// Whether the layer may follow a curve of that one: not of itself, of a layer following it, nor of its child.
+    bool CanFollow(VexoLayer* layer);
+    /// A link that CanFollow refuses changes nothing.
     void SetFollowingCurve(VexoLayer* layer, M_Curve* curve, float position, bool bending);
     VexoLayer* GetFollowingLayer();
     M_Curve* GetFollowingCurve();

@@ -14,8 +14,12 @@ constexpr const char* kElbowKey = "FlexiBoneElbow";
 
 }  // namespace
 
+bool VexoLayer::CanFollow(VexoLayer* layer) {
+    return layer && layer != this && layer->GetFollowingLayer() != this && !IsMyChild(layer);
+}
+
 void VexoLayer::SetFollowingCurve(VexoLayer* layer, M_Curve* curve, float position, bool bending) {
-    if (layer && (layer == this || layer->GetFollowingLayer() == this || IsMyChild(layer)))
+    if (layer && !CanFollow(layer))
         return;
     if (curve && !curve->fClosed)
         position = std::clamp(position, 0.0f, 1.0f);
