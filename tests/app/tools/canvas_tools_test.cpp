@@ -233,6 +233,45 @@ TEST_F(CanvasTools, MoveAndFollowCurveEndWhereTheMouseIsLetGo) {
     EXPECT_NEAR(rider->fFollowing.GetValue(0), reached, 1e-4f);
 }
 
+// The press puts the rider on the curve, and the view shows it there at once, before any move: as the release
+// leaves it, and away from where it stood.
+TEST_F(CanvasTools, FollowCurveShowsTheRiderOnTheCurveFromThePress) {
+    // The edit view's pixels on the screen, once they have stopped changing.
+    const auto viewShot = [this] {
+        Settle();
+        return Screenshot(&Window());
+    };
+    const auto differing = [this](const QK_BaseImage& a, const QK_BaseImage& b) {
+        QK_Rect view = fView->Bounds();
+        fView->ViewToLayer(view);
+        int count = 0;
+        for (int y = std::max(view.top, 0); y <= std::min(view.bottom, a.Height() - 1); ++y) {
+            for (int x = std::max(view.left, 0); x <= std::min(view.right, a.Width() - 1); ++x)
+                count += a.Row32(y)[x].Color() != b.Row32(y)[x].Color();
+        }
+        return count;
+    };
+    VexoLayer* panel = Panel(0);
+    VexoLayer* track = NewBoxLayer(*Doc(), "Track", 0.6f, 0.6f, panel);
+    VexoLayer* rider = NewBoxLayer(*Doc(), "Rider", 0.1f, 0.1f, panel);
+    rider->fTranslation.SetValue(0, {-0.6f, -0.4f, 0});
+    Doc()->SetSelLayer(rider);
+    Doc()->Refresh();
+    Pick("QK_FollowCurve");
+    const QK_Point press = Seen(*track, {0, -0.3f});
+    MoveMouse({fView, press});
+    const QK_BaseImage before = viewShot();
+    PressMouse({fView, press}, BUTTON_LEFT);
+    ASSERT_EQ(rider->GetFollowingLayer(), track);
+    const QK_BaseImage pressed = viewShot();
+    SaveScreenshot(&Window(), "tool_follow_curve_pressed");
+    ReleaseMouse({fView, press}, BUTTON_LEFT);
+    const QK_BaseImage released = viewShot();
+    ASSERT_EQ(before.Width(), released.Width());
+    EXPECT_GT(differing(before, released), 100) << "the rider moved onto the curve";
+    EXPECT_EQ(differing(pressed, released), 0);
+}
+
 // A panel may not follow a curve inside itself, which it would carry along. With the panel selected, a click and a
 // drag on such a curve change nothing, the panel's origin neither, and leave no undo step.
 TEST_F(CanvasTools, FollowCurveLeavesASelectedPanelAsItWasOnACurveInsideIt) {

@@ -74,7 +74,9 @@ function QK_FollowCurve:OnMouseDown(context, event)
     self.target = target:UUID()
     self.pressedAt = PV.CopyPoint(event.pt)
     self.dragged = false
+    -- The layer stands on the curve from the press, before any move.
     context.document:Refresh()
+    context.view:DrawMe()
 end
 
 --- A drag along the curve keys the layer's place on it at the current frame, at a move and at the release, which may
