@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "app/tools/script_manager.h"
 #include "app/tools/tool_script.h"
@@ -48,6 +49,18 @@ protected:
 
     static VexoLayer* Page() { return PlixUtils::CurrentPage(Doc()); }
     static VexoLayer* Panel(int index) { return PlixUtils::GetPanel(Page(), index); }
+
+    /// A large box and a small one away from it in the first panel, the small one selected, with Follow Curve picked
+    /// to put it on the large one's outline.
+    std::pair<VexoLayer*, VexoLayer*> TrackAndRider() {
+        VexoLayer* track = NewBoxLayer(*Doc(), "Track", 0.6f, 0.6f, Panel(0));
+        VexoLayer* rider = NewBoxLayer(*Doc(), "Rider", 0.1f, 0.1f, Panel(0));
+        rider->fTranslation.SetValue(0, {-0.6f, -0.4f, 0});
+        Doc()->SetSelLayer(rider);
+        Doc()->Refresh();
+        Pick("QK_FollowCurve");
+        return {track, rider};
+    }
 };
 
 TEST_F(CanvasTools, EveryToolHasItsButtonImagesTextsAndKey) {
@@ -210,13 +223,7 @@ TEST_F(CanvasTools, MoveAndFollowCurveEndWhereTheMouseIsLetGo) {
     EXPECT_NEAR(moved.y - start.y, 0.1f, 0.02f);
     ExpectOneUndoStep();
 
-    panel = Panel(0);
-    VexoLayer* track = NewBoxLayer(*Doc(), "Track", 0.6f, 0.6f, panel);
-    VexoLayer* rider = NewBoxLayer(*Doc(), "Rider", 0.1f, 0.1f, panel);
-    rider->fTranslation.SetValue(0, {-0.6f, -0.4f, 0});
-    Doc()->SetSelLayer(rider);
-    Doc()->Refresh();
-    Pick("QK_FollowCurve");
+    auto [track, rider] = TrackAndRider();
     // Along the box's lower edge, from its left to its right.
     const QK_Point press = Seen(*track, {-0.2f, -0.3f});
     const QK_Point along = Seen(*track, {0, -0.3f});
@@ -251,13 +258,7 @@ TEST_F(CanvasTools, FollowCurveShowsTheRiderOnTheCurveFromThePress) {
         }
         return count;
     };
-    VexoLayer* panel = Panel(0);
-    VexoLayer* track = NewBoxLayer(*Doc(), "Track", 0.6f, 0.6f, panel);
-    VexoLayer* rider = NewBoxLayer(*Doc(), "Rider", 0.1f, 0.1f, panel);
-    rider->fTranslation.SetValue(0, {-0.6f, -0.4f, 0});
-    Doc()->SetSelLayer(rider);
-    Doc()->Refresh();
-    Pick("QK_FollowCurve");
+    const auto [track, rider] = TrackAndRider();
     const QK_Point press = Seen(*track, {0, -0.3f});
     MoveMouse({fView, press});
     const QK_BaseImage before = viewShot();
