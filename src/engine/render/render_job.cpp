@@ -162,8 +162,16 @@ QK_String MemoryFailureText() {
     return AppString("/Render/NoMemory=There is not enough memory to render the document.");
 }
 
-QK_String ExceptionFailureText(const std::exception& error) {
-    if (dynamic_cast<const std::bad_alloc*>(&error))
+QK_String ExceptionFailureText(const std::exception_ptr& thrown) {
+    if (!thrown)
+        return {};
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc&) {
         return MemoryFailureText();
-    return QK_String(AppString("/Render/Failed=The document could not be rendered:")) + " " + error.what();
+    } catch (const std::exception& error) {
+        return QK_String(AppString("/Render/Failed=The document could not be rendered:")) + " " + error.what();
+    } catch (...) {
+    }
+    return AppString("/Render/FailedWithoutReason=The document could not be rendered.");
 }

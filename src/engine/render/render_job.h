@@ -66,5 +66,6 @@ QK_String MovieSystemReason(const QK_Error* error, const char* path);
 /// device or a pipe.
 QK_String WriteRefusalReason(const char* path);
 QK_String MemoryFailureText();
-/// What a render job says when `error` ended it: `MemoryFailureText` when memory ran out, else its own words.
-QK_String ExceptionFailureText(const std::exception& error);
+/// What a render job says when `thrown` ended it, one of its threads' failures: `MemoryFailureText` when memory ran
+/// out, else its own words. Empty for null, when nothing was thrown.
+QK_String ExceptionFailureText(const std::exception_ptr& thrown);

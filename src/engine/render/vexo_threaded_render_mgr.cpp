@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "base/thread/caught_failure.h"
 #include "base/thread/main_thread.h"
 #include "base/thread/qk_thread.h"
 #include "base/util/scope_guard.h"
@@ -271,15 +272,23 @@ std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker
     return worker;
 }
 
+/// A copy of the caller's document, read on a worker's or the stepper's thread; null when memory ran out.
+std::unique_ptr<VexoDoc> VexoThreadedRenderMgr::ReadCopy() {
+    // The text is as large as the document, and not needed once every reader has read its own: the last lets it go,
+    // whether or not it could read.
+    const ScopeGuard read([this] {
+        if (--fCopiesToMake == 0)
+            fCopier.reset();
+    });
+    OpenArenaRoomForCopy();
+    return fCopier->Copy();
+}
+
 /// On the worker's thread, so that the workers read their copies side by side.
 bool VexoThreadedRenderMgr::CopyDocumentFor(Worker& worker) {
     if (worker.fOptions.fDoc)
         return true;  // The caller's.
-    OpenArenaRoomForCopy();
-    worker.fDoc = fCopier->Copy();
-    // The text is as large as the document, and not needed once every worker has read its own.
-    if (--fCopiesToMake == 0)
-        fCopier.reset();
+    worker.fDoc = ReadCopy();
     if (!worker.fDoc)
         return false;
     // The copy runs its own physics, which replays alike in every copy from the frame it is switched on: a baked
@@ -305,12 +314,7 @@ bool VexoThreadedRenderMgr::StartStepper() {
 void VexoThreadedRenderMgr::StepLoop() {
     // Held here, so that its worlds close only once the workers have been stopped.
     std::unique_ptr<VexoDoc> doc;
-    QK_String failure;
-    try {
-        StepThroughJob(doc);
-    } catch (const std::exception& error) {
-        failure = ExceptionFailureText(error);
-    }
+    const QK_String failure = ExceptionFailureText(CaughtFailure([&] { StepThroughJob(doc); }));
     // The workers are stopped before they are told that no more steps come, and would step for themselves.
     if (!failure.IsEmpty()) {
         const std::scoped_lock lock(fLock);
@@ -326,15 +330,7 @@ void VexoThreadedRenderMgr::StepLoop() {
 /// Goes through the job's frames in order as a worker's document would, drawing nothing, up to a few frames past those
 /// dealt.
 void VexoThreadedRenderMgr::StepThroughJob(std::unique_ptr<VexoDoc>& doc) {
-    {
-        // The last reader lets the copier go, whether or not this one could read.
-        const ScopeGuard read([this] {
-            if (--fCopiesToMake == 0)
-                fCopier.reset();
-        });
-        OpenArenaRoomForCopy();
-        doc = fCopier->Copy();
-    }
+    doc = ReadCopy();
     if (!doc)
         return;
     doc->SharePhysicsSteps(fPhysicsSteps, PhysicsSteps::kStepper);
@@ -346,28 +342,16 @@ void VexoThreadedRenderMgr::StepThroughJob(std::unique_ptr<VexoDoc>& doc) {
     }
 }
 
+/// A failure on the way, such as memory running out or a layer's exception, ends the job with its text, as one that the
+/// worker's manager reports does, where it would have ended the program.
 void VexoThreadedRenderMgr::RenderLoop(Worker& worker) {
     const SharedVideoDecoding::Member decoding(fSharedDecoding.get());
-    QK_String failure = MemoryFailureText();
-    if (CopyDocumentFor(worker)) {
-        if (fPhysicsSteps)
-            worker.fOptions.fDoc->SharePhysicsSteps(fPhysicsSteps, worker.fIndex);
-        VexoRenderMgr manager;
-        VexoRenderMgr::FrameSink handOver;
-        if (worker.fHandsOver)
-            handOver = [&](QK_BaseImage& frame) { HandOver(worker, frame, manager.CurFrame()); };
-        manager.SetFramesUnseen(!worker.fHandsOver);  // The worker's own image, which only a hand-over shows.
-        manager.SetShareOfJob(&worker.fOptions, std::move(handOver));
-        worker.fDealt = DealFrame();
-        manager.SetFrameSource([&] { return NextFrameOf(worker); });
-        while (MayGoOn() && manager.Tick()) {
-        }
-        manager.EndRendering();
-        failure = manager.Failure();
-        // The caller's document, lent, steps its own worlds again.
-        if (fPhysicsSteps)
-            worker.fOptions.fDoc->SharePhysicsSteps(nullptr, 0);
-    }
+    QK_String failure;
+    if (const std::exception_ptr thrown = CaughtFailure([&] { failure = RenderShare(worker); }))
+        failure = ExceptionFailureText(thrown);
+    // The caller's document, lent, steps its own worlds again.
+    if (fPhysicsSteps && worker.fOptions.fDoc)
+        worker.fOptions.fDoc->SharePhysicsSteps(nullptr, 0);
     if (fPhysicsSteps)
         fPhysicsSteps->WorkerEnded(worker.fIndex);
     // The job ends when its last worker does, so each lets go here of its copy and of the picture it drew in, side by
@@ -380,6 +364,26 @@ void VexoThreadedRenderMgr::RenderLoop(Worker& worker) {
     worker.fFailure = failure;
     worker.fEnded = true;
     fChanged.notify_all();
+}
+
+/// Draws the worker's frames, and gives the failure that ended them, if one did.
+QK_String VexoThreadedRenderMgr::RenderShare(Worker& worker) {
+    if (!CopyDocumentFor(worker))
+        return MemoryFailureText();
+    if (fPhysicsSteps)
+        worker.fOptions.fDoc->SharePhysicsSteps(fPhysicsSteps, worker.fIndex);
+    VexoRenderMgr manager;
+    VexoRenderMgr::FrameSink handOver;
+    if (worker.fHandsOver)
+        handOver = [&](QK_BaseImage& frame) { HandOver(worker, frame, manager.CurFrame()); };
+    manager.SetFramesUnseen(!worker.fHandsOver);  // The worker's own image, which only a hand-over shows.
+    manager.SetShareOfJob(&worker.fOptions, std::move(handOver));
+    worker.fDealt = DealFrame();
+    manager.SetFrameSource([&] { return NextFrameOf(worker); });
+    while (MayGoOn() && manager.Tick()) {
+    }
+    manager.EndRendering();
+    return manager.Failure();
 }
 
 /// Frames are dealt as workers come to them, so that a worker that draws more slowly than the others, on a busy core or

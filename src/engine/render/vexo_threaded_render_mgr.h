@@ -65,6 +65,8 @@ private:
     void Spawn(Worker& worker, int index);
     bool CopyDocumentFor(Worker& worker);
     void RenderLoop(Worker& worker);
+    QK_String RenderShare(Worker& worker);
+    std::unique_ptr<VexoDoc> ReadCopy();
     bool StartStepper();
     void StepLoop();
     void StepThroughJob(std::unique_ptr<VexoDoc>& doc);

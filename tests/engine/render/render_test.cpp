@@ -2751,22 +2751,24 @@ TEST(RenderDocumentTool, BoxesFallOnFromWherePhysicsLeftThemOnEveryWorkerAndInEv
     }
 }
 
-// The thread that steps a page's physics for the workers fails on the way, as when memory runs out: the job ends with
-// the failure's text, as a worker's failure ends it, where the program used to end.
-TEST(SharedPhysicsSteps, AFailureOfTheSteppingThreadEndsTheJobWithItsText) {
-    /// Runs a box's layer script, in the stepping thread's document only, by throwing from frame 10 on.
+// A thread of the job, the one that steps a page's physics for the workers or a worker, fails on the way, as when
+// memory runs out or a layer throws: the job ends with the failure's text, as a failure that a worker reports ends it,
+// where the program used to end. The job runs in a child, so that the program's end shows as a failure.
+TEST(RenderWorkers, AnExceptionOnAThreadOfTheJobEndsTheJobWithItsText) {
+    /// Runs a box's layer script, in the documents of the threads that are to fail, by throwing from frame 10 on.
     class ThrowingHost : public EngineHost {
     public:
-        explicit ThrowingHost(std::function<void()> fail) : fFail(std::move(fail)) {}
+        ThrowingHost(bool inStepper, std::function<void()> fail) : fInStepper(inStepper), fFail(std::move(fail)) {}
         bool RunLayerScript(VexoLayer& layer) override {
             const VexoDoc* doc = layer.Doc();
-            if (doc && doc->SharedPhysicsSteps() && doc->PhysicsStepsRole() == PhysicsSteps::kStepper &&
+            if (doc && doc->SharedPhysicsSteps() && (doc->PhysicsStepsRole() == PhysicsSteps::kStepper) == fInStepper &&
                 doc->CurFrame() >= 10)
                 fFail();
             return false;
         }
 
     private:
+        const bool fInStepper;
         std::function<void()> fFail;
     };
 
@@ -2774,21 +2776,34 @@ TEST(SharedPhysicsSteps, AFailureOfTheSteppingThreadEndsTheJobWithItsText) {
     const std::unique_ptr<VexoDoc> story = FallingBoxesStory(1, 12, 30);
     LayerNamed(*story, "World")->Children().back()->SetLayerScript("wobble.lua");
     const std::string text = DocumentText(*story);
-    QK_BaseImage image;
-    ASSERT_EQ(image.Initialize(story->Width(), story->Height(), 32), 0);
-    for (const auto& [fail, failure] : std::vector<std::pair<std::function<void()>, std::string>>{
-             {[] { throw std::bad_alloc(); }, MemoryFailureText().Buffer()},
-             {[] { throw std::runtime_error("no room for the contacts"); },
-              "The document could not be rendered: no room for the contacts"}}) {
-        ThrowingHost host(fail);
-        const ScopedEngineHost installed(host);
-        const std::unique_ptr<VexoDoc> doc = ReadDocument(text);
-        ASSERT_TRUE(doc);
-        const TempDir out;
-        VexoThreadedRenderMgr workers;
-        workers.SetThreadLimit(4);
-        EXPECT_EQ(RenderPngs(*doc, image, std::move(workers), out, {0, 30}, "f.png"), failure);
-        EXPECT_LT(FilesIn(out).size(), 31u);
+    const std::vector<std::pair<std::function<void()>, std::string>> kFailures = {
+        {[] { throw std::bad_alloc(); }, MemoryFailureText().Buffer()},
+        {[] { throw std::runtime_error("no room for the contacts"); },
+         "The document could not be rendered: no room for the contacts"},
+        {[] { throw 7; }, "The document could not be rendered."}};
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool inStepper : {true, false}) {
+        for (const auto& [fail, failure] : kFailures) {
+            SCOPED_TRACE((inStepper ? "stepper: " : "worker: ") + failure);
+            EXPECT_EXIT(
+                {
+                    bool failed = false;
+                    {
+                        ThrowingHost host(inStepper, fail);
+                        const ScopedEngineHost installed(host);
+                        const std::unique_ptr<VexoDoc> doc = ReadDocument(text);
+                        QK_BaseImage image;
+                        const TempDir out;
+                        VexoThreadedRenderMgr workers;
+                        workers.SetThreadLimit(4);
+                        failed = doc && image.Initialize(story->Width(), story->Height(), 32) == 0 &&
+                                 RenderPngs(*doc, image, std::move(workers), out, {0, 30}, "f.png") == failure &&
+                                 FilesIn(out).size() < 31u;
+                    }
+                    std::exit(failed ? 0 : 1);
+                },
+                testing::ExitedWithCode(0), "");
+        }
     }
 }
 
