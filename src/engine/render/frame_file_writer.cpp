@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "base/io/file_replacement.h"
+#include "base/thread/caught_failure.h"
 #include "engine/render/render_job.h"
 #include "media/image/qk_image_io.h"
 
@@ -141,13 +142,17 @@ void FrameFileWriter::WriteFiles(std::stop_token stop) {
 void FrameFileWriter::WriteNext(File file, std::unique_lock<std::mutex>& lock) {
     fBusy = true;
     lock.unlock();
-    const bool written = WriteFile(file);
-    if (written && file.fWritten)
-        file.fWritten();
+    bool written = false;
+    // Memory may run out as a frame is encoded, on the thread, which would end the program.
+    const QK_String thrown = ExceptionFailureText(CaughtFailure([&] {
+        written = WriteFile(file);
+        if (written && file.fWritten)
+            file.fWritten();
+    }));
     lock.lock();
     fBusy = false;
-    if (!written && fFailure.IsEmpty()) {
-        fFailure = FileFailureText(file.fPath, file.fErrorNumber);
+    if ((!written || !thrown.IsEmpty()) && fFailure.IsEmpty()) {
+        fFailure = thrown.IsEmpty() ? FileFailureText(file.fPath, file.fErrorNumber) : thrown;
         fWaiting.clear();
         fCopyInUse = false;
     }

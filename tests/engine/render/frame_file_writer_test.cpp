@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <new>
 #include <set>
 #include <string>
 
@@ -199,6 +200,32 @@ TEST(FrameFileWriter, ClearsWhatKilledWritersLeftBesideItsFiles) {
         names.insert(entry.path().filename().string());
     EXPECT_EQ(names, std::set<std::string>(
                          {"0.png", "1.png", "2.png", "3.png", ".9.png.3A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3.png"}));
+}
+
+// What the thread does for a file throws, as when memory runs out as a frame is encoded there: the writer fails with
+// the job's text, and later frames are refused, where the program used to end. It runs in a child, so that the
+// program's end shows as a failure.
+TEST(FrameFileWriter, AnExceptionOnItsThreadFailsTheWriterWithItsText) {
+    QK_ImageIo::InitImageLoader();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool failed = false;
+            {
+                const TempDir folder;
+                QK_BaseImage frame(64, 48);
+                FrameFileWriter writer;
+                int given = 0;
+                // The thread is busy with the first while the second waits, and fails with it.
+                while (given < 20 && writer.Write(folder.Path(std::to_string(given) + ".png").c_str(), frame,
+                                                  QK_ImageIo::Format_PNG, [] { throw std::bad_alloc(); }))
+                    ++given;
+                writer.Finish();
+                failed = given < 20 && writer.Failure() == MemoryFailureText();
+            }
+            std::exit(failed ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
