@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "base/thread/caught_failure.h"
+
 /// Encodes what a caller hands it, in order, on a thread of its own, so that the caller need not wait for the encoder.
 /// A few items wait at most. A failure shows at the next `Add` or at `Finish`, and what still waits is then dropped.
 template <class Item>
@@ -61,7 +63,10 @@ private:
             fWaiting.pop_front();
             fEncoding = true;
             lock.unlock();
-            const bool encoded = fEncode(item);
+            bool encoded = false;
+            // Memory may run out in the encoder, which fails the movie as a refusal does, not the program.
+            if (CaughtFailure([&] { encoded = fEncode(item); }))
+                encoded = false;
             lock.lock();
             fEncoding = false;
             if (!encoded) {
