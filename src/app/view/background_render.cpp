@@ -3,6 +3,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "base/thread/caught_failure.h"
 #include "base/thread/main_thread.h"
 #include "base/thread/qk_thread.h"
 #include "base/util/freed_heap_memory.h"
@@ -65,7 +66,25 @@ BackgroundRender::Progress BackgroundRender::Poll(QK_BaseImage& picture) {
     return fProgress;
 }
 
+/// A failure on the way, such as memory running out or a layer's exception, ends the job with its text and closes its
+/// movie, as a failure that the job reports does, where it would have ended the program.
 void BackgroundRender::RenderLoop(std::stop_token stop) {
+    QK_String failure;
+    if (const std::exception_ptr thrown = CaughtFailure([&] { failure = RenderFrames(stop); }))
+        failure = ExceptionFailureText(thrown);
+    QK_String movieFailure;
+    const bool complete = failure.IsEmpty() && !stop.stop_requested();
+    if (const std::exception_ptr thrown = CaughtFailure([&] { movieFailure = FinishMovie(complete); })) {
+        movieFailure = ExceptionFailureText(thrown);
+        (void)CaughtFailure([this] { (void)FinishMovie(false); });
+    }
+    const std::lock_guard lock(fLock);
+    fProgress.fFailure = failure.IsEmpty() ? movieFailure : failure;
+    fProgress.fDone = true;
+}
+
+/// Gives the failure that ended the frames, if one did.
+QK_String BackgroundRender::RenderFrames(std::stop_token stop) {
     VexoRenderMgr single;
     VexoThreadedRenderMgr threaded;
     threaded.SetDisplayBuffer(&fFrame);
@@ -84,12 +103,7 @@ void BackgroundRender::RenderLoop(std::stop_token stop) {
     }
     Publish(manager, true);
     manager.EndRendering();
-
-    const QK_String failure = fFrame.IsValid() ? QK_String(manager.Failure()) : MemoryFailureText();
-    const QK_String movieFailure = FinishMovie(failure.IsEmpty() && !stop.stop_requested());
-    const std::lock_guard lock(fLock);
-    fProgress.fFailure = failure.IsEmpty() ? movieFailure : failure;
-    fProgress.fDone = true;
+    return fFrame.IsValid() ? QK_String(manager.Failure()) : MemoryFailureText();
 }
 
 void BackgroundRender::Publish(const VexoRenderMgrBase& manager, bool withPicture) {

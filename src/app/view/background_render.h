@@ -31,6 +31,7 @@ public:
 
 private:
     void RenderLoop(std::stop_token stop);
+    QK_String RenderFrames(std::stop_token stop);
     void Publish(const VexoRenderMgrBase& manager, bool withPicture);
     QK_String FinishMovie(bool complete);
 

@@ -1,0 +1,98 @@
+// A user exports a movie of a page whose layer throws as the export draws it, as when memory runs out on a large
+// frame: the export fails saying so, the window stays open and the document is as it was.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/layer/group/group_layer.h"
+#include "engine/render/render_job.h"
+#include "engine/story/plix_utils.h"
+#include "tests/app/support/movie_export_test.h"
+#include "tests/engine/support/documents.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+/// Runs a box's layer script by throwing, from frame 10 on, in the documents that the export draws: not the window's.
+class ThrowingHost : public AppEngineHost {
+public:
+    bool RunLayerScript(VexoLayer& layer) override {
+        const VexoDoc* doc = layer.Doc();
+        if (doc && AppHost::Current().Doc() != doc && doc->CurFrame() >= 10)
+            throw std::bad_alloc();
+        return false;
+    }
+};
+
+class ExportFailure : public MovieExportTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        std::unique_ptr<VexoDoc> story = NewStory();
+        story->SetShape(320, 180);
+        VexoLayer* page = PlixUtils::CurrentPage(story.get());
+        PlixUtils::SetPageDuration(page, 40);
+        auto& group = *NewLayer<GroupLayer>(*story, "Boxes", PlixUtils::GetPanel(page, 0));
+        for (int index = 0; index < 3; ++index) {
+            VexoLayer& box = *NewBoxLayer(*story, "Box", 0.12f, 0.12f, &group);
+            box.fTranslation.SetValue(0, {float(index) * 0.2f - 0.5f, 0, 0});
+        }
+        group.Children().back()->SetLayerScript("wobble.lua");
+        const std::string path = fFolder.Path("boxes.plix");
+        story->SetPath(path.c_str());
+        ASSERT_EQ(story->Save("boxes"), kResultOk);
+        Start(path);
+        ASSERT_TRUE(WaitFor([] { return Doc() && LayerNamed(*Doc(), "Boxes"); }));
+    }
+
+    TempDir fFolder;
+};
+
+TEST_F(ExportFailure, ALayerThatThrowsFailsTheExportAndLeavesTheWindowAndTheDocument) {
+    const std::string before = DocumentText(*Doc());
+    const std::string failure = MemoryFailureText().Buffer();
+    for (const bool threads : {false, true}) {
+        SCOPED_TRACE(threads ? "threads" : "one thread");
+        ScriptedAlerts<ThrowingHost> alerts;
+        const std::string movie = fFolder.Path(threads ? "threads.mp4" : "one.mp4");
+        VexoGlobals::PreferredExportFormat = "Preset|MP4 (H.264-AAC)";
+        fFileDialogs.WillChoose({movie});
+        WhenModal([threads](QK_Wnd& dialog) {
+            QK_CheckBox* box = FindCheckBox(*dialog.Layer(0), "Enable multi-threaded rendering");
+            ASSERT_NE(box, nullptr);
+            box->SetValue(threads);
+            dialog.Layer(0)->SendMessage(MSG_OK);
+        });
+        FakeClock clock;
+        Send(Msg::ExportMovie);
+        const auto told = [&] {
+            const std::vector<std::string>& lines = alerts.LastLines();
+            return std::ranges::find(lines, failure) != lines.end();
+        };
+        ASSERT_TRUE(WaitFor([&] {
+            clock.Advance(0.05);
+            return told();
+        }));
+        for (QK_Wnd* window : QK_Wnd::AllWindows()) {
+            if (dynamic_cast<AnimWnd*>(window)) {
+                delete window;
+                break;
+            }
+        }
+        // Kept as a movie cut short by any failure is, with the frames before it, and closed.
+        const ProgramResult frames = RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v",
+                                                 "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", movie});
+        EXPECT_EQ(frames.status, 0) << frames.output;
+        EXPECT_LT(std::stoi(frames.output), 40) << frames.output;
+        ASSERT_NE(Doc(), nullptr);
+        EXPECT_EQ(DocumentText(*Doc()), before);
+    }
+}
+
+}  // namespace
