@@ -6,6 +6,7 @@
 #include "base/io/file_replacement.h"
 #include "base/io/qk_mem_stream.h"
 #include "base/result_codes.h"
+#include "base/thread/caught_failure.h"
 #include "engine/document/vexo_doc.h"
 #include "publish/portal/publishing_portal.h"
 
@@ -26,14 +27,18 @@ std::unique_ptr<VexoDoc> ReadCopy(const std::string& savedText, const std::strin
 SideThumbnail::SideThumbnail(PublishingPortalDelegate& delegate, std::string savedText, std::string name)
     : fThread([this, &delegate, text = std::move(savedText), name = std::move(name),
                ordered = fOrder.get_future()]() mutable {
-          std::unique_ptr<VexoDoc> copy = ReadCopy(text, name);
-          const std::optional<Order> order = ordered.get();
-          if (!copy || !order)
-              return;
-          copy->SetCurFrame(order->frame, false);
-          const ScopedUnflushedWrites temporary;  // as the job's other files
-          delegate.thumbnail(copy.get(), order->path.c_str(), order->frame);
-          fDrawn = true;
+          // A failure on the way, as when memory runs out, leaves the thumbnail to the job, where it would have ended
+          // the program.
+          (void)CaughtFailure([&] {
+              std::unique_ptr<VexoDoc> copy = ReadCopy(text, name);
+              const std::optional<Order> order = ordered.get();
+              if (!copy || !order)
+                  return;
+              copy->SetCurFrame(order->frame, false);
+              const ScopedUnflushedWrites temporary;  // as the job's other files
+              delegate.thumbnail(copy.get(), order->path.c_str(), order->frame);
+              fDrawn = true;
+          });
       }) {}
 
 SideThumbnail::~SideThumbnail() {

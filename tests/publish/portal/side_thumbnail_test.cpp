@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -47,6 +49,8 @@ public:
         fPath = path;
         fFrame = frame;
         fThread = std::this_thread::get_id();
+        if (fThrows)
+            throw std::bad_alloc();
     }
     int details(VexoDoc*, const std::vector<QK_String>&, QK_String&, QK_String&, QK_String&, int&) override {
         return 0;
@@ -57,6 +61,7 @@ public:
     std::string fStory, fName, fPath;
     int fCurrentFrame = -1, fFrame = -1;
     std::thread::id fThread;
+    bool fThrows = false;  ///< As when memory runs out as it draws.
 };
 
 TEST(SideThumbnail, DrawsACopyOfTheSnapshotAtTheChosenFrameOnItsOwnThread) {
@@ -90,6 +95,22 @@ TEST(SideThumbnail, DrawsNothingUnlessAskedOrFromTextThatIsNoStory) {
         EXPECT_FALSE(unreadable.Wait()) << "the job then draws the thumbnail itself";
     }
     EXPECT_EQ(user.fCalls, 0);
+}
+
+// The drawing fails on the way, as when memory runs out: the job draws the thumbnail itself, where the program used to
+// end. It runs in a child, so that the program's end shows as a failure.
+TEST(SideThumbnail, AFailureOfTheDrawingLeavesTheThumbnailToTheJob) {
+    const std::string story = Saved(*NewStory(1));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            DrawingUser user;
+            user.fThrows = true;
+            SideThumbnail side(user, story, "Story.plix");
+            side.Draw("/folder/thumbnail.jpg", 1);
+            std::exit(!side.Wait() && user.fCalls == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
