@@ -1,11 +1,14 @@
 #pragma once
 
-// Counts what one thread allocates while it does a piece of work. The counting needs the program's own allocation
-// functions: a test program that counts includes "tests/support/counting_allocator.h" in one of its files.
+// Counts what one thread allocates while it does a piece of work, or refuses memory to the other threads. Both need
+// the program's own allocation functions: a test program that counts or refuses includes
+// "tests/support/counting_allocator.h" in one of its files.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace counted_allocations {
 
@@ -14,8 +17,14 @@ inline thread_local int gCounting = 0;
 inline thread_local int64_t gAllocations = 0;
 inline thread_local int64_t gBytes = 0;
 
+/// While set, every thread but this one is refused memory, as when memory runs out for the threads of a job.
+inline std::atomic<std::thread::id> gOnlyThreadServed{};
+
 /// What the program's allocation functions call.
 inline void* Allocate(std::size_t size) noexcept {
+    if (gOnlyThreadServed.load(std::memory_order_relaxed) != std::thread::id() &&
+        gOnlyThreadServed.load(std::memory_order_relaxed) != std::this_thread::get_id())
+        return nullptr;
     if (gCounting > 0) {
         ++gAllocations;
         gBytes += static_cast<int64_t>(size);
@@ -46,3 +55,12 @@ AllocationCount CountAllocations(const Work& work) {
     --gCounting;
     return {gAllocations - before.allocations, gBytes - before.bytes};
 }
+
+/// While it lives, every thread but the one that made it is refused memory.
+class MemoryForThisThreadOnly {
+public:
+    MemoryForThisThreadOnly() { counted_allocations::gOnlyThreadServed = std::this_thread::get_id(); }
+    ~MemoryForThisThreadOnly() { counted_allocations::gOnlyThreadServed = std::thread::id(); }
+    MemoryForThisThreadOnly(const MemoryForThisThreadOnly&) = delete;
+    MemoryForThisThreadOnly& operator=(const MemoryForThisThreadOnly&) = delete;
+};

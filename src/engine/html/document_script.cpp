@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "base/io/qk_io_stream.h"
 #include "base/text/app_strings.h"
 #include "base/text/qk_string_list.h"
+#include "base/thread/caught_failure.h"
 #include "base/util/scope_guard.h"
 #include "engine/document/soundtrack.h"
 #include "engine/document/vexo_doc.h"
@@ -21,6 +23,7 @@
 #include "engine/io/type_tag.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/base/camera_transform.h"
+#include "engine/render/render_job.h"
 #include "engine/vexo_globals.h"
 #include "media/audio/audio_conversion.h"
 #include "media/audio/sound_file.h"
@@ -70,19 +73,22 @@ constexpr MixFileName kMixFiles[kMixFileCount] = {
     {"_wav_lo", "_lo.wav"}, {"_wav_hi", "_hi.wav"}, {"_mp4", ".mp4"}, {"_ogg", ".ogg"}};
 
 /// Runs `write` on a thread of its own, as the encoders take most of the export's time, and flushes as the caller
-/// would. Where no thread can be had, as when the system's threads or memory have run out, it runs here.
-std::jthread WriteAside(const std::function<void()>& write) {
+/// would. Where no thread can be had, as when the system's threads or memory have run out, it runs here. What it
+/// throws, as when memory runs out for an encoder, is kept in `thrown` for the export to fail with, once joined.
+std::jthread WriteAside(const std::function<void()>& write, std::exception_ptr& thrown) {
     try {
-        return std::jthread(
-            [write, unflushed = ScopedUnflushedWrites::Active(), folders = ScopedFolderFlushesAtEnd::Current()] {
+        return std::jthread([write, &thrown, unflushed = ScopedUnflushedWrites::Active(),
+                             folders = ScopedFolderFlushesAtEnd::Current()] {
+            thrown = CaughtFailure([&] {
                 std::optional<ScopedUnflushedWrites> temporary;
                 if (unflushed)
                     temporary.emplace();
                 const ScopedFolderFlushesAtEnd sameFolders(folders);
                 write();
             });
+        });
     } catch (const std::system_error&) {
-        write();
+        thrown = CaughtFailure(write);
         return {};
     }
 }
@@ -144,22 +150,33 @@ bool WriteMix(VexoDoc& doc, QK_IoStream& stream, const QK_Path& exportFolder, co
         if (!present[file])
             why[file] = SoundtrackWriteErrorNumber();
     };
+    std::array<std::exception_ptr, 3> thrown;  // by each writer
     {
         std::vector<std::jthread> writers;
         if (!present[kLowWav])
-            writers.push_back(WriteAside([&] { writeWav(kLowWav, low, kLowRate); }));
-        writers.push_back(WriteAside([&] {
-            if (!present[kHighWav])
-                writeWav(kHighWav, high, kHighRate);
-            if (present[kHighWav] && !present[kMp4])
-                present[kMp4] = QK_ConvertWAVToMP4Audio(paths[kHighWav], paths[kMp4]);
-        }));
+            writers.push_back(WriteAside([&] { writeWav(kLowWav, low, kLowRate); }, thrown[0]));
+        writers.push_back(WriteAside(
+            [&] {
+                if (!present[kHighWav])
+                    writeWav(kHighWav, high, kHighRate);
+                if (present[kHighWav] && !present[kMp4])
+                    present[kMp4] = QK_ConvertWAVToMP4Audio(paths[kHighWav], paths[kMp4]);
+            },
+            thrown[1]));
         if (!present[kOgg])
-            writers.push_back(WriteAside([&] {
-                present[kOgg] = WriteSoundtrack(paths[kOgg], high, kVorbis, kHighRate);
-                if (!present[kOgg])
-                    why[kOgg] = SoundtrackWriteErrorNumber();
-            }));
+            writers.push_back(WriteAside(
+                [&] {
+                    present[kOgg] = WriteSoundtrack(paths[kOgg], high, kVorbis, kHighRate);
+                    if (!present[kOgg])
+                        why[kOgg] = SoundtrackWriteErrorNumber();
+                },
+                thrown[2]));
+    }
+    for (const std::exception_ptr& failure : thrown) {
+        if (failure) {
+            stream.SetErrorMessage(ExceptionFailureText(failure));
+            return false;
+        }
     }
 
     // Every player can play the WAVs, so a mix whose WAV could not be written, as on a full disk, would leave the page

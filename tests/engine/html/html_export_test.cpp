@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <set>
 #include <sstream>
 
@@ -21,6 +23,7 @@
 #include "engine/mesh/m_point.h"
 #include "engine/mesh/m_shape.h"
 #include "engine/mesh/shape_builder.h"
+#include "engine/render/render_job.h"
 #include "engine/story/playback_timing.h"
 #include "engine/story/plix_utils.h"
 #include "gfx/image/qk_image_ops.h"
@@ -28,6 +31,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/engine/support/rigged_arm.h"
+#include "tests/support/counted_allocations.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -232,6 +236,24 @@ TEST_F(HTMLExportTest, ASoundOfDaysIsNotMixedAndTheExportSaysWhy) {
     std::filesystem::remove_all(fFolder);
     EXPECT_FALSE(Export());
     EXPECT_THAT(fFailure, HasSubstr("backgroundaudio_hi.wav: " + std::string(std::strerror(EFBIG))));
+}
+
+// Memory runs out for the threads that encode the files of a sound, as for the long sound of a long story: the export
+// fails saying so, where the program used to end. It runs in a child, so that the program's end shows as a failure.
+TEST_F(HTMLExportTest, ASoundWhoseEncodersRunOutOfMemoryFailsTheExportSayingSo) {
+    PlixUtils::SetBackgroundAudio(fDoc.get(), fFiles.Sound("tone.wav", "sin(440*t)/4", 1).c_str());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool failed = false;
+            {
+                const MemoryForThisThreadOnly refused;
+                failed = !Export();
+            }
+            std::cerr << fFailure << "\n";
+            std::exit(failed ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), MemoryFailureText().Buffer());
 }
 
 TEST_F(HTMLExportTest, APictureOfVectorArtShowsItAsItIsNow) {
