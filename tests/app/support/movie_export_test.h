@@ -15,6 +15,17 @@ class MovieExportTest : public ToolTest {
 protected:
     /// Exports the story as an MP4 movie, with multi-threaded rendering on or off, and closes the export window.
     void ExportMovie(const std::string& movie, bool threads) {
+        FakeClock clock;
+        StartMovieExport(movie, threads);
+        ASSERT_TRUE(WaitFor([&] {
+            clock.Advance(0.05);
+            return VexoGlobals::PreviousExportedMovie == movie.c_str();
+        }));
+        CloseExportWindow();
+    }
+
+    /// Chooses the menu item, and in its dialog an MP4 movie with multi-threaded rendering on or off.
+    void StartMovieExport(const std::string& movie, bool threads) {
         VexoGlobals::PreferredExportFormat = "Preset|MP4 (H.264-AAC)";
         fFileDialogs.WillChoose({movie});
         WhenModal([threads](QK_Wnd& dialog) {
@@ -23,12 +34,10 @@ protected:
             box->SetValue(threads);
             dialog.Layer(0)->SendMessage(MSG_OK);
         });
-        FakeClock clock;
         Send(Msg::ExportMovie);
-        ASSERT_TRUE(WaitFor([&] {
-            clock.Advance(0.05);
-            return VexoGlobals::PreviousExportedMovie == movie.c_str();
-        }));
+    }
+
+    static void CloseExportWindow() {
         for (QK_Wnd* window : QK_Wnd::AllWindows()) {
             if (dynamic_cast<AnimWnd*>(window)) {
                 delete window;  // Closing it would start the desktop's player.

@@ -61,16 +61,8 @@ TEST_F(ExportFailure, ALayerThatThrowsFailsTheExportAndLeavesTheWindowAndTheDocu
         SCOPED_TRACE(threads ? "threads" : "one thread");
         ScriptedAlerts<ThrowingHost> alerts;
         const std::string movie = fFolder.Path(threads ? "threads.mp4" : "one.mp4");
-        VexoGlobals::PreferredExportFormat = "Preset|MP4 (H.264-AAC)";
-        fFileDialogs.WillChoose({movie});
-        WhenModal([threads](QK_Wnd& dialog) {
-            QK_CheckBox* box = FindCheckBox(*dialog.Layer(0), "Enable multi-threaded rendering");
-            ASSERT_NE(box, nullptr);
-            box->SetValue(threads);
-            dialog.Layer(0)->SendMessage(MSG_OK);
-        });
         FakeClock clock;
-        Send(Msg::ExportMovie);
+        StartMovieExport(movie, threads);
         const auto told = [&] {
             const std::vector<std::string>& lines = alerts.LastLines();
             return std::ranges::find(lines, failure) != lines.end();
@@ -79,17 +71,13 @@ TEST_F(ExportFailure, ALayerThatThrowsFailsTheExportAndLeavesTheWindowAndTheDocu
             clock.Advance(0.05);
             return told();
         }));
-        for (QK_Wnd* window : QK_Wnd::AllWindows()) {
-            if (dynamic_cast<AnimWnd*>(window)) {
-                delete window;
-                break;
-            }
-        }
+        CloseExportWindow();
         // Kept as a movie cut short by any failure is, with the frames before it, and closed.
         const ProgramResult frames = RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v",
                                                  "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", movie});
         EXPECT_EQ(frames.status, 0) << frames.output;
         EXPECT_LT(std::stoi(frames.output), 40) << frames.output;
+        ASSERT_NE(AppHost::Current().MainWindow(), nullptr);
         ASSERT_NE(Doc(), nullptr);
         EXPECT_EQ(DocumentText(*Doc()), before);
     }
