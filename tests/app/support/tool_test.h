@@ -21,7 +21,9 @@
 #include "script/gui/qk_lua_console.h"
 #include "script/gui/qki_console_view.h"
 #include "tests/app/support/app_test.h"
+#include "tests/engine/support/documents.h"
 #include "tests/gui/support/synthetic_input.h"
+#include "tests/support/project_paths.h"
 
 /// The program with a new story, for driving the tools with the mouse in its edit view. A script error that reaches
 /// the console fails the test.
@@ -41,6 +43,19 @@ protected:
                 ADD_FAILURE() << line.fText.View();
         }
         AppTest::TearDown();
+    }
+
+    /// In place of the new story of `SetUp`: starts the program on the small rigged story that its script builds for
+    /// trying the bone tools, at 320 x 180, with its bone layer "Rig" selected, and gives that layer.
+    void StartRiggedStory(VexoLayer*& rig) {
+        Start(SourcePath("tools/rigged_story.lua"));
+        ASSERT_TRUE(WaitFor([] { return Doc() && LayerNamed(*Doc(), "Arm"); }));
+        Doc()->SetShape(320, 180);
+        fView = Window().GetMainLayer()->CurEditView();
+        ASSERT_NE(fView, nullptr);
+        rig = LayerNamed(*Doc(), "Rig");
+        ASSERT_NE(rig, nullptr);
+        Doc()->SetSelLayer(rig);
     }
 
     /// Makes the tool of that table the current one, as its button does.

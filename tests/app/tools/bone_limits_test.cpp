@@ -8,8 +8,6 @@
 
 #include "engine/skeleton/skeleton.h"
 #include "tests/app/support/tool_test.h"
-#include "tests/engine/support/documents.h"
-#include "tests/support/project_paths.h"
 
 namespace {
 
@@ -22,17 +20,11 @@ class BoneLimits : public ToolTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        Start(SourcePath("tools/rigged_story.lua"));
-        ASSERT_TRUE(WaitFor([] { return Doc() && LayerNamed(*Doc(), "Arm"); }));
-        Doc()->SetShape(320, 180);
-        fRig = LayerNamed(*Doc(), "Rig");
-        fView = Window().GetMainLayer()->CurEditView();
-        ASSERT_NE(fView, nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartRiggedStory(fRig));
         M_Bone& lower = Lower();
         lower.fConstraints = true;
         lower.fMinConstraint = -kLimit;
         lower.fMaxConstraint = kLimit;
-        Doc()->SetSelLayer(fRig);
         Settle();
     }
 

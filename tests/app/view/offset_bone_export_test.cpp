@@ -6,10 +6,8 @@
 #include "gfx/image/qk_image_ops.h"
 #include "media/image/qk_image_io.h"
 #include "tests/app/support/movie_export_test.h"
-#include "tests/engine/support/documents.h"
 #include "tests/gfx/support/test_images.h"
 #include "tests/media/support/decoded_frame.h"
-#include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,15 +21,9 @@ class OffsetBoneExport : public MovieExportTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        Start(SourcePath("tools/rigged_story.lua"));
-        ASSERT_TRUE(WaitFor([] { return Doc() && LayerNamed(*Doc(), "Arm"); }));
-        Doc()->SetShape(320, 180);
-        fRig = LayerNamed(*Doc(), "Rig");
-        fView = Window().GetMainLayer()->CurEditView();
-        ASSERT_NE(fView, nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartRiggedStory(fRig));
         // The elbow bent by frame 20, as Manipulate Bones keys it.
         fRig->Skeleton()->GetBone(1)->fAnimAngle.SetValue(kFrame, 0.8f);
-        Doc()->SetSelLayer(fRig);
         Doc()->SetCurFrame(kFrame);
         Settle();
     }
