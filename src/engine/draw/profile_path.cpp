@@ -1,5 +1,7 @@
 #include "engine/draw/profile_path.h"
 
+#include <algorithm>
+
 #include "engine/mesh/m_curve.h"
 
 ProfilePath::ProfilePath(M_Curve* path, M_Curve* profile, int repetitions) : fPath(path) {
@@ -28,6 +30,18 @@ QK_Vector2 ProfilePath::DisplacementAt(float position) const {
     const QK_Vector2 tangent = fPath->GetPercentTangent(position);
     displacement.Rotate(std::atan2(tangent.y, tangent.x));
     return displacement;
+}
+
+float ProfilePath::Reach() const {
+    // The displacement turns with the path but keeps its length, so one repetition of the profile tells it.
+    constexpr int kSteps = 256;
+    float reach = 0;
+    for (int step = 0; fProfile && step <= kSteps; ++step) {
+        const float phase = float(step) / kSteps;
+        const QK_Vector2 onChord = {fProfileStart.x + fProfileSpan * phase, fProfileStart.y};
+        reach = std::max(reach, (fProfile->GetPercentLocation(phase) - onChord).Mag() * fScale);
+    }
+    return reach;
 }
 
 float ProfilePath::Length() const {

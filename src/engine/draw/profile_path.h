@@ -17,6 +17,8 @@ public:
     QK_Vector2 DisplacementAt(float position) const;
     /// An estimate for the whole of it, in drawing units.
     float Length() const;
+    /// How far from the path the profile takes it at most, in drawing units; 0 for the plain path.
+    float Reach() const;
 
 private:
     M_Curve* fPath;

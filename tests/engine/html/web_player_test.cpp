@@ -1695,6 +1695,42 @@ TEST(WebPlayerPictures, ArtTurnedIntoAModelIsPicturedWhole) {
     }
 }
 
+/// The picture of a line that follows a profile holds the whole wave: it covered the points of the line alone, so that
+/// the crests were cut off wherever the profile took the line beyond them.
+TEST(WebPlayerPictures, AProfiledLineIsPicturedWhole) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    VexoDoc doc;
+    SetUpPlainDoc(doc, files, "wave.plix", {255, 255, 255, 255});
+    auto& art = static_cast<MeshLayer&>(*NewLayer(doc, LT_VECTOR, "Wave"));
+    AddLine(art, {{-0.9f, 0}, {-0.3f, 0.05f}, {0.3f, -0.05f}, {0.9f, 0}}, 0.02f);
+    // The profile, a zigzag, lies in a layer of its own, as the Curve Profile tool lets it.
+    auto& holder = static_cast<MeshLayer&>(*NewLayer(doc, LT_VECTOR, "Zigzag"));
+    M_Curve& zigzag = AddCurveThrough(holder.fMesh, {{0, 5}, {0.25f, 5.4f}, {0.75f, 4.6f}, {1, 5}});
+    art.fMesh.GetCurve(0)->SetProfileCurve(&holder, &zigzag, &doc);
+    art.fMesh.GetCurve(0)->fProfileRepeat = 4;
+
+    ASSERT_TRUE(ExportSite(doc, files.Path("site")));
+    QK_BaseImage picture;
+    ASSERT_EQ(QK_ImageIo::LoadImage((files.Path("site") + "/images/vector1.png").c_str(), &picture), 0);
+    EXPECT_EQ(InkedBorder(picture), 0);  // 310 before
+    // The player shows the picture as tall as the wave is in the program's frame.
+    QK_BaseImage render;
+    ASSERT_EQ(RenderSingleFrameToImage(&doc, 1, &render, kWidth, false), 0);
+    const QK_BaseImage played = PlayedCanvas(files.Path("site"), files, 1);
+    const auto inkedRows = [](const QK_BaseImage& image) {
+        int rows = 0;
+        for (int y = 0; y < image.Height(); ++y) {
+            bool inked = false;
+            for (int x = 0; x < image.Width() && !inked; ++x)
+                inked = std::max({ColorAt(image, x, y).r, ColorAt(image, x, y).g, ColorAt(image, x, y).b}) < 128;
+            rows += inked;
+        }
+        return rows;
+    };
+    EXPECT_NEAR(inkedRows(played), inkedRows(render), 4);
+}
+
 /// A layer that a group's mask hides takes no clicks where it is hidden: a box masked by a picture on its left took
 /// them along its whole length, though it shows only over the picture. A panel was already so.
 TEST(WebPlayerPictures, ALayerTakesClicksOnlyWhereTheMaskOfItsGroupShowsIt) {

@@ -2,6 +2,7 @@
 
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/draw/profile_path.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/layer/vector/solid/solid_builders.h"
@@ -25,6 +26,16 @@ QK_BBox SeenFromTheFront(const QK_BBox& model) {
     return seen;
 }
 
+/// How far beyond its points a line that follows a profile reaches, at most, in the layer's units.
+float ProfileReach(M_Mesh& mesh, const LayerDirectory* layers) {
+    float reach = 0;
+    for (const auto& curve : mesh.Curves()) {
+        if (M_Curve* profile = curve->GetProfileCurve(layers))
+            reach = std::max(reach, ProfilePath(curve.get(), profile, curve->fProfileRepeat).Reach());
+    }
+    return reach;
+}
+
 }  // namespace
 
 void MeshLayer::Purge3DLayer() {
@@ -45,6 +56,11 @@ bool MeshLayer::IsModelCurrent(bool render) {
 
 QK_BBox MeshLayer::DrawnBounds(int docFrame) {
     QK_BBox bounds = Bounds(docFrame);
+    // A line that follows a profile waves out beyond the points it passes through.
+    if (const float reach = ProfileReach(fMesh, fDoc); reach > 0 && !bounds.IsEmpty()) {
+        bounds.fMin -= QK_Vector3(reach, reach, 0);
+        bounds.fMax += QK_Vector3(reach, reach, 0);
+    }
     if (f3DMode == VECTOR3D_NONE)
         return bounds;
     Update3D(true, nullptr);
