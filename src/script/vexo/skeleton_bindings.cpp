@@ -12,6 +12,7 @@ void BindBoneSettings(LuaClass<M_Bone>& bone) {
         .Method("IsLabelShowing", &M_Bone::IsLabelShowing)
         .Method("EnableArcSolver", &M_Bone::EnableArcSolver)
         .Method("IsArcSolverEnabled", &M_Bone::IsArcSolverEnabled)
+        .Method("ConstrainAngle", &M_Bone::ConstrainAngle)
         .Field("fSelected", &M_Bone::fSelected)
         .Field("fHidden", &M_Bone::fHidden)
         .Field("fShy", &M_Bone::fShy)

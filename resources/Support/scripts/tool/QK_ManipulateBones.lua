@@ -11,19 +11,6 @@ PV.Describe(QK_ManipulateBones, "Manipulate Bones",
 PV.BoneDragTool(QK_ManipulateBones, function(context) return context.frame == 0 end)
 PV.SwitchOnlyOptions(QK_ManipulateBones, "/Tools/Options/MoveBone=Move Bone", "move")
 
---- The angle, relative to its parent, that the bone's limits let it take, as the skeleton holds it at every frame: a
---- key past them would show as the limit and yet bend the frames before it all the way to that key.
-local function WithinLimits(bone, angle)
-    if not bone.fConstraints then
-        return angle
-    end
-    local rest = bone.fAnimAngle:GetValue(0)
-    if angle < rest + bone.fMinConstraint then
-        return rest + bone.fMinConstraint
-    end
-    return math.min(angle, rest + bone.fMaxConstraint)
-end
-
 function QK_ManipulateBones:OnMouseDown(context, event)
     local trial = context.frame == 0
     local bones, bone = PV.BeginBoneDrag(self, context, event.pt, trial)
@@ -56,9 +43,11 @@ function QK_ManipulateBones:OnMouseMoved(context, event)
         local turn = wanted - PV.BoneWorldAngle(bone)
         turn = math.atan2(math.sin(turn), math.cos(turn))
         if self.trial then
-            bone.fAngle = WithinLimits(bone, bone.fAngle + turn)
+            bone.fAngle = bone:ConstrainAngle(bone.fAngle + turn)
         else
-            bone.fAnimAngle:SetValue(frame, WithinLimits(bone, bone.fAnimAngle:GetValue(frame) + turn))
+            -- Within the bone's limits, as the skeleton holds it at every frame: a key past them would show as the
+            -- limit and yet bend the frames before it all the way to that key.
+            bone.fAnimAngle:SetValue(frame, bone:ConstrainAngle(bone.fAnimAngle:GetValue(frame) + turn))
         end
     end
     PV.BonesChanged(context, bones, self.trial)
