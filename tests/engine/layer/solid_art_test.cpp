@@ -153,6 +153,40 @@ TEST_F(SolidArt, CellsOfTheCapsLeaveNoEdgeOpenThatTheWholeCutDoesNot) {
     EXPECT_EQ(openEdges(ring(20)), openEdges(ring(1)));
 }
 
+// A ring of two contours, as a letter O. Its points lie nearer one another than the ends of two edges need to meet,
+// and the hole's contour was chained from each edge to the one beyond its neighbour, back and forth: the caps lost a
+// quarter of their triangles, and the model was open wherever they were missing.
+TEST_F(SolidArt, TheCapsOfARingOfFinelySpacedPointsCloseItsWalls) {
+    for (const int points : {64, 3000}) {
+        for (const float curvature : {PEAKED, SMOOTH}) {
+            SCOPED_TRACE(testing::Message() << points << " points a contour, curvature " << curvature);
+            MeshLayer& layer = fScene.AddLayer();
+            auto shape = std::make_unique<M_Shape>(0);
+            shape->fHasFill = true;
+            for (const float radius : {0.6f, -0.37f}) {  // The hole runs the other way round.
+                std::vector<QK_Vector2> ring;
+                for (int k = 0; k < points; ++k) {
+                    const float turn = kTwoPiF * float(k) / float(points);
+                    ring.emplace_back(-0.37f + radius * std::cos(turn), 0.33f + std::abs(radius) * std::sin(turn));
+                }
+                M_Curve& curve = AddCurveThrough(layer.fMesh, ring, true);
+                for (int position = 0; position < curve.GetNumPoints(); ++position)
+                    curve.SetCurvature(position, curvature, 0);
+                for (int segment = 0; segment < curve.GetNumSegments(); ++segment)
+                    shape->AddEdge(layer.fMesh.GetCurveID(&curve), segment);
+            }
+            layer.fMesh.AddShape(std::move(shape))->f3DThickness.SetValue(0, 0.05f);
+            M_Mesh3D& model = Build(layer, VECTOR3D_EXTRUDE, true);
+            int walls = 0;
+            for (int index = 0; index < model.CountFaces(); ++index)
+                walls += model.Face(index)->groupTag == kExtrudedSideGroup;
+            EXPECT_EQ(model.CountPoints(), 2 * walls);
+            EXPECT_EQ(model.CountFaces(), 3 * walls) << "a ring's caps have a triangle for each point, front and back";
+            EXPECT_EQ(CountOpenEdges(model), 0);
+        }
+    }
+}
+
 TEST_F(SolidArt, AnOpenLineBecomesAWallToItsEnd) {
     AddLine(fLayer, {{0, 0}, {0.5f, 0}}, 0.01f);
     M_Mesh3D& model = Build(VECTOR3D_EXTRUDE, false);

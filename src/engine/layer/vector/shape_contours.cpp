@@ -1,7 +1,10 @@
 #include "engine/layer/vector/shape_contours.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <ranges>
+#include <unordered_map>
 
 #include "base/util/in_reverse.h"
 #include "engine/mesh/m_shape.h"
@@ -40,21 +43,90 @@ void OrderOpenCurves(Edges& edges) {
     }
 }
 
-void Chain(Edges& edges) {
-    for (auto edge = edges.begin(); edge != edges.end(); ++edge) {
-        edge->startsContour = edge == edges.begin() || !Meet(edge->points.front(), edge[-1].points.back());
-        const QK_Vector2 end = edge->points.back();
-        const auto next = std::find_if(edge + 1, edges.end(), [end](const ShapeEdgeRecord& other) {
-            return Meet(other.points.front(), end) || Meet(other.points.back(), end);
-        });
-        if (next == edges.end())
-            continue;
-        if (!Meet(next->points.front(), end)) {
-            std::ranges::reverse(next->points);
-            next->reversed = !next->reversed;
+/// The edges not yet chained, in their order in the list, and where their ends lie exactly.
+class Unchained {
+public:
+    explicit Unchained(const Edges& edges) : fEdges(edges), fUsed(edges.size(), false) {
+        for (size_t index = 0; index < edges.size(); ++index) {
+            for (const bool back : {false, true})
+                fAt[KeyOf(End(index, back))].push_back({index, back});
         }
-        std::rotate(edge + 1, next, next + 1);
     }
+
+    void Take(size_t index) { fUsed[index] = true; }
+
+    /// The first edge in the list with an end at `place`, or failing that, with an end that meets it; SIZE_MAX when
+    /// none. An end exactly at the place comes first: points along a fine outline lie nearer one another than ends
+    /// meet within, and the nearest neighbour but one would otherwise be taken for the next.
+    std::pair<size_t, bool> Next(QK_Vector2 place) {
+        std::pair<size_t, bool> found{SIZE_MAX, false};
+        if (const auto at = fAt.find(KeyOf(place)); at != fAt.end()) {
+            for (const auto& [index, back] : at->second) {
+                if (!fUsed[index] && index < found.first && End(index, back) == place)
+                    found = {index, back};
+            }
+        }
+        if (found.first != SIZE_MAX)
+            return found;
+        for (; fFirstFree < fEdges.size() && fUsed[fFirstFree]; ++fFirstFree) {
+        }
+        for (size_t index = fFirstFree; index < fEdges.size(); ++index) {
+            if (!fUsed[index] && (Meet(End(index, false), place) || Meet(End(index, true), place)))
+                return {index, !Meet(End(index, false), place)};
+        }
+        return found;
+    }
+
+    /// The first edge in the list not yet chained.
+    size_t First() {
+        for (; fFirstFree < fEdges.size() && fUsed[fFirstFree]; ++fFirstFree) {
+        }
+        return fFirstFree;
+    }
+
+private:
+    QK_Vector2 End(size_t index, bool back) const {
+        return back ? fEdges[index].points.back() : fEdges[index].points.front();
+    }
+
+    /// Zero has one key whatever its sign, as the two compare equal.
+    static std::pair<uint32_t, uint32_t> KeyOf(QK_Vector2 place) {
+        return {std::bit_cast<uint32_t>(place.x + 0.0f), std::bit_cast<uint32_t>(place.y + 0.0f)};
+    }
+    struct KeyHash {
+        size_t operator()(const std::pair<uint32_t, uint32_t>& key) const {
+            return size_t((uint64_t(key.first) << 32 | key.second) * 0x9E3779B97F4A7C15u);
+        }
+    };
+
+    const Edges& fEdges;
+    std::vector<bool> fUsed;
+    size_t fFirstFree = 0;
+    std::unordered_map<std::pair<uint32_t, uint32_t>, std::vector<std::pair<size_t, bool>>, KeyHash> fAt;
+};
+
+/// Orders the edges into runs, each edge followed by the first later one that starts or ends where it ends, turned
+/// round as need be; an edge that none follows is followed by the first one left, which starts a new contour.
+void Chain(Edges& edges) {
+    Unchained unchained(edges);
+    Edges chained;
+    chained.reserve(edges.size());
+    for (size_t next = unchained.First(); next < edges.size();) {
+        unchained.Take(next);
+        ShapeEdgeRecord& edge = chained.emplace_back(std::move(edges[next]));
+        edge.startsContour = chained.size() == 1 || !Meet(edge.points.front(), chained.end()[-2].points.back());
+        const auto [following, atBack] = unchained.Next(edge.points.back());
+        if (following == SIZE_MAX) {
+            next = unchained.First();
+            continue;
+        }
+        if (atBack) {
+            std::ranges::reverse(edges[following].points);
+            edges[following].reversed = !edges[following].reversed;
+        }
+        next = following;
+    }
+    edges = std::move(chained);
 }
 
 }  // namespace
