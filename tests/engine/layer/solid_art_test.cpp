@@ -153,29 +153,44 @@ TEST_F(SolidArt, CellsOfTheCapsLeaveNoEdgeOpenThatTheWholeCutDoesNot) {
     EXPECT_EQ(openEdges(ring(20)), openEdges(ring(1)));
 }
 
-// A ring of two contours, as a letter O. Its points lie nearer one another than the ends of two edges need to meet,
-// and the hole's contour was chained from each edge to the one beyond its neighbour, back and forth: the caps lost a
-// quarter of their triangles, and the model was open wherever they were missing.
+namespace {
+
+/// A filled ring of two contours of `points` each, as a letter O, with a line too thin to show but where edges of its
+/// model are drawn.
+M_Shape& AddRing(MeshLayer& layer, int points, float curvature) {
+    auto shape = std::make_unique<M_Shape>(0);
+    shape->fHasFill = true;
+    for (const float radius : {0.6f, -0.37f}) {  // The hole runs the other way round.
+        std::vector<QK_Vector2> ring;
+        for (int k = 0; k < points; ++k) {
+            const float turn = kTwoPiF * float(k) / float(points);
+            ring.emplace_back(-0.37f + radius * std::cos(turn), 0.33f + std::abs(radius) * std::sin(turn));
+        }
+        M_Curve& curve = AddCurveThrough(layer.fMesh, ring, true);
+        for (int position = 0; position < curve.GetNumPoints(); ++position)
+            curve.SetCurvature(position, curvature, 0);
+        for (int segment = 0; segment < curve.GetNumSegments(); ++segment)
+            shape->AddEdge(layer.fMesh.GetCurveID(&curve), segment);
+    }
+    shape->fMyStyle.fFillCol.SetValue(0, kRed);
+    shape->fMyStyle.fLineCol.SetValue(0, rgb_color{0, 0, 0, 255});
+    shape->fMyStyle.fLineWidth = 0.0001f;
+    M_Shape& added = *layer.fMesh.AddShape(std::move(shape));
+    added.f3DThickness.SetValue(0, 0.05f);
+    return added;
+}
+
+}  // namespace
+
+// The ring's points lie nearer one another than the ends of two edges need to meet, and the hole's contour was
+// chained from each edge to the one beyond its neighbour, back and forth: the caps lost a quarter of their triangles,
+// and the model was open wherever they were missing.
 TEST_F(SolidArt, TheCapsOfARingOfFinelySpacedPointsCloseItsWalls) {
     for (const int points : {64, 3000}) {
         for (const float curvature : {PEAKED, SMOOTH}) {
             SCOPED_TRACE(testing::Message() << points << " points a contour, curvature " << curvature);
             MeshLayer& layer = fScene.AddLayer();
-            auto shape = std::make_unique<M_Shape>(0);
-            shape->fHasFill = true;
-            for (const float radius : {0.6f, -0.37f}) {  // The hole runs the other way round.
-                std::vector<QK_Vector2> ring;
-                for (int k = 0; k < points; ++k) {
-                    const float turn = kTwoPiF * float(k) / float(points);
-                    ring.emplace_back(-0.37f + radius * std::cos(turn), 0.33f + std::abs(radius) * std::sin(turn));
-                }
-                M_Curve& curve = AddCurveThrough(layer.fMesh, ring, true);
-                for (int position = 0; position < curve.GetNumPoints(); ++position)
-                    curve.SetCurvature(position, curvature, 0);
-                for (int segment = 0; segment < curve.GetNumSegments(); ++segment)
-                    shape->AddEdge(layer.fMesh.GetCurveID(&curve), segment);
-            }
-            layer.fMesh.AddShape(std::move(shape))->f3DThickness.SetValue(0, 0.05f);
+            AddRing(layer, points, curvature);
             M_Mesh3D& model = Build(layer, VECTOR3D_EXTRUDE, true);
             int walls = 0;
             for (int index = 0; index < model.CountFaces(); ++index)
@@ -185,6 +200,53 @@ TEST_F(SolidArt, TheCapsOfARingOfFinelySpacedPointsCloseItsWalls) {
             EXPECT_EQ(CountOpenEdges(model), 0);
         }
     }
+}
+
+// The cutter joins the hole to the rim with slivers between points almost in line. Turned towards the camera, a
+// sliver seemed on the screen to face away, and its long sides drew as a dark line from the rim to the hole. The caps
+// show no line but near their borders.
+TEST_F(SolidArt, TheCapsOfATurnedRingShowNoLineAcrossThem) {
+    VectorScene scene(1280, 720);
+    scene.fDoc.fCameraTrack.SetValue(0, QK_Vector3(-0.35f, 0.43f, VexoDoc::kDefaultCameraZ));
+    scene.fDoc.fCameraZoom.SetValue(0, 3.425197f);
+    MeshLayer& layer = scene.AddLayer();
+    AddRing(layer, 3000, SMOOTH);
+    layer.f3DMode = VECTOR3D_EXTRUDE;
+    layer.fRotationX.SetValue(0, 0.5f);
+    const auto dark = [](Pixel32 pixel) { return pixel.r < 96 && pixel.g < 96 && pixel.b < 96; };
+    const auto cap = [](Pixel32 pixel) { return pixel.r > 150 && pixel.g < 96 && pixel.b < 96; };
+    layer.f3DOptions.fSilhouetteEdges = layer.f3DOptions.fCreaseEdges = false;
+    const QK_BaseImage& bare = scene.Render();
+    std::vector<bool> covered;  // By the caps, row by row.
+    for (int y = 0; y < bare.Height(); ++y) {
+        for (int x = 0; x < bare.Width(); ++x)
+            covered.push_back(cap(bare.Row32(y)[x]));
+    }
+    layer.f3DOptions.fSilhouetteEdges = layer.f3DOptions.fCreaseEdges = true;
+    layer.Purge3DLayer();
+    const QK_BaseImage& shown = scene.Render();
+    // The caps' pixels farther than a few from any other, by a square's width, first along rows and then columns.
+    constexpr int kReach = 6;
+    const int width = shown.Width(), height = shown.Height();
+    const auto erode = [&](const std::vector<bool>& from, int step, int count) {
+        std::vector<bool> kept(from.size(), false);
+        for (int at = 0; at < int(from.size()); ++at) {
+            const int along = step == 1 ? at % width : at / width;
+            bool all = along >= kReach && along + kReach < count;
+            for (int k = -kReach; all && k <= kReach; ++k)
+                all = from[size_t(at + k * step)];
+            kept[size_t(at)] = all;
+        }
+        return kept;
+    };
+    const std::vector<bool> inside = erode(erode(covered, 1, width), width, height);
+    int across = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            across += inside[size_t(y * width + x)] && dark(shown.Row32(y)[x]);
+    }
+    EXPECT_GT(scene.CountInked(), 100000);
+    EXPECT_EQ(across, 0);
 }
 
 TEST_F(SolidArt, AnOpenLineBecomesAWallToItsEnd) {

@@ -164,7 +164,11 @@ std::optional<ModelPainter::Pen> ModelPainter::PenFor(const M_Edge3D& edge) cons
     const auto wantsBorder = [this](const M_Face3D& face) {
         return face.matID > 0 && MaterialOf(face) && MaterialOf(face)->drawEdges;
     };
-    const bool silhouette = fOptions.fSilhouetteEdges && first.viewNormal.z * second.viewNormal.z < 0;
+    // Faces in one plane turn the same side to the camera. A sliver that a cap's cutter leaves between points almost in
+    // line is narrower on the screen than a float's last bit there, and seemed to turn the other way: its long sides
+    // drew as lines across the cap.
+    const bool coplanar = first.normal == second.normal && first.normal != QK_Vector3();
+    const bool silhouette = fOptions.fSilhouetteEdges && !coplanar && first.viewNormal.z * second.viewNormal.z < 0;
     const bool border =
         fOptions.fMaterialEdges && first.matID != second.matID && (wantsBorder(first) || wantsBorder(second));
     // A face without area, as where a lathed curve meets its axis, has no normal and makes no crease.
