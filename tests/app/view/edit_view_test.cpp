@@ -1228,6 +1228,15 @@ TEST_F(EditViewTest, APictureMasksOnlyWithItsOpaquePart) {
 
 namespace {
 
+/// The view's and the export's red and blue at a share of the width along the middle row agree within 8 levels.
+void ExpectMiddleRowAlike(const QK_BaseImage& seen, const QK_BaseImage& exported, float at, const std::string& name) {
+    const int x = int(float(seen.Width()) * at);
+    const Pixel32 inView = seen.Row32(seen.Height() / 2)[x];
+    const Pixel32 inExport = exported.Row32(exported.Height() / 2)[x];
+    EXPECT_NEAR(inView.b, inExport.b, 8) << name << " at " << at;
+    EXPECT_NEAR(inView.r, inExport.r, 8) << name << " at " << at;
+}
+
 /// What makes the mask in ArtAtPartOpacityMasksWhereTheExportMasksMostly.
 enum class MaskArt { kPicture, kFill, kLine, kText, kFillInGroup, kMovie };
 
@@ -1341,6 +1350,48 @@ TEST_F(EditViewTest, ArtAtPartOpacityMasksWhereTheExportMasksMostly) {
     }
 }
 
+/// Art fainter than half that makes the mask of a masked group, seen or unseen, shows what the group masks in either
+/// renderer as faintly as the export does, across the art and beside it: the view's one-bit mask stayed shut under it
+/// and showed none of it. The group's own opacity fades the art and what it masks alike.
+TEST_F(EditViewTest, FaintArtThatMakesAGroupsMaskShowsWhatItMasksAsTheExportDoes) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
+    for (const MaskArt art : {MaskArt::kPicture, MaskArt::kFill, MaskArt::kText, MaskArt::kFillInGroup}) {
+        auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
+        group->SetGroupMask(GROUP_MASK_HIDE_ALL);
+        VexoLayer* maker = AddMaskArt(*fDoc, files, group, art, width);
+        AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, group)->SetMaskingMode(MM_MASKED);
+        const struct {
+            int fMode;
+            float fOpacity, fGroupOpacity;
+        } looks[] = {{MM_ADD_MASK, 0.3f, 1}, {MM_ADD_MASK_INVIS, 0.3f, 1}, {MM_ADD_MASK_INVIS, 0.45f, 0.6f}};
+        for (const auto& look : looks) {
+            maker->SetMaskingMode(look.fMode);
+            maker->fAlpha.SetValue(0, look.fOpacity);
+            group->fAlpha.SetValue(0, look.fGroupOpacity);
+            fDoc->Refresh();
+            for (const bool openGL : {false, true}) {
+                // Shapes make the view draw in software, and text in a faint group is drawn as shapes.
+                const bool drawnAsPicture =
+                    art == MaskArt::kPicture || (art == MaskArt::kText && look.fGroupOpacity == 1);
+                if (openGL && !drawnAsPicture)
+                    continue;
+                const std::string name = "edit_view_faint_group_mask_" + std::to_string(int(art)) + "_" +
+                                         std::to_string(look.fMode) + "_" + std::to_string(look.fOpacity) + "_" +
+                                         std::to_string(look.fGroupOpacity) + (openGL ? "_gl" : "_software");
+                QK_BaseImage seen;
+                QK_BaseImage exported;
+                ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
+                // Beside the art, and over it.
+                for (const float at : {0.4f, 0.62f, 0.7f})
+                    ExpectMiddleRowAlike(seen, exported, at, name);
+            }
+        }
+        group->SetVisible(false);
+    }
+}
+
 /// A panel's shape at part opacity masks what the panel holds in either renderer where its opacity is at least half,
 /// as the export shows that more than half: the OpenGL view wrote the stencil under the whole shape at any opacity, as
 /// the software view wrote its mask.
@@ -1368,19 +1419,6 @@ TEST_F(EditViewTest, APanelsShapeAtPartOpacityMasksWhereTheExportMasksMostly) {
         EXPECT_EQ(inRenderers[0], inRenderers[1]) << opacity;
     }
 }
-
-namespace {
-
-/// The view's and the export's red and blue at a share of the width along the middle row agree within 8 levels.
-void ExpectMiddleRowAlike(const QK_BaseImage& seen, const QK_BaseImage& exported, float at, const std::string& name) {
-    const int x = int(float(seen.Width()) * at);
-    const Pixel32 inView = seen.Row32(seen.Height() / 2)[x];
-    const Pixel32 inExport = exported.Row32(exported.Height() / 2)[x];
-    EXPECT_NEAR(inView.b, inExport.b, 8) << name << " at " << at;
-    EXPECT_NEAR(inView.r, inExport.r, 8) << name << " at " << at;
-}
-
-}  // namespace
 
 /// What a panel holds shows in either renderer at the opacity of the panel's shape, as the export shows it, where the
 /// shape is under half opaque by its layer's opacity or by its fill's alpha: the view's one-bit mask stayed shut
@@ -1422,9 +1460,10 @@ TEST_F(EditViewTest, APanelUnderHalfOpaqueShowsWhatItHoldsAsTheExportDoes) {
 
 /// A panel whose shape layer holds a second shape shows what it holds under that shape in either renderer, as the
 /// export does: the view drew the second shape's fill again on top with the border and covered the panel's contents,
-/// and where the first shape is faint it laid all of them on at the first shape's opacity. Where the shapes mask at
-/// different opacities, one of them at half or more, the view's one-bit mask shows what lies under that one whole, as
-/// the export does, and leaves the faint one shut.
+/// and where the first shape is faint it laid all of them on at the first shape's opacity. Where one of the shapes is
+/// fainter than half, what the panel holds shows through each shape's own coverage, summed where they overlap, as the
+/// export's mask takes them: the view showed it fainter where two faint shapes overlap, and left a faint shape beside
+/// an opaque one shut.
 TEST_F(EditViewTest, APanelShowsWhatItHoldsUnderEachShapeOfItsShapeLayer) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
@@ -1446,13 +1485,12 @@ TEST_F(EditViewTest, APanelShowsWhatItHoldsUnderEachShapeOfItsShapeLayer) {
     const struct {
         uint8_t fFirstAlpha, fSecondAlpha;
         bool fSecondHidden;
-    } looks[] = {{255, 255, false}, {60, 255, false}, {60, 60, false}, {60, 0, false}, {60, 255, true}};
+    } looks[] = {{255, 255, false}, {60, 255, false}, {200, 60, false},
+                 {60, 60, false},   {60, 0, false},   {60, 255, true}};
     for (const auto& look : looks) {
         style.fFillCol.SetValue(0, rgb_color{fill.r, fill.g, fill.b, look.fFirstAlpha});
         second.fMyStyle.fFillCol.SetValue(0, rgb_color{192, 192, 192, look.fSecondAlpha});
         second.fHidden = look.fSecondHidden;
-        const bool secondMasks = look.fSecondAlpha > 0;
-        const bool secondMasksInView = secondMasks && !look.fSecondHidden;
         fDoc->Refresh();
         for (const bool openGL : {false, true}) {
             const std::string name = "edit_view_two_shape_panel_" + std::to_string(look.fFirstAlpha) + "_" +
@@ -1461,11 +1499,9 @@ TEST_F(EditViewTest, APanelShowsWhatItHoldsUnderEachShapeOfItsShapeLayer) {
             QK_BaseImage seen;
             QK_BaseImage exported;
             ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
-            // Under the first shape alone, and under both. Where two faint shapes overlap, the export's mask is more
-            // open than either, and the view lays what the panel holds on at one shape's opacity.
+            // Under the first shape alone, and under both, where the export's mask is more open than either.
             for (const float at : {0.3f, 0.64f}) {
-                if ((at < 0.5f && secondMasksInView && look.fFirstAlpha != look.fSecondAlpha) ||
-                    (at > 0.5f && (look.fSecondHidden || (secondMasks && look.fSecondAlpha < 128))))
+                if (at > 0.5f && look.fSecondHidden)
                     continue;
                 ExpectMiddleRowAlike(seen, exported, at, name);
             }

@@ -8,6 +8,7 @@
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/base/picture_rect.h"
 #include "gfx/gl/qk_texture_ref.h"
+#include "gfx/image/alpha_math.h"
 #include "gfx/image/qk_image_ops.h"
 #include "gfx/raster/qk_poly.h"
 
@@ -80,6 +81,29 @@ ViewPicture::~ViewPicture() {
     // Transparent again for the next picture, at the cost of what was drawn.
     fKept->fGraphics->ClearTouchedRect({0, 0, 0, 0});
     fKept->fInUse = false;
+}
+
+void ViewPicture::LayOnWithin(ViewPicture& coverage) {
+    if (!IsValid() || !coverage.IsValid())
+        return;
+    coverage.fKept->fGraphics->EndDraw();
+    XGraphics& g = *fKept->fGraphics;
+    g.EndDraw();
+    std::optional<QK_Rect> drawn = g.TouchedRect();
+    if (!drawn)
+        return;
+    *drawn = drawn->Intersection(g.Image()->Bounds());
+    // Both hold premultiplied colours, so scaling all four bytes keeps the colours. The coverage is clear wherever
+    // nothing was drawn on it, and both pictures are of the view's size.
+    const QK_image* pixels = fKept->fPixels.Image();
+    const QK_image* levels = coverage.fKept->fPixels.Image();
+    for (int y = drawn->top; y <= drawn->bottom; ++y) {
+        Pixel32* row = pixels->Row32(y);
+        const Pixel32* level = levels->Row32(y);
+        for (int x = drawn->left; x <= drawn->right; ++x)
+            row[x] = Pixel32::FromWord(MulAlphaWord(level[x].a, row[x].Word()));
+    }
+    LayOn(1);
 }
 
 bool ViewPicture::IsValid() const {

@@ -23,6 +23,9 @@ public:
     XGraphics& Graphics();
     /// Lays what was drawn on the view, through the view's draw mode, its colours' alphas scaled by `opacity`.
     void LayOn(float opacity);
+    /// Lays what was drawn on the view as LayOn(1) does, each pixel's share of it first scaled by the coverage
+    /// (alpha) of `coverage` at the same place, as the output's mask of levels takes what it masks.
+    void LayOnWithin(ViewPicture& coverage);
 
     /// One of the thread's kept pictures; in use while a ViewPicture holds it.
     struct Kept;

@@ -22,77 +22,147 @@
 
 namespace {
 
-/// The opacity at which the output's mask takes a panel's shape, where that is under half: the view's one-bit mask
-/// stays shut under it, where the output's shows what the panel holds that faintly. 1 otherwise.
-float FaintMaskOf(const GroupLayer& panel, const LayerDrawCall& call) {
-    constexpr uint8_t kHalfAlpha = 128;  // Of 255: the least that the view's mask takes.
-    const int type = call.fMode->fType;
-    constexpr int kNeeded = LDQ_MASKING | LDQ_TRANSPARENCY;
-    if (panel.CountLayers() < 2 || call.IsOverlay() || call.fMode->IsOnionSkin() || type == kDrawNothing ||
-        type == kDrawForPicking || call.fGraphics->PixelBits() != 32 || panel.GetGroupMask() != GROUP_MASK_HIDE_ALL ||
-        (panel.EffectiveQualityFlags(call.fOptions) & kNeeded) != kNeeded)
-        return 1;
-    const VexoLayer& shapeLayer = *panel.LayerByDepth(0);
-    const M_Mesh* mesh = shapeLayer.VectorMesh();
-    if (!mesh || mesh->GetNumShapes() == 0 || !mesh->GetShape(0)->fHasFill || shapeLayer.MaskingMode() != MM_ADD_MASK)
-        return 1;
-    // Every filled shape of the layer masks, but for a hidden one or one filled clear, which add nothing to the
-    // mask. The picture is laid on at one opacity, so that road serves only when they all mask alike; where one masks
-    // at half or more, the one-bit mask shows all beneath it whole.
-    std::optional<uint8_t> fillAlpha;
-    for (int i = 0; i < mesh->GetNumShapes(); ++i) {
-        M_Shape& shape = *mesh->GetShape(i);
-        if (!shape.fHasFill || shape.fHidden)
-            continue;
-        const uint8_t alpha = StyleThatDefines(shape, &M_Style::fDefineFillCol).fFillCol.value.a;
-        if (alpha == 0)
-            continue;
-        if (fillAlpha && *fillAlpha != alpha)
-            return 1;
-        fillAlpha = alpha;
-    }
-    if (!fillAlpha)
-        return 1;
-    const float opacity = std::clamp(OpacityInMask(shapeLayer), 0.0f, 1.0f);
-    if (*fillAlpha == 0 || opacity == 0 || MulAlpha(*fillAlpha, RoundToByte(opacity * 255)) >= kHalfAlpha)
-        return 1;
-    return float(*fillAlpha) / 255 * opacity;
+constexpr uint8_t kHalfAlpha = 128;  // Of 255: the least that the view's one-bit mask takes.
+
+/// Whether a part of `alpha` is seen in the output's mask at `level` (of 255), but fainter than the view's mask takes.
+bool IsFaint(uint8_t alpha, uint8_t level) {
+    return alpha > 0 && level > 0 && MulAlpha(alpha, level) < kHalfAlpha;
 }
 
-/// Draws what a faint panel holds into a picture of its own, masked by the panel's shape wherever it covers, and lays
-/// it down at the shape's opacity, as the output shows it through its mask. False, having drawn nothing, when there
-/// was no memory for the picture.
-bool DrawHeldApart(const GroupLayer& panel, const LayerDrawCall& call, float opacity) {
-    ViewPicture picture(*call.fGraphics);
-    if (!picture.IsValid())
-        return false;
-    {
-        LayerDrawCall apart = call;
-        apart.fGraphics = &picture.Graphics();
-        const GroupMaskScope mask(apart, panel);
-        VexoLayer& shape = *panel.LayerByDepth(0);
-        {
-            const MaskedWholeBy whole(shape);
-            shape.SetMaskingMode(MM_ADD_MASK_INVIS);
-            const ScopeGuard seen([&shape] { shape.SetMaskingMode(MM_ADD_MASK); });
-            apart.DrawChild(shape);
-        }
-        for (int i = 1; i < panel.CountLayers(); ++i)
-            apart.DrawChild(*panel.LayerByDepth(i));
+/// Whether art that makes a mask makes it somewhere fainter than half, where the view's one-bit mask stays shut and
+/// the output's shows what it masks faintly: a filled shape of a vector layer, or with `lines` a line, by its colour's
+/// alpha and the layer's opacity; any other layer by its opacity.
+bool MasksFaintly(const VexoLayer& art, bool lines) {
+    const uint8_t level = RoundToByte(std::clamp(OpacityInMask(art), 0.0f, 1.0f) * 255);
+    const M_Mesh* mesh = art.VectorMesh();
+    if (!mesh)
+        return IsFaint(255, level);
+    for (int i = 0; i < mesh->GetNumShapes(); ++i) {
+        const M_Shape& shape = *mesh->GetShape(i);
+        if (shape.fHidden)
+            continue;
+        if (shape.fHasFill && IsFaint(StyleThatDefines(shape, &M_Style::fDefineFillCol).fFillCol.value.a, level))
+            return true;
+        if (lines && shape.fHasOutline &&
+            IsFaint(StyleThatDefines(shape, &M_Style::fDefineLineCol).fLineCol.value.a, level))
+            return true;
     }
-    // The panel's own level is shut where the picture shows; those around it still hold.
-    const unsigned mode = call.fGraphics->DrawMode();
-    call.fGraphics->SetDrawMode(kDrawOuterMasked);
-    picture.LayOn(opacity);
-    call.fGraphics->SetDrawMode(mode);
+    return false;
+}
+
+/// The art that makes the mask of a hide-all group, a panel's shape among them, where the view can show what it masks
+/// through the art's own coverage, pixel by pixel, as the output's mask of levels does, and where the view's one-bit
+/// mask would show less: the first layer adds to the mask, some of it fainter than half, and each layer after it is
+/// masked or not masked. Null otherwise, and then the one-bit mask serves.
+VexoLayer* FaintMaskArtOf(const GroupLayer& group, bool isPanel, const LayerDrawCall& call) {
+    const int type = call.fMode->fType;
+    constexpr int kNeeded = LDQ_MASKING | LDQ_TRANSPARENCY;
+    if (group.CountLayers() < 2 || call.IsOverlay() || call.fMode->IsOnionSkin() || type == kDrawNothing ||
+        type == kDrawForPicking || call.fGraphics->PixelBits() != 32 || group.GetGroupMask() != GROUP_MASK_HIDE_ALL ||
+        (group.EffectiveQualityFlags(call.fOptions) & kNeeded) != kNeeded)
+        return nullptr;
+    VexoLayer* art = group.LayerByDepth(0);
+    const int mode = art->MaskingMode();
+    if (isPanel) {
+        // A panel's shape without a fill masks unseen, with one given for the purpose: the one-bit road serves it.
+        const M_Mesh* mesh = art->VectorMesh();
+        if (!mesh || mesh->GetNumShapes() == 0 || !mesh->GetShape(0)->fHasFill || mode != MM_ADD_MASK)
+            return nullptr;
+    } else if (mode != MM_ADD_MASK && mode != MM_ADD_MASK_INVIS) {
+        return nullptr;
+    }
+    for (int i = 1; i < group.CountLayers(); ++i) {
+        const int later = group.LayerByDepth(i)->MaskingMode();
+        if (later != MM_MASKED && later != MM_NOTMASKED)
+            return nullptr;
+    }
+    // A panel's border comes again on top, over where its faint line would show what the panel holds.
+    return art->IsFullyVisible(call.fDoc, false, false, -1) && MasksFaintly(*art, !isPanel) ? art : nullptr;
+}
+
+/// While it lives, what is drawn asks nothing of the view's renderer: it goes into a picture drawn in software, which
+/// either renderer lays on, so that what OpenGL cannot show does not turn the view's OpenGL off.
+class SoftwareDrawn {
+public:
+    SoftwareDrawn() = default;
+    ~SoftwareDrawn() { VexoGlobals::OpenGLDrawingFailed = fFailed; }
+    SoftwareDrawn(const SoftwareDrawn&) = delete;
+    SoftwareDrawn& operator=(const SoftwareDrawn&) = delete;
+
+private:
+    const bool fFailed = VexoGlobals::OpenGLDrawingFailed;
+};
+
+/// Draws the art that makes a group's mask into a picture of its own, seen and as it is, whose alpha is then the
+/// mask's coverage, as the output takes it. What holds the group gives it no opacity there, as none reaches the mask.
+/// False, having drawn nothing, when there was no memory for the picture.
+bool DrawCoverage(ViewPicture& coverage, const GroupLayer& group, const LayerDrawCall& call, VexoLayer& art) {
+    if (!coverage.IsValid())
+        return false;
+    VexoLayerDrawMode mode = *call.fMode;
+    mode.fType = kDrawBelowCurrent;  // Not highlighted as selected, nor greyed as other layers are.
+    LayerDrawCall apart = call;
+    apart.fGraphics = &coverage.Graphics();
+    apart.fMode = &mode;
+    apart.fCurrent = nullptr;
+    const OpacityTakenBy taken(group);
+    const SoftwareDrawn drawn;
+    const int maskingMode = art.MaskingMode();
+    art.SetMaskingMode(MM_NOTMASKED);
+    const ScopeGuard restored([&art, maskingMode] { art.SetMaskingMode(maskingMode); });
+    apart.DrawChild(art);
+    return true;
+}
+
+/// Draws the layers after a group's mask art, which the view has drawn, through the art's coverage: each run of
+/// masked layers into a picture of its own, open everywhere, scaled pixel by pixel by that coverage and laid on, the
+/// layers not masked straight between them. The group's own level of the mask is shut where the pictures show; those
+/// around it still hold. False, having drawn nothing, when there was no memory for the pictures.
+bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, VexoLayer& art) {
+    ViewPicture coverage(*call.fGraphics);
+    if (!DrawCoverage(coverage, group, call, art))
+        return false;
+    std::optional<ViewPicture> masked;
+    LayerDrawCall apart = call;
+    const auto layOn = [&] {
+        if (!masked)
+            return;
+        apart.fGraphics->PopMask();
+        const unsigned mode = call.fGraphics->DrawMode();
+        call.fGraphics->SetDrawMode(kDrawOuterMasked);
+        masked->LayOnWithin(coverage);
+        call.fGraphics->SetDrawMode(mode);
+        masked.reset();
+    };
+    for (int i = 1; i < group.CountLayers(); ++i) {
+        VexoLayer& child = *group.LayerByDepth(i);
+        if (child.MaskingMode() != MM_MASKED) {
+            layOn();
+            call.DrawChild(child);
+            continue;
+        }
+        if (!masked) {
+            masked.emplace(*call.fGraphics);
+            if (!masked->IsValid()) {
+                masked.reset();
+                call.DrawChild(child);  // Through the one-bit mask, when memory was short.
+                continue;
+            }
+            apart.fGraphics = &masked->Graphics();
+            apart.fGraphics->PushMask(true);
+        }
+        const SoftwareDrawn drawn;
+        apart.DrawChild(child);
+    }
+    layOn();
     return true;
 }
 
 void DrawChildren(const GroupLayer& group, bool isPanel, const LayerDrawCall& call) {
     const bool bordered = isPanel && group.CountLayers() > 0 && IsAllMasked(group);
-    const float faintMask = isPanel ? FaintMaskOf(group, call) : 1;
+    VexoLayer* const faintArt = FaintMaskArtOf(group, isPanel, call);
     for (int i = 0; i < group.CountLayers(); ++i) {
-        if (i == 1 && faintMask < 1 && DrawHeldApart(group, call, faintMask))
+        if (i == 1 && faintArt && DrawThroughCoverage(group, call, *faintArt))
             break;
         VexoLayer* child = group.LayerByDepth(i);
         const PanelShapeRole role(isPanel && i == 0 ? child : nullptr, PanelShapeRole::kMask);
