@@ -8,13 +8,16 @@
 #include "engine/layer/group/group_layer.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
 #include "tests/engine/support/documents.h"
 
 namespace {
 
-/// A page of 20 panels with 10 drawings each, all of it in a view of 1280 x 720; the panels at `opacity`.
+/// A page of 20 panels with 10 drawings each, all of it in a view of 1280 x 720; the panels at `opacity`, the layers
+/// of their shapes at `shapeOpacity`.
 struct Scene {
-    explicit Scene(float opacity = 1) : fDoc(NewStory()), fPixels(1280, 720), fPainter(fDoc.get(), fGraphics) {
+    explicit Scene(float opacity = 1, float shapeOpacity = 1)
+        : fDoc(NewStory()), fPixels(1280, 720), fPainter(fDoc.get(), fGraphics) {
         fDoc->SetShape(fPixels.Width(), fPixels.Height());
         fDoc->fCameraTrack = VexoDoc().fCameraTrack;
         fDoc->fCameraZoom = VexoDoc().fCameraZoom;
@@ -24,6 +27,7 @@ struct Scene {
             VexoLayer* panel = PlixUtils::AddPanel(page, 0.6f, 0.42f, true);
             panel->fTranslation.SetValue(0, {(index % 5 - 2) * 0.68f, (index / 5 - 1.5f) * 0.48f, 0});
             panel->fAlpha.SetValue(0, opacity);
+            static_cast<GroupLayer*>(panel)->Layer(0)->fAlpha.SetValue(0, shapeOpacity);
             for (int drawing = 0; drawing < 10; ++drawing)
                 NewBoxLayer(*fDoc, "Drawing", 0.5f - drawing * 0.04f, 0.3f, panel);
         }
@@ -68,6 +72,22 @@ void PartOpacityPanelsOverOpaque(benchmark::State& state) {
         [&] { return ThreadSecondsOf([&] { opaque.Paint(); }); });
 }
 BENCHMARK(PartOpacityPanelsOverOpaque);
+
+/// The same page with the shapes of its panels faint, so that what each panel holds is drawn apart and laid on
+/// through its shape's coverage, over the page with its panels opaque, both as the program's view draws them, with
+/// transparency. At most 2.
+void FaintShapePanelsOverOpaque(benchmark::State& state) {
+    constexpr int kProgramQuality =
+        LDQ_FILLS | LDQ_OUTLINES | LDQ_IMAGES_HQ | LDQ_MASKING | LDQ_TRANSPARENCY | LDQ_BRUSHES | LDQ_SHAPE_EFFECTS;
+    Scene faint(1, 0.3f);
+    Scene opaque;
+    faint.fPainter.fQualityFlags = kProgramQuality;
+    opaque.fPainter.fQualityFlags = kProgramQuality;
+    ReportRatioInRounds(
+        state, [&] { return ThreadSecondsOf([&] { faint.Paint(); }); },
+        [&] { return ThreadSecondsOf([&] { opaque.Paint(); }); });
+}
+BENCHMARK(FaintShapePanelsOverOpaque);
 
 /// A page of 30 drawings sorted by depth that slide past each other at one depth, so that which is drawn in front
 /// is decided by the frames before, shown at frame 1500 by two views: one through the camera, one from outside.

@@ -86,22 +86,30 @@ ViewPicture::~ViewPicture() {
 void ViewPicture::LayOnWithin(ViewPicture& coverage) {
     if (!IsValid() || !coverage.IsValid())
         return;
-    coverage.fKept->fGraphics->EndDraw();
+    XGraphics& mask = *coverage.fKept->fGraphics;
+    mask.EndDraw();
     XGraphics& g = *fKept->fGraphics;
     g.EndDraw();
     std::optional<QK_Rect> drawn = g.TouchedRect();
     if (!drawn)
         return;
     *drawn = drawn->Intersection(g.Image()->Bounds());
-    // Both hold premultiplied colours, so scaling all four bytes keeps the colours. The coverage is clear wherever
-    // nothing was drawn on it, and both pictures are of the view's size.
+    // Nothing shows outside what the coverage covers. Both hold premultiplied colours, so scaling all four bytes
+    // keeps the colours; both are of the view's size.
+    const QK_Rect covered = mask.TouchedRect().value_or(QK_Rect{0, 0, -1, -1}).Intersection(*drawn);
     const QK_image* pixels = fKept->fPixels.Image();
     const QK_image* levels = coverage.fKept->fPixels.Image();
     for (int y = drawn->top; y <= drawn->bottom; ++y) {
         Pixel32* row = pixels->Row32(y);
+        if (y < covered.top || y > covered.bottom || covered.Width() <= 0) {
+            std::fill(row + drawn->left, row + drawn->right + 1, Pixel32{});
+            continue;
+        }
         const Pixel32* level = levels->Row32(y);
-        for (int x = drawn->left; x <= drawn->right; ++x)
+        std::fill(row + drawn->left, row + covered.left, Pixel32{});
+        for (int x = covered.left; x <= covered.right; ++x)
             row[x] = Pixel32::FromWord(MulAlphaWord(level[x].a, row[x].Word()));
+        std::fill(row + covered.right + 1, row + drawn->right + 1, Pixel32{});
     }
     LayOn(1);
 }

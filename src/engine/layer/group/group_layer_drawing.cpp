@@ -77,7 +77,7 @@ VexoLayer* FaintMaskArtOf(const GroupLayer& group, bool isPanel, const LayerDraw
             return nullptr;
     }
     // A panel's border comes again on top, over where its faint line would show what the panel holds.
-    return art->IsFullyVisible(call.fDoc, false, false, -1) && MasksFaintly(*art, !isPanel) ? art : nullptr;
+    return MasksFaintly(*art, !isPanel) && art->IsFullyVisible(call.fDoc, false, false, -1) ? art : nullptr;
 }
 
 /// While it lives, what is drawn asks nothing of the view's renderer: it goes into a picture drawn in software, which
@@ -115,7 +115,8 @@ bool DrawCoverage(ViewPicture& coverage, const GroupLayer& group, const LayerDra
 }
 
 /// Draws the layers after a group's mask art, which the view has drawn, through the art's coverage: each run of
-/// masked layers into a picture of its own, open everywhere, scaled pixel by pixel by that coverage and laid on, the
+/// masked layers into a picture of its own, which has no mask and so shows them whole, scaled pixel by pixel by that
+/// coverage and laid on, the
 /// layers not masked straight between them. The group's own level of the mask is shut where the pictures show; those
 /// around it still hold. False, having drawn nothing, when there was no memory for the pictures.
 bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, VexoLayer& art) {
@@ -127,7 +128,6 @@ bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, Vex
     const auto layOn = [&] {
         if (!masked)
             return;
-        apart.fGraphics->PopMask();
         const unsigned mode = call.fGraphics->DrawMode();
         call.fGraphics->SetDrawMode(kDrawOuterMasked);
         masked->LayOnWithin(coverage);
@@ -149,7 +149,6 @@ bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, Vex
                 continue;
             }
             apart.fGraphics = &masked->Graphics();
-            apart.fGraphics->PushMask(true);
         }
         const SoftwareDrawn drawn;
         apart.DrawChild(child);
