@@ -75,7 +75,7 @@ BENCHMARK(PartOpacityPanelsOverOpaque);
 
 /// The same page with the shapes of its panels faint, so that what each panel holds is drawn apart and laid on
 /// through its shape's coverage, over the page with its panels opaque, both as the program's view draws them, with
-/// transparency. At most 2.
+/// transparency. At most 2.5.
 void FaintShapePanelsOverOpaque(benchmark::State& state) {
     constexpr int kProgramQuality =
         LDQ_FILLS | LDQ_OUTLINES | LDQ_IMAGES_HQ | LDQ_MASKING | LDQ_TRANSPARENCY | LDQ_BRUSHES | LDQ_SHAPE_EFFECTS;

@@ -93,10 +93,36 @@ private:
     const bool fFailed = VexoGlobals::OpenGLDrawingFailed;
 };
 
+/// While it lives, the shapes of a layer leave their lines out, where a bordered panel's shape draws them again on top.
+/// Nothing, for a null layer or one without a mesh.
+class LinesLeftOut {
+public:
+    explicit LinesLeftOut(const VexoLayer* layer) {
+        const M_Mesh* mesh = layer ? layer->VectorMesh() : nullptr;
+        for (int i = 0; mesh && i < mesh->GetNumShapes(); ++i) {
+            if (M_Shape* shape = mesh->GetShape(i); shape->fHasOutline) {
+                shape->fHasOutline = false;
+                fOutlined.push_back(shape);
+            }
+        }
+    }
+    ~LinesLeftOut() {
+        for (M_Shape* shape : fOutlined)
+            shape->fHasOutline = true;
+    }
+    LinesLeftOut(const LinesLeftOut&) = delete;
+    LinesLeftOut& operator=(const LinesLeftOut&) = delete;
+
+private:
+    std::vector<M_Shape*> fOutlined;
+};
+
 /// Draws the art that makes a group's mask into a picture of its own, seen and as it is, whose alpha is then the
 /// mask's coverage, as the output takes it. What holds the group gives it no opacity there, as none reaches the mask.
-/// False, having drawn nothing, when there was no memory for the picture.
-bool DrawCoverage(ViewPicture& coverage, const GroupLayer& group, const LayerDrawCall& call, VexoLayer& art) {
+/// A `bordered` panel's shape leaves its lines out, since its border comes again on top. False, having drawn nothing,
+/// when there was no memory for the picture.
+bool DrawCoverage(ViewPicture& coverage, const GroupLayer& group, const LayerDrawCall& call, VexoLayer& art,
+                  bool bordered) {
     if (!coverage.IsValid())
         return false;
     VexoLayerDrawMode mode = *call.fMode;
@@ -110,18 +136,20 @@ bool DrawCoverage(ViewPicture& coverage, const GroupLayer& group, const LayerDra
     const int maskingMode = art.MaskingMode();
     art.SetMaskingMode(MM_NOTMASKED);
     const ScopeGuard restored([&art, maskingMode] { art.SetMaskingMode(maskingMode); });
+    // The border covers what the lines would add; and stroking them again would cost more than the rest of the picture.
+    const LinesLeftOut lines(bordered ? &art : nullptr);
     apart.DrawChild(art);
     return true;
 }
 
 /// Draws the layers after a group's mask art, which the view has drawn, through the art's coverage: each run of
 /// masked layers into a picture of its own, which has no mask and so shows them whole, scaled pixel by pixel by that
-/// coverage and laid on, the
-/// layers not masked straight between them. The group's own level of the mask is shut where the pictures show; those
-/// around it still hold. False, having drawn nothing, when there was no memory for the pictures.
-bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, VexoLayer& art) {
+/// coverage and laid on, the layers not masked straight between them. The group's own level of the mask is shut where
+/// the pictures show; those around it still hold. False, having drawn nothing, when there was no memory for the
+/// pictures.
+bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, VexoLayer& art, bool bordered) {
     ViewPicture coverage(*call.fGraphics);
-    if (!DrawCoverage(coverage, group, call, art))
+    if (!DrawCoverage(coverage, group, call, art, bordered))
         return false;
     std::optional<ViewPicture> masked;
     LayerDrawCall apart = call;
@@ -161,24 +189,13 @@ void DrawChildren(const GroupLayer& group, bool isPanel, const LayerDrawCall& ca
     const bool bordered = isPanel && group.CountLayers() > 0 && IsAllMasked(group);
     VexoLayer* const faintArt = FaintMaskArtOf(group, isPanel, call);
     for (int i = 0; i < group.CountLayers(); ++i) {
-        if (i == 1 && faintArt && DrawThroughCoverage(group, call, *faintArt))
+        if (i == 1 && faintArt && DrawThroughCoverage(group, call, *faintArt, bordered))
             break;
         VexoLayer* child = group.LayerByDepth(i);
         const PanelShapeRole role(isPanel && i == 0 ? child : nullptr, PanelShapeRole::kMask);
         // The border comes again on top, so here the shape leaves its lines out: drawn twice, they would build up on
         // each other wherever the panel is part transparent.
-        const M_Mesh* mesh = bordered && i == 0 ? child->VectorMesh() : nullptr;
-        std::vector<M_Shape*> outlined;
-        for (int s = 0; mesh && s < mesh->GetNumShapes(); ++s) {
-            if (M_Shape* shape = mesh->GetShape(s); shape->fHasOutline) {
-                shape->fHasOutline = false;
-                outlined.push_back(shape);
-            }
-        }
-        const ScopeGuard lines([&outlined] {
-            for (M_Shape* shape : outlined)
-                shape->fHasOutline = true;
-        });
+        const LinesLeftOut lines(bordered && i == 0 ? child : nullptr);
         call.DrawChild(*child);
     }
     if (bordered) {
