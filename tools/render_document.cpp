@@ -247,8 +247,9 @@ Failure RenderMovie(VexoRenderOptions& options, int threads, int cores) {
     VexoDoc& doc = *options.fDoc;
     QK_MovieWriter writer;
     writer.fDepth = 24;
-    const int workers =
-        VexoThreadedRenderMgr::WorkersFor(threads, options.fImage->Width(), options.fImage->Height(), true);
+    const int frames = options.fEndFrame - options.fStartFrame + 1;
+    const int workers = VexoThreadedRenderMgr::WorkersForRange(threads, options.fImage->Width(),
+                                                               options.fImage->Height(), frames, true);
     writer.fEncoderThreads = EncoderThreadsFor(cores, workers);
     // Never committed: the replacement's own temporary file, which has no name where the file system allows it, is
     // the mix, so that a kill leaves nothing beside the movie.
@@ -263,7 +264,6 @@ Failure RenderMovie(VexoRenderOptions& options, int threads, int cores) {
     }
     options.fMovieWriter = &writer;
 
-    const int frames = options.fEndFrame - options.fStartFrame + 1;
     const bool opened = writer.Open(options.fOutputPath, doc.Fps(), frames, options.fImage,
                                     VexoExportFormat::ToString(options.fExportFormat));
     Failure failure = opened ? RunJob(options, threads) : MovieFailureText(options);

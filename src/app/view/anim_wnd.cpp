@@ -254,7 +254,11 @@ bool AnimWnd::OpenMovie(VexoDoc& doc) {
     fWriter->fDepth = fOptions->fMovieDepth;
     fWriter->fHardwareAcceleration = VexoGlobals::MediaHardwareAccelerationEnabled;
     const int cores = fOptions->fMultithreaded ? QK_ProcessorCount() : 1;
-    fWriter->fEncoderThreads = EncoderThreadsFor(cores, std::min(cores, VexoThreadedRenderMgr::kMostThreads));
+    // For the workers that the job will render on, as render_document counts them: x264's pictures follow the number
+    // of its threads, and the movie is the one that the tool makes on those workers.
+    const int workers = VexoThreadedRenderMgr::WorkersForRange(BackgroundRender::WorkerLimitFor(doc, *fOptions),
+                                                               fPicture.Width(), fPicture.Height(), frames, true);
+    fWriter->fEncoderThreads = EncoderThreadsFor(cores, workers);
     const QK_MovieLibrariesLoading loading;  // While the sound is mixed.
     fSoundtrack = Plix::MixSoundtrack(&doc, fOptions->fStartFrame, fOptions->fEndFrame);
     std::vector<VexoLayer*> sounds;

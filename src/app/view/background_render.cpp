@@ -19,19 +19,22 @@ namespace {
 constexpr int kLargestOrdinarySide = 2048;
 constexpr std::chrono::milliseconds kPictureInterval(500);
 
+bool IsLarge(const VexoDoc& doc) {
+    return std::max(doc.Width(), doc.Height()) > kLargestOrdinarySide;
+}
+
 }  // namespace
 
 BackgroundRender::BackgroundRender(std::unique_ptr<VexoDoc> doc, const VexoRenderOptions& options, bool supersample)
     : fDoc(std::move(doc)), fOptions(options), fFrame(fDoc->Width(), fDoc->Height()) {
-    const bool large = std::max(fDoc->Width(), fDoc->Height()) > kLargestOrdinarySide;
+    const bool large = IsLarge(*fDoc);
     fOptions.fDoc = fDoc.get();
     fOptions.fImage = &fFrame;
     fOptions.fSupersampleImage = supersample ? &fSupersampleImage : nullptr;
     fOptions.fExtraSmooth &= !large;
     const bool severalCores = fOptions.fMultithreaded && QK_ProcessorCount() > 1;
-    fOptions.fMultithreaded = severalCores && !large && !fDoc->UsesZelko();
-    // One worker keeps even a large movie's memory low, and this thread writes the movie while it renders.
-    fWorkerLimit = fOptions.fMultithreaded ? QK_ProcessorCount() : 1;
+    fWorkerLimit = WorkerLimitFor(*fDoc, fOptions);
+    fOptions.fMultithreaded = fWorkerLimit > 1;
     fUsesWorkers = fOptions.fMultithreaded || (severalCores && fOptions.fMovieWriter && !fDoc->UsesZelko());
     fFrame.Clear(fDoc->BackCol());
     try {
@@ -43,6 +46,12 @@ BackgroundRender::BackgroundRender(std::unique_ptr<VexoDoc> doc, const VexoRende
         fProgress.fFailure = MemoryFailureText();
         fProgress.fDone = true;
     }
+}
+
+int BackgroundRender::WorkerLimitFor(const VexoDoc& doc, const VexoRenderOptions& options) {
+    // One worker keeps even a large movie's memory low, and the job's own thread writes the movie while it renders.
+    const bool several = options.fMultithreaded && QK_ProcessorCount() > 1 && !IsLarge(doc) && !doc.UsesZelko();
+    return several ? QK_ProcessorCount() : 1;
 }
 
 BackgroundRender::FreedMemoryReturned::~FreedMemoryReturned() {

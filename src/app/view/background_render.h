@@ -26,6 +26,9 @@ public:
     /// Cancels a job that is still running, and waits for it.
     ~BackgroundRender();
 
+    /// The most workers that a job of the options renders the document on, at its size.
+    static int WorkerLimitFor(const VexoDoc& doc, const VexoRenderOptions& options);
+
     /// Also puts the latest frame into `picture`, if there is a new one.
     Progress Poll(QK_BaseImage& picture);
 

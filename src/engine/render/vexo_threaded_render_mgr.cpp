@@ -143,6 +143,10 @@ int VexoThreadedRenderMgr::WorkersFor(int limit, int width, int height, bool mov
     return int(std::clamp<int64_t>(std::min<int64_t>(limit, kWorkerImageBudget / perWorker), 1, kMostThreads));
 }
 
+int VexoThreadedRenderMgr::WorkersForRange(int limit, int width, int height, int64_t frames, bool movie) {
+    return int(std::clamp<int64_t>(frames, 1, WorkersFor(limit, width, height, movie)));
+}
+
 VexoThreadedRenderMgr::VexoThreadedRenderMgr() : fThreadLimit(QK_ProcessorCount()) {}
 
 VexoThreadedRenderMgr::~VexoThreadedRenderMgr() {
@@ -172,7 +176,7 @@ bool VexoThreadedRenderMgr::StartWorkers() {
 
     const int64_t frames = (int64_t{options.fEndFrame} - options.fStartFrame) / options.fFrameStep + 1;
     const auto [width, height] = FrameSizeOf(options);
-    const int count = int(std::min<int64_t>(frames, WorkersFor(fThreadLimit, width, height, options.fMovieWriter)));
+    const int count = WorkersForRange(fThreadLimit, width, height, frames, options.fMovieWriter);
 #if defined(__GLIBC__)
     // Each job sets both, whatever a job before it set.
     mallopt(M_MMAP_THRESHOLD, count == 1 ? kLeastMappedBlockOfOneWorker : kLeastMappedBlock);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,9 @@ public:
 
     /// How many workers a job of frames of that size renders on, when it may use `limit`: as many as memory allows.
     static int WorkersFor(int limit, int width, int height, bool movie);
+    /// How many workers a job of `frames` frames renders on: no more than it has frames. A movie's encoder is given
+    /// threads for these (`EncoderThreadsFor`) before the job starts.
+    static int WorkersForRange(int limit, int width, int height, int64_t frames, bool movie);
 
     VexoThreadedRenderMgr();
     /// Cancels a job that is still running.

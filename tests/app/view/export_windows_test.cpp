@@ -36,6 +36,7 @@
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
 #include "tests/support/pipe_reader.h"
+#include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -229,6 +230,34 @@ TEST_F(ExportWindowsTest, ExportMovieWritesTheMovieThatTheDialogAsksFor) {
     EXPECT_TRUE(fAlerts->Take().empty());
     EXPECT_GT(movie.FileSize(), 1000);
     delete OpenWindowOfKind<AnimWnd>();  // Closing it would start the desktop's player.
+}
+
+// A story wider than 2048 pixels renders on one worker, but the window gave the movie's encoder threads as for four
+// workers, and x264's pictures follow the number of its threads: the movie was not the one that render_document makes
+// on one worker. It now is, to the byte.
+TEST_F(ExportWindowsTest, AWideMovieIsTheOneThatTheToolMakesOnTheSameWorkers) {
+    Doc()->SetShape(2100, 900);
+    PlixUtils::SetPageDuration(PlixUtils::CurrentPage(Doc()), 6);
+    PlixUtils::UpdateDocumentDuration(Doc());
+    const std::string story = fFolder.Path("wide.plix");
+    Doc()->SetPath(story.c_str());
+    ASSERT_EQ(Doc()->Save("wide"), kResultOk);
+    VexoGlobals::PreferredExportFormat = "Preset|MP4 (H.264-AAC)";
+    const QK_Path movie = PathOf("window.mp4");
+    fFileDialogs.WillChoose({movie.Buffer()});
+    WhenModal([](QK_Wnd& dialog) { dialog.Layer(0)->SendMessage(MSG_OK); });
+    fClock.emplace();
+    Send(Msg::ExportMovie);
+    ASSERT_TRUE(WaitFor([&] {
+        fClock->Advance(kPoll);
+        return VexoGlobals::PreviousExportedMovie == movie;
+    }));
+    delete OpenWindowOfKind<AnimWnd>();  // Closing it would start the desktop's player.
+    const std::string tool = fFolder.Path("tool.mp4");
+    ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), story, tool, "--threads", "1"}).status, 0);
+    const std::string written = ReadWholeFile(movie.Buffer());
+    EXPECT_GT(written.size(), 1000u);
+    EXPECT_TRUE(written == ReadWholeFile(tool));
 }
 
 TEST_F(ExportWindowsTest, EachBarSaysWhatItMeasures) {
