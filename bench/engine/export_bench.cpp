@@ -1,8 +1,7 @@
 // Exports of the sample story, each in a process of its own: the program that renders documents without a display
-// writes them, so that a run's peak memory is its own.
+// writes them, each started from a small process of its own, so that a run's peak memory is its own.
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +19,6 @@
 #include "base/io/app_paths.h"
 #include "base/thread/qk_thread.h"
 #include "bench/engine/moving_shapes.h"
-#include "bench/peak_memory.h"
 #include "bench/ratio.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
@@ -32,6 +30,7 @@
 #include "media/image/qk_image_io.h"
 #include "media/movie/movie_formats.h"
 #include "tests/support/project_paths.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -49,37 +48,45 @@ struct Run {
     double systemSeconds = 0;     ///< Of the processor time, the kernel's: the file system's share, and page faults.
 };
 
-pid_t Spawn(std::vector<std::string>& arguments) {
+/// A program that has been started, and the file in which what it took is written once it has ended.
+struct Started {
+    pid_t pid = 0;
+    std::string report;
+};
+
+/// Starts the program as a fork of a small program of its own, which writes down its own peak memory: started by this
+/// one, its peak would be no less than that of this process, which the benchmarks before it may have made large.
+Started Spawn(const std::vector<std::string>& arguments) {
+    static const TempDir reports;
+    static int count = 0;
+    Started started{0, reports.Path("run" + std::to_string(++count))};
+    std::vector<std::string> words = MeasuredAlone(arguments, started.report);
     std::vector<char*> pointers;
-    for (std::string& argument : arguments)
-        pointers.push_back(argument.data());
+    for (std::string& word : words)
+        pointers.push_back(word.data());
     pointers.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0)
+    if (posix_spawn(&started.pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0)
         std::abort();
-    return child;
+    return started;
 }
 
-/// Waits for a child, and stops the benchmark when it failed.
-Run WaitFor(pid_t child, const std::vector<std::string>& arguments, std::chrono::steady_clock::time_point start) {
+/// Waits for a program, and stops the benchmark when it failed.
+Run WaitFor(const Started& started, const std::vector<std::string>& arguments,
+            std::chrono::steady_clock::time_point start) {
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
+    waitpid(started.pid, &status, 0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed on %s (status %d)\n", arguments[0].c_str(), arguments[2].c_str(), status);
+    const ProgramResult run = ReadMeasuredRun(started.report);
+    std::remove(started.report.c_str());
+    if (run.status != 0) {
+        std::fprintf(stderr, "%s failed on %s (status %d)\n", arguments[0].c_str(), arguments[2].c_str(), run.status);
         std::abort();
     }
-    const auto inSeconds = [](timeval time) { return double(time.tv_sec) + double(time.tv_usec) * 1e-6; };
-    // Unknown when it is no more than this process's own peak, which the kernel counts in the child's.
-    const double megabytes = double(usage.ru_maxrss) / 1024;
-    return {seconds, inSeconds(usage.ru_utime) + inSeconds(usage.ru_stime),
-            megabytes > OwnPeakMegabytes() ? megabytes : std::numeric_limits<double>::quiet_NaN(),
-            inSeconds(usage.ru_stime)};
+    return {seconds, run.userSeconds + run.systemSeconds, double(run.peakKilobytes) / 1024, run.systemSeconds};
 }
 
 /// Spawns the program and waits for it.
-Run RunProgramMeasured(std::vector<std::string> arguments) {
+Run RunProgramMeasured(const std::vector<std::string>& arguments) {
     const auto start = std::chrono::steady_clock::now();
     return WaitFor(Spawn(arguments), arguments, start);
 }
@@ -290,8 +297,8 @@ void ReportExport(benchmark::State& state, const std::string& extension) {
             encoders.video,
             encoders.sound};
         const auto start = std::chrono::steady_clock::now();
-        std::vector<pid_t> children;
-        for (std::vector<std::string>& program : programs)
+        std::vector<Started> children;
+        for (const std::vector<std::string>& program : programs)
             children.push_back(Spawn(program));
         Run three;
         std::vector<double> each;
