@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <locale>
 #include <sstream>
 
 #include "tests/support/project_paths.h"
@@ -46,6 +47,7 @@ std::vector<std::string> MeasuredAlone(const std::vector<std::string>& arguments
 ProgramResult ReadMeasuredRun(const std::string& report) {
     ProgramResult result;
     std::istringstream line(ReadWholeFile(report));
+    line.imbue(std::locale::classic());  // Written with a point before the decimals, whatever the caller's locale.
     ProgramResult read;
     if (line >> read.status >> read.peakKilobytes >> read.userSeconds >> read.systemSeconds)
         result = read;
