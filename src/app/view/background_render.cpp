@@ -42,7 +42,7 @@ BackgroundRender::BackgroundRender(std::unique_ptr<VexoDoc> doc, const VexoRende
     } catch (const std::system_error&) {
         // No thread can be had, when the system's threads or memory have run out: the job is over before it began,
         // as one that memory could not be had for.
-        (void)FinishMovie(false);  // Closes an open movie: the user is told of the memory, as in any failed job.
+        (void)FinishMovie(Ending::Failed);  // The user is told of the memory, as in any failed job.
         fProgress.fFailure = MemoryFailureText();
         fProgress.fDone = true;
     }
@@ -75,17 +75,20 @@ BackgroundRender::Progress BackgroundRender::Poll(QK_BaseImage& picture) {
     return fProgress;
 }
 
-/// A failure on the way, such as memory running out or a layer's exception, ends the job with its text and closes its
+/// A failure on the way, such as memory running out or a layer's exception, ends the job with its text and abandons its
 /// movie, as a failure that the job reports does, where it would have ended the program.
 void BackgroundRender::RenderLoop(std::stop_token stop) {
     QK_String failure;
     if (const std::exception_ptr thrown = CaughtFailure([&] { failure = RenderFrames(stop); }))
         failure = ExceptionFailureText(thrown);
     QK_String movieFailure;
-    const bool complete = failure.IsEmpty() && !stop.stop_requested();
-    if (const std::exception_ptr thrown = CaughtFailure([&] { movieFailure = FinishMovie(complete); })) {
+    const Ending ending = !failure.IsEmpty()      ? Ending::Failed
+                          : stop.stop_requested() ? Ending::Stopped
+                                                  : Ending::Complete;
+    if (const std::exception_ptr thrown = CaughtFailure([&] { movieFailure = FinishMovie(ending); })) {
+        // Adding the sound or closing threw: the movie is not finished, and must not replace a file at its path.
         movieFailure = ExceptionFailureText(thrown);
-        (void)CaughtFailure([this] { (void)FinishMovie(false); });
+        (void)FinishMovie(Ending::Failed);
     }
     const std::lock_guard lock(fLock);
     fProgress.fFailure = failure.IsEmpty() ? movieFailure : failure;
@@ -125,10 +128,16 @@ void BackgroundRender::Publish(const VexoRenderMgrBase& manager, bool withPictur
         fNewPicture.CopyFrom(fFrame);
 }
 
-QK_String BackgroundRender::FinishMovie(bool complete) {
+/// A movie the user stopped keeps the frames written so far, closed with no sound; a failed job's movie is abandoned,
+/// so that a file already at the path stays as it was and nothing is left in its place.
+QK_String BackgroundRender::FinishMovie(Ending ending) {
     QK_MovieWriter* writer = fOptions.fMovieWriter;
     if (!writer)
         return {};
-    const bool hasSound = !complete || writer->AddSoundtrack();
+    if (ending == Ending::Failed) {
+        writer->Abandon();
+        return {};
+    }
+    const bool hasSound = ending == Ending::Stopped || writer->AddSoundtrack();
     return writer->Close() && hasSound ? QK_String() : MovieFailureText(fOptions);
 }

@@ -36,7 +36,8 @@ private:
     void RenderLoop(std::stop_token stop);
     QK_String RenderFrames(std::stop_token stop);
     void Publish(const VexoRenderMgrBase& manager, bool withPicture);
-    QK_String FinishMovie(bool complete);
+    enum class Ending { Complete, Stopped, Failed };
+    QK_String FinishMovie(Ending ending);
 
     /// Destroyed last, once the job's threads have ended and the document, frames and movie are gone: what their
     /// heaps hold freed goes back to the system: after a movie of the story on four workers, about 45 MB of 290.

@@ -1,5 +1,6 @@
 // A user exports a movie of a page whose layer throws as the export draws it, as when memory runs out on a large
-// frame: the export fails saying so, the window stays open and the document is as it was.
+// frame: the export fails saying so, the window stays open and the document is as it was, and the movie is abandoned:
+// an earlier movie at its path stays as it was, and nothing is left in the folder.
 
 #include <gtest/gtest.h>
 
@@ -54,32 +55,47 @@ protected:
     TempDir fFolder;
 };
 
-TEST_F(ExportFailure, ALayerThatThrowsFailsTheExportAndLeavesTheWindowAndTheDocument) {
+TEST_F(ExportFailure, ALayerThatThrowsFailsTheExportAndLeavesTheWindowTheDocumentAndAnEarlierMovie) {
     const std::string before = DocumentText(*Doc());
     const std::string failure = MemoryFailureText().Buffer();
     for (const bool threads : {false, true}) {
-        SCOPED_TRACE(threads ? "threads" : "one thread");
-        ScriptedAlerts<ThrowingHost> alerts;
-        const std::string movie = fFolder.Path(threads ? "threads.mp4" : "one.mp4");
-        FakeClock clock;
-        StartMovieExport(movie, threads);
-        const auto told = [&] {
-            const std::vector<std::string>& lines = alerts.LastLines();
-            return std::ranges::find(lines, failure) != lines.end();
-        };
-        ASSERT_TRUE(WaitFor([&] {
-            clock.Advance(0.05);
-            return told();
-        }));
-        CloseExportWindow();
-        // Kept as a movie cut short by any failure is, with the frames before it, and closed.
-        const ProgramResult frames = RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v",
-                                                 "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", movie});
-        EXPECT_EQ(frames.status, 0) << frames.output;
-        EXPECT_LT(std::stoi(frames.output), 40) << frames.output;
-        ASSERT_NE(AppHost::Current().MainWindow(), nullptr);
-        ASSERT_NE(Doc(), nullptr);
-        EXPECT_EQ(DocumentText(*Doc()), before);
+        for (const bool earlier : {true, false}) {
+            SCOPED_TRACE(std::string(threads ? "threads" : "one thread") + (earlier ? ", earlier movie" : ""));
+            const std::string movie =
+                fFolder.Path(std::string(threads ? "threads" : "one") + (earlier ? "-earlier.mp4" : ".mp4"));
+            if (earlier) {
+                ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                      "testsrc=s=320x180:r=24:d=0.5", "-pix_fmt", "yuv420p", movie})
+                              .status,
+                          0);
+            }
+            const std::string earlierBytes = earlier ? ReadWholeFile(movie) : std::string();
+            const std::vector<std::string> files = FilesIn(fFolder.Path());
+            ScriptedAlerts<ThrowingHost> alerts;
+            FakeClock clock;
+            StartMovieExport(movie, threads);
+            const auto told = [&] {
+                const std::vector<std::string>& lines = alerts.LastLines();
+                return std::ranges::find(lines, failure) != lines.end();
+            };
+            ASSERT_TRUE(WaitFor([&] {
+                clock.Advance(0.05);
+                return told();
+            }));
+            CloseExportWindow();
+            EXPECT_EQ(FilesIn(fFolder.Path()), files);
+            if (earlier) {
+                EXPECT_TRUE(ReadWholeFile(movie) == earlierBytes) << "the earlier movie was replaced";
+                const ProgramResult frames =
+                    RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
+                                "stream=nb_read_frames", "-of", "csv=p=0", movie});
+                EXPECT_EQ(frames.status, 0) << frames.output;
+                EXPECT_EQ(frames.output, "12\n");
+            }
+            ASSERT_NE(AppHost::Current().MainWindow(), nullptr);
+            ASSERT_NE(Doc(), nullptr);
+            EXPECT_EQ(DocumentText(*Doc()), before);
+        }
     }
 }
 
