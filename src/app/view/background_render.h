@@ -21,7 +21,8 @@ public:
         QK_String fFailure;  ///< A sentence for the user.
     };
 
-    /// Starts at once, at the document's size. A movie writer in the options is open; the job completes and closes it.
+    /// Starts at once, at the document's size. A movie writer in the options is open; the job completes and closes it,
+    /// or abandons it when the job fails.
     BackgroundRender(std::unique_ptr<VexoDoc> doc, const VexoRenderOptions& options, bool supersample);
     /// Cancels a job that is still running, and waits for it.
     ~BackgroundRender();
