@@ -16,6 +16,7 @@
 #include "base/io/app_paths.h"
 #include "base/io/file_replacement.h"
 #include "base/math/numeric.h"
+#include "base/thread/caught_failure.h"
 #include "base/thread/qk_thread.h"
 #include "base/util/address_limit_heap.h"
 #include "base/util/huge_page_heap.h"
@@ -264,13 +265,19 @@ Failure RenderMovie(VexoRenderOptions& options, int threads, int cores) {
     }
     options.fMovieWriter = &writer;
 
-    const bool opened = writer.Open(options.fOutputPath, doc.Fps(), frames, options.fImage,
-                                    VexoExportFormat::ToString(options.fExportFormat));
-    Failure failure = opened ? RunJob(options, threads) : MovieFailureText(options);
-    if (const QK_Error* error = writer.GetError(); !opened && error && error->fCode == kErrorInvalidPreset.code)
-        failure += PresetsText(options.fExportFormat.Name());
-    if (failure.IsEmpty() && !(writer.AddSoundtrack() && writer.Close()))
-        failure = MovieFailureText(options);
+    Failure failure;
+    // What is thrown on this thread, as when memory runs out, fails the job as a failure it reports does, before the
+    // writer would close the frames so far as a movie.
+    if (const std::exception_ptr thrown = CaughtFailure([&] {
+            const bool opened = writer.Open(options.fOutputPath, doc.Fps(), frames, options.fImage,
+                                            VexoExportFormat::ToString(options.fExportFormat));
+            failure = opened ? RunJob(options, threads) : MovieFailureText(options);
+            if (const QK_Error* error = writer.GetError(); !opened && error && error->fCode == kErrorInvalidPreset.code)
+                failure += PresetsText(options.fExportFormat.Name());
+            if (failure.IsEmpty() && !(writer.AddSoundtrack() && writer.Close()))
+                failure = MovieFailureText(options);
+        }))
+        failure = ExceptionFailureText(thrown);
     // A job that ended early leaves no movie of the frames before.
     if (!failure.IsEmpty())
         writer.Abandon();
@@ -560,7 +567,13 @@ int main(int count, char** arguments) {
     else
         QK_InitMediaPluginsWhenAsked();
     std::unique_ptr<VexoDoc> doc;
-    const Failure failure = request ? Run(*request, doc) : Failure(kUsage);
+    Failure failure = request ? Failure() : Failure(kUsage);
+    // A single worker draws on this thread, where memory running out would end the program with no word of why.
+    if (const std::exception_ptr thrown = CaughtFailure([&] {
+            if (request)
+                failure = Run(*request, doc);
+        }))
+        failure = ExceptionFailureText(thrown);
     if (!failure.IsEmpty())
         std::fprintf(stderr, "%s\n", failure.Buffer());
     return EndProcess(failure.IsEmpty() ? 0 : 1);

@@ -3102,3 +3102,48 @@ TEST(RenderDocumentTool, ATextTooLongToDrawIsToldAndTheRestIsDrawn) {
     QK_BaseImage image;
     EXPECT_EQ(QK_ImageIo::LoadImage(picture.c_str(), &image), 0);
 }
+
+// On one worker the frames are drawn on the tool's own thread, where memory running out in a layer's drawing ended
+// the program ("terminate called", status 134) in about one run of four near the least memory that the job fits in.
+// The tool is run under address limits around that least one, found by halving, and must end every time with the
+// job's text or with its pictures.
+TEST(RenderDocumentTool, MemoryRunningOutOnItsOwnThreadFailsTheJobWithItsText) {
+    if (PANELVIA_ADDRESS_SANITIZER || PANELVIA_THREAD_SANITIZER)
+        GTEST_SKIP() << "A sanitizer reserves more address space than any limit here leaves.";
+    const TempDir folder;
+    ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
+    // Prints the status of each run from 4 MB below the least limit in kilobytes to 2 MB above it, then what those
+    // runs said.
+    constexpr const char* kScript = R"(
+run() { (ulimit -v "$1"; exec "$0" "$2" "$3" --size 960x540 --frames 1 8 --threads 1 >/dev/null 2>>"$4"); }
+low=10000 high=4000000
+while [ $((high - low)) -gt 500 ]; do
+    middle=$(((low + high) / 2))
+    if run $middle "$1" "$2" /dev/null; then high=$middle; else low=$middle; fi
+done
+limit=$((high - 4000))
+while [ $limit -le $((high + 2000)) ]; do
+    run $limit "$1" "$2" "$3"
+    printf '%s ' $?
+    limit=$((limit + 250))
+done
+echo
+cat "$3")";
+    const ProgramResult result = RunProgram({"sh", "-c", kScript, BuildPath("tools/render_document"),
+                                             folder.Path("a.plix"), folder.Path("out.png"), folder.Path("said.txt")});
+    ASSERT_EQ(result.status, 0);
+    const std::string statuses = result.output.substr(0, result.output.find('\n'));
+    std::istringstream each(statuses);
+    int ran = 0, failed = 0;
+    for (int status = 0; each >> status; ++ran) {
+        EXPECT_TRUE(status == 0 || status == 1) << statuses;
+        failed += status == 1;
+    }
+    EXPECT_EQ(ran, 25);
+    EXPECT_GT(failed, 0) << statuses;
+    std::istringstream said(result.output.substr(statuses.size() + 1));
+    int lines = 0;
+    for (std::string line; std::getline(said, line); ++lines)
+        EXPECT_EQ(line, "There is not enough memory to render the document.");
+    EXPECT_EQ(lines, failed);
+}
