@@ -28,8 +28,14 @@ public:
         if (fFailed)
             return false;
         fWaiting.push_back(std::move(item));
-        if (!fThread.joinable())
-            fThread = std::jthread([this](std::stop_token stop) { Run(stop); });
+        // When no thread can be had, as when the system's threads or memory have run out, the movie fails as one that
+        // the encoder refused, and what waits is dropped; the caller would otherwise get the exception.
+        if (!fThread.joinable() &&
+            CaughtFailure([this] { fThread = std::jthread([this](std::stop_token stop) { Run(stop); }); })) {
+            fFailed = true;
+            fWaiting.clear();
+            return false;
+        }
         fChanged.notify_all();
         return true;
     }
