@@ -120,6 +120,7 @@ public:
     QK_View* MouseDownView() const { return fMouseDownView; }
     /// Records the view under the pointer; the one before it gets a last move, to drop its hover look.
     void SetMouseMovedView(QK_View* view);
+    QK_View* MouseMovedView() const { return fMouseMovedView; }
 
     virtual void OnMouseDown(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message);
     /// A press beside the top layer, or beside a floating one.

@@ -49,8 +49,13 @@ void QK_View::RemoveChild(QK_View* child) {
     if (!child || child->fParent != this)
         return;
     const WeakPtr<QK_View> leaving = child;
-    if (QK_Layer* layer = Layer())
-        layer->SetMouseMovedView(nullptr);
+    // Only a view that leaves is forgotten as the one under the pointer: forgetting another would keep its hover look
+    // (a lit tool button) when the pointer next goes straight into a different view.
+    if (QK_Layer* layer = Layer()) {
+        const QK_View* moved = layer->MouseMovedView();
+        if (moved && (moved == child || moved->IsAncestorView(child)))
+            layer->SetMouseMovedView(nullptr);
+    }
     // A field that loses the focus reports its text, and that may do anything.
     child->DropFocusWithin();
     if (!leaving || child->fParent != this)
