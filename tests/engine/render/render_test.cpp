@@ -3112,8 +3112,9 @@ TEST(RenderDocumentTool, MemoryRunningOutOnItsOwnThreadFailsTheJobWithItsText) {
         GTEST_SKIP() << "A sanitizer reserves more address space than any limit here leaves.";
     const TempDir folder;
     ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
-    // Prints the status of each run from 4 MB below the least limit in kilobytes to 2 MB above it, then what those
-    // runs said.
+    // Prints the status of each run from 4 MB below the greatest limit in kilobytes that the halving saw fail to 2 MB
+    // above it, then what those runs said. Which limits fail is not monotonic (here a run 12 MB below the least limit
+    // that worked succeeded, and one 1 MB below it failed), so the sweep takes in that limit itself, which fails.
     constexpr const char* kScript = R"(
 run() { (ulimit -v "$1"; exec "$0" "$2" "$3" --size 960x540 --frames 1 8 --threads 1 >/dev/null 2>>"$4"); }
 low=10000 high=4000000
@@ -3121,8 +3122,8 @@ while [ $((high - low)) -gt 500 ]; do
     middle=$(((low + high) / 2))
     if run $middle "$1" "$2" /dev/null; then high=$middle; else low=$middle; fi
 done
-limit=$((high - 4000))
-while [ $limit -le $((high + 2000)) ]; do
+limit=$((low - 4000))
+while [ $limit -le $((low + 2000)) ]; do
     run $limit "$1" "$2" "$3"
     printf '%s ' $?
     limit=$((limit + 250))
