@@ -1,18 +1,41 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/view/anim_wnd.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/window/qk_layer.h"
 #include "tests/app/support/tool_test.h"
+#include "tests/engine/support/documents.h"
 #include "tests/gui/support/fake_clock.h"
 
 /// The program, for following a user who exports a movie through the menu item's dialog.
 class MovieExportTest : public ToolTest {
 protected:
+    /// A story of 320 x 180 whose first page lasts 40 frames, and a group of that name in the page's first panel.
+    static std::pair<std::unique_ptr<VexoDoc>, GroupLayer*> StoryOfAGroup(const char* name) {
+        std::unique_ptr<VexoDoc> story = NewStory();
+        story->SetShape(320, 180);
+        VexoLayer* page = PlixUtils::CurrentPage(story.get());
+        PlixUtils::SetPageDuration(page, 40);
+        GroupLayer* group = NewLayer<GroupLayer>(*story, name, PlixUtils::GetPanel(page, 0));
+        return {std::move(story), group};
+    }
+
+    /// Saves the story at that path under that name and opens it in the program, once it shows the layer `shown`.
+    void OpenSaved(VexoDoc& story, const std::string& path, const char* name, const char* shown) {
+        story.SetPath(path.c_str());
+        ASSERT_EQ(story.Save(name), kResultOk);
+        Start(path);
+        ASSERT_TRUE(WaitFor([shown] { return Doc() && LayerNamed(*Doc(), shown); }));
+    }
+
     /// Exports the story as an MP4 movie, with multi-threaded rendering on or off, and closes the export window.
     void ExportMovie(const std::string& movie, bool threads) {
         FakeClock clock;

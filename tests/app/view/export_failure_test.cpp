@@ -35,21 +35,13 @@ class ExportFailure : public MovieExportTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        std::unique_ptr<VexoDoc> story = NewStory();
-        story->SetShape(320, 180);
-        VexoLayer* page = PlixUtils::CurrentPage(story.get());
-        PlixUtils::SetPageDuration(page, 40);
-        auto& group = *NewLayer<GroupLayer>(*story, "Boxes", PlixUtils::GetPanel(page, 0));
+        auto [story, group] = StoryOfAGroup("Boxes");
         for (int index = 0; index < 3; ++index) {
-            VexoLayer& box = *NewBoxLayer(*story, "Box", 0.12f, 0.12f, &group);
+            VexoLayer& box = *NewBoxLayer(*story, "Box", 0.12f, 0.12f, group);
             box.fTranslation.SetValue(0, {float(index) * 0.2f - 0.5f, 0, 0});
         }
-        group.Children().back()->SetLayerScript("wobble.lua");
-        const std::string path = fFolder.Path("boxes.plix");
-        story->SetPath(path.c_str());
-        ASSERT_EQ(story->Save("boxes"), kResultOk);
-        Start(path);
-        ASSERT_TRUE(WaitFor([] { return Doc() && LayerNamed(*Doc(), "Boxes"); }));
+        group->Children().back()->SetLayerScript("wobble.lua");
+        ASSERT_NO_FATAL_FAILURE(OpenSaved(*story, fFolder.Path("boxes.plix"), "boxes", "Boxes"));
     }
 
     TempDir fFolder;

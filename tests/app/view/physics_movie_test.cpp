@@ -25,11 +25,8 @@ class PhysicsMovie : public MovieExportTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        std::unique_ptr<VexoDoc> story = NewStory();
-        story->SetShape(320, 180);
-        VexoLayer* page = PlixUtils::CurrentPage(story.get());
-        PlixUtils::SetPageDuration(page, 40);
-        auto& world = *NewLayer<GroupLayer>(*story, "World", PlixUtils::GetPanel(page, 0));
+        auto [story, group] = StoryOfAGroup("World");
+        GroupLayer& world = *group;
         world.EnablePhysics(0, true);
         world.SetPhysicsGravity({0, -1});
         VexoLayer& floor = *NewBoxLayer(*story, "Floor", 2, 0.1f, &world);
@@ -39,11 +36,7 @@ protected:
             VexoLayer& box = *NewBoxLayer(*story, "Box", 0.12f, 0.12f, &world);
             box.fTranslation.SetValue(0, {float(index) * 0.2f - 0.5f, 0.5f, 0});
         }
-        const std::string path = fFolder.Path("falling.plix");
-        story->SetPath(path.c_str());
-        ASSERT_EQ(story->Save("falling"), kResultOk);
-        Start(path);
-        ASSERT_TRUE(WaitFor([] { return Doc() && LayerNamed(*Doc(), "World"); }));
+        ASSERT_NO_FATAL_FAILURE(OpenSaved(*story, fFolder.Path("falling.plix"), "falling", "World"));
     }
 
     /// What Render Frame saves of the page's frame, on the document's colour, as a movie shows it.
