@@ -846,6 +846,14 @@
         this.lineColor = CssColor(data.lineColor, 1);
         this.lineWidth = Number(data.lineWidth) || 0;
         this.points = (Array.isArray(data.points) ? data.points : []).map(Vector2);
+        this.edges = OutlineEdges(data.edges, this.points);
+        // Points along the edges, close enough for a polygon of them to pass for the outline.
+        this.along = this.edges.flatMap((edge) => {
+            const steps = [];
+            for (let step = 0; step < kStepsAlongEdge; ++step)
+                steps.push(BezierPoint(edge, step / kStepsAlongEdge));
+            return steps;
+        });
     }
     MeshLayer.prototype = Object.create(Layer.prototype);
 
@@ -1519,7 +1527,6 @@
     // is drawn only where it lies in front; one wholly behind it has no path.
     Renderer.prototype.OutlinePath = function (context, layer, frame) {
         const matrix = layer.FullTransform(this.doc, frame);
-        const points = layer.points;
         context.beginPath();
         const inFront = this.OutlineInFront(matrix, layer);
         if (inFront) {
@@ -1528,54 +1535,66 @@
             context.closePath();
             return matrix;
         }
-        const start = this.Project(matrix, points[0].x, points[0].y);
-        context.moveTo(start[0], start[1]);
-        if (points.length === kRoundOutlinePoints) {
-            for (const point of points.slice(1)) {
-                const p = this.Project(matrix, point.x, point.y);
-                context.lineTo(p[0], p[1]);
+        let end = null;
+        for (const edge of layer.edges) {
+            const [start, a, b, c] = edge.map((p) => this.Project(matrix, p[0], p[1]));
+            // An edge that does not go on from where the one before ended begins a contour of its own.
+            if (!end || Math.hypot(edge[0][0] - end[0], edge[0][1] - end[1]) > kSameSpot) {
+                if (end)
+                    context.closePath();
+                context.moveTo(start[0], start[1]);
             }
-        } else {
-            for (let i = 0; i < points.length; ++i) {
-                const [a, b, c] = CornerSegment(points, i).map((p) => this.Project(matrix, p[0], p[1]));
-                context.bezierCurveTo(a[0], a[1], b[0], b[1], c[0], c[1]);
-            }
+            context.bezierCurveTo(a[0], a[1], b[0], b[1], c[0], c[1]);
+            end = edge[3];
         }
         context.closePath();
         return matrix;
     };
 
     // Null when the whole outline lies in front of the eye; else the canvas polygon of what of it lies in front, made
-    // of its edges in short straight steps, which is empty when it lies wholly behind the eye.
+    // of its edges in short straight steps, which is empty when it lies wholly behind the eye. A flat curve lies within
+    // its control points, so it is in front when they all are.
     const kStepsAlongEdge = 16;
     const kLineWidthStep = 0.01;
+    const kSameSpot = 1e-6;
 
     Renderer.prototype.OutlineInFront = function (matrix, layer) {
-        const points = layer.points;
-        if (points.every((p) => matrix.Apply(p.x, p.y, 0)[3] > kEpsilon))
+        if (layer.edges.every((edge) => edge.every((p) => matrix.Apply(p[0], p[1], 0)[3] > kEpsilon)))
             return null;
-        let along = points.map((p) => [p.x, p.y]);
-        if (points.length !== kRoundOutlinePoints) {
-            along = [];
-            for (let i = 0; i < points.length; ++i) {
-                const p0 = [points[i].x, points[i].y];
-                const [a, b, c] = CornerSegment(points, i);
-                for (let step = 0; step < kStepsAlongEdge; ++step) {
-                    const t = step / kStepsAlongEdge, u = 1 - t;
-                    const w = [u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t];
-                    along.push([0, 1].map((k) => w[0] * p0[k] + w[1] * a[k] + w[2] * b[k] + w[3] * c[k]));
-                }
-            }
-        }
-        return this.ProjectInFront(matrix, along);
+        return this.ProjectInFront(matrix, layer.along);
     };
 
-    // An outline comes as 36 points along its curve when its corners are rounded, and as its corners otherwise. The
-    // program draws the edge between two corners as a curve whose handles reach a thousandth of the edge along the
-    // corners' mean directions, so that the edges bow out a little; so does the player, or its outline would lie
-    // inside the program's.
+    // The outline's edges, each as the start, the two handles and the end of a cubic, in the outline's own space. The
+    // program writes them; stories exported before it did give points alone: 36 along the curve when its corners are
+    // rounded, joined by straight steps, and its corners otherwise. The program draws the edge between two corners as a
+    // curve whose handles reach a thousandth of the edge along the corners' mean directions, so that the edges bow out
+    // a little; so does the player, or its outline would lie inside the program's.
     const kRoundOutlinePoints = 36;
     const kCornerCurvature = 0.001;
+
+    function OutlineEdges(written, points) {
+        const isPoint = (p) => p && typeof p === 'object' && Number.isFinite(p.x) && Number.isFinite(p.y);
+        const edges = Array.isArray(written) ?
+            written.filter((edge) => Array.isArray(edge) && edge.length === 4 && edge.every(isPoint)) : [];
+        if (edges.length > 0)
+            return edges.map((edge) => edge.map((p) => [p.x, p.y]));
+        if (points.length < 2)
+            return [];
+        return points.map((point, i) => {
+            const p0 = [point.x, point.y];
+            if (points.length !== kRoundOutlinePoints)
+                return [p0, ...CornerSegment(points, i)];
+            const next = points[(i + 1) % points.length], p1 = [next.x, next.y];
+            return [p0, [Lerp(1 / 3, p0[0], p1[0]), Lerp(1 / 3, p0[1], p1[1])],
+                    [Lerp(2 / 3, p0[0], p1[0]), Lerp(2 / 3, p0[1], p1[1])], p1];
+        });
+    }
+
+    function BezierPoint(controls, t) {
+        const u = 1 - t;
+        const w = [u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t];
+        return [0, 1].map((k) => w.reduce((sum, weight, i) => sum + weight * controls[i][k], 0));
+    }
 
     // The last three control points of the edge from corner i to the next, in the outline's own space.
     function CornerSegment(points, i) {
@@ -1601,23 +1620,25 @@
     }
 
     Renderer.prototype.DrawOutline = function (context, layer, frame, fill, stroke) {
-        if (layer.points.length < 2)
+        if (layer.edges.length === 0)
             return;
         context.save();
         context.setTransform(1, 0, 0, 1, 0, 0);
         const matrix = this.OutlinePath(context, layer, frame);
         if (fill) {
+            // As the program fills shapes, where contours overlap.
             context.fillStyle = layer.fillColor;
-            context.fill();
+            context.fill('evenodd');
         }
         if (stroke && layer.lineWidth > 0) {
             // A line's width is a share of the height of a frame that is 2 of the layer's units high, measured
             // over a unit up from where the outline starts. Where that unit or a corner reaches behind the eye, it
             // is measured over a short step at the corner farthest in front.
-            let p = layer.points[0], step = 1;
+            const corners = layer.edges.map((edge) => ({x: edge[0][0], y: edge[0][1]}));
+            let p = corners[0], step = 1;
             const depth = (q) => matrix.Apply(q.x, q.y, 0)[3];
-            if (depth({x: p.x, y: p.y + step}) <= kEpsilon || layer.points.some((q) => depth(q) <= kEpsilon)) {
-                p = layer.points.reduce((far, q) => (depth(q) > depth(far) ? q : far));
+            if (depth({x: p.x, y: p.y + step}) <= kEpsilon || corners.some((q) => depth(q) <= kEpsilon)) {
+                p = corners.reduce((far, q) => (depth(q) > depth(far) ? q : far));
                 step = kLineWidthStep;
             }
             const a = this.Project(matrix, p.x, p.y), b = this.Project(matrix, p.x, p.y + step);
@@ -1671,7 +1692,7 @@
     Renderer.prototype.IsOffScreen = function (outline, frame) {
         const kMargin = 16;
         const matrix = outline.FullTransform(this.doc, frame);
-        const points = outline.points.map((p) => this.Project(matrix, p.x, p.y));
+        const points = outline.edges.flat().map((p) => this.Project(matrix, p[0], p[1]));
         const xs = points.map((p) => p[0]), ys = points.map((p) => p[1]);
         return points.length > 0 && (Math.min(...xs) > this.width - 1 + kMargin || Math.max(...xs) < -kMargin ||
                                      Math.min(...ys) > this.height - 1 + kMargin || Math.max(...ys) < -kMargin);
@@ -2031,7 +2052,7 @@
         if (layer instanceof MeshLayer) {
             const matrix = layer.FullTransform(this.doc, frame);
             const inFront = this.OutlineInFront(matrix, layer);
-            return InPolygon(inFront || layer.points.map((p) => this.Project(matrix, p.x, p.y)), x, y);
+            return InPolygon(inFront || layer.along.map((p) => this.Project(matrix, p[0], p[1])), x, y);
         }
         if (layer instanceof GroupLayer && layer.isPanel && layer.layers[0].IsShown(frame))
             return this.Covers(layer.layers[0], x, y, frame);

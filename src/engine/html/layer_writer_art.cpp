@@ -50,6 +50,17 @@ std::vector<QK_Vector2> OutlinePoints(const M_Mesh& mesh) {
     return points;
 }
 
+/// The cubic Bezier controls of each edge that the shape's fill follows, in the order in which it follows them.
+std::vector<BezierControls> FilledEdges(const M_Shape& shape) {
+    std::vector<BezierControls> edges;
+    for (const ShapeEdge& edge : shape.Edges()) {
+        const M_Curve* curve = shape.CurveOf(edge);
+        if (curve && !edge.IsDeadEnd() && !curve->IsSegmentDeadEnd(edge.segment))
+            edges.push_back(curve->ControlPoints(edge.segment, true));
+    }
+    return edges;
+}
+
 /// True when the layer has anything to show. A picture from before may have outlived an edit, so it is never used.
 bool RenderAfresh(VexoLayer& layer, int smallestSide, int largestSide, int docFrame) {
     layer.FreeCachedImage();
@@ -147,6 +158,19 @@ void LayerWriter::WritePanelOutline(VexoLayer& layer) {
     for (const QK_Vector2& point : OutlinePoints(*layer.VectorMesh())) {
         fStream.Write(std::exchange(separator, ","));
         fStream.JSONWriteValue(point);
+    }
+    // The points alone lose the curves of the edges, which a player that knows this member draws from it instead.
+    fStream.Write("],\"edges\":[");
+    separator = "";
+    for (const BezierControls& edge : FilledEdges(shape)) {
+        fStream.Write(std::exchange(separator, ","));
+        fStream.Write('[');
+        for (size_t index = 0; index < edge.size(); ++index) {
+            if (index > 0)
+                fStream.Write(',');
+            fStream.JSONWriteValue(edge[index]);
+        }
+        fStream.Write(']');
     }
     fStream.Write("]}");
 }

@@ -35,6 +35,7 @@
 #include "engine/render/render_to_image.h"
 #include "engine/skeleton/bone.h"
 #include "engine/skeleton/skeleton.h"
+#include "engine/story/panel_shape.h"
 #include "engine/story/playback_timing.h"
 #include "engine/story/plix_utils.h"
 #include "engine/story/story_settings.h"
@@ -1066,6 +1067,90 @@ TEST(WebPlayerPanels, APanelsOutlineLiesWhereTheProgramDrawsIt) {
     ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
     const QK_BaseImage played = PlayedFrame(*doc, files, 1);
     EXPECT_GE(Psnr(played, render), 35);
+}
+
+/// Gives the panel's shape the closed outline through `points`, each with its curvature, and a line `lineWidth` wide.
+void ReshapePanel(VexoLayer& panel, std::span<const std::pair<QK_Vector2, float>> points, float lineWidth) {
+    M_Mesh& mesh = *AsGroup(&panel)->Layer(0)->VectorMesh();
+    auto shape = NewPanelShape();
+    shape->fMyStyle.fLineWidth = lineWidth;
+    while (mesh.GetNumCurves() > 0)
+        mesh.DeleteCurve(0);
+    while (mesh.GetNumShapes() > 0)
+        mesh.DeleteShape(0);
+    mesh.AddLonePoint(points.front().first, 0);
+    for (const auto& [position, curvature] : points.subspan(1))
+        mesh.AppendPoint(position, 0);
+    mesh.AppendPoint(points.front().first, 0);
+    mesh.WeldPoints(mesh.GetNumPoints() - 1, 0, 0);
+    for (size_t position = 0; position < points.size(); ++position)
+        mesh.GetCurve(0)->SetCurvature(int(position), points[position].second, 0);
+    AddShapeOverAllCurves(mesh, std::move(shape));
+}
+
+/// The script of the story exported into `folder`, with the member `key` of every object taken out, as a story
+/// exported before the member was written has it.
+void WriteScriptWithout(const std::string& folder, const std::string& key) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/scripts")) {
+        std::string script = ReadWholeFile(entry.path());
+        for (size_t at; (at = script.find(",\"" + key + "\":[")) != std::string::npos;) {
+            size_t end = at + key.size() + 5;  // past the opening bracket
+            for (int depth = 1; depth > 0; ++end)
+                depth += script[end] == '[' ? 1 : script[end] == ']' ? -1 : 0;
+            script.erase(at, end - at);
+        }
+        std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << script;
+    }
+}
+
+/// A panel whose edges curve is drawn with its curves: the player was given its corners alone, or 36 points along its
+/// outline once any of its points was smooth, which cut its sharp corners off and broke its curves into straight steps.
+/// A story exported before the player was given the curves still plays as it did.
+TEST(WebPlayerPanels, APanelWithCurvedEdgesIsDrawnAsTheProgramDrawsIt) {
+    constexpr float P = PEAKED, S = SMOOTH;
+    using Outline = std::vector<std::pair<QK_Vector2, float>>;
+    const struct {
+        const char* fName;
+        Outline fPoints;
+        float fLineWidth;
+        double fLeastPsnr;          // 40 to 43 now
+        double fLeastPsnrOfBefore;  // the story exported before, without the curves
+    } kCases[] = {
+        {"square corners", {{{-1, 0.7f}, P}, {{1, 0.7f}, P}, {{1, -0.7f}, P}, {{-1, -0.7f}, P}}, 0.02f, 42, 42},
+        {"rounded", {{{-1, 0.7f}, S}, {{1, 0.7f}, S}, {{1, -0.7f}, S}, {{-1, -0.7f}, S}}, 0.02f, 37, 24},  // 26.1
+        {"bowed",                                                                                          // 24.8
+         {{{-1, 0.7f}, P}, {{0, 0.9f}, S}, {{1, 0.7f}, P}, {{1.2f, 0}, S}, {{1, -0.7f}, P}, {{-1, -0.7f}, P}},
+         0.02f,
+         38,
+         22},
+        {"an S-curve edge",  // 23.7
+         {{{-1, 0.7f}, P}, {{-0.33f, 0.9f}, S}, {{0.33f, 0.5f}, S}, {{1, 0.7f}, P}, {{1, -0.7f}, P}, {{-1, -0.7f}, P}},
+         0.02f,
+         38,
+         21},
+        {"a wide border",
+         {{{-1, 0.7f}, P}, {{0, 0.9f}, S}, {{1, 0.7f}, P}, {{1, -0.7f}, P}, {{-1, -0.7f}, P}},
+         0.06f,
+         37,
+         22},  // 25.0
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.fName);
+        MediaFiles files;
+        ImageLayer* sky = nullptr;
+        const std::unique_ptr<VexoDoc> doc = StoryWithSkyIn(
+            files, [](VexoLayer* page) { return PlixUtils::GetPanel(page, 0); }, sky);
+        sky->fScale.SetValue(0, {8, 8, 1});
+        ReshapePanel(*sky->Parent(), test.fPoints, test.fLineWidth);
+        EXPECT_EQ(PlixUtils::IsPanelOvalShaped(sky->Parent()),
+                  test.fPoints.front().second == S || test.fPoints.size() > 4);
+
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
+        EXPECT_GE(Psnr(PlayedFrame(*doc, files, 1), render), test.fLeastPsnr);
+        WriteScriptWithout(files.Path("site"), "edges");
+        EXPECT_GE(Psnr(PlayedCanvas(files.Path("site"), files, 1), render), test.fLeastPsnrOfBefore);
+    }
 }
 
 /// A panel whose outline has shrunk to a point has no area to fill or mask and no length to stroke: it shows nothing,
