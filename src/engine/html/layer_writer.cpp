@@ -38,6 +38,16 @@ bool IsPanelShape(const VexoLayer& layer) {
     return PlixUtils::IsLayerPanelMask(layer.Parent(), &layer);
 }
 
+/// Vector art without shapes draws nothing, and its picture would be blank: the player needs it only to pick a
+/// switch's child by its name, to clear the mask of its group, or to take clicks. A script of the layer's own may
+/// give it shapes as it is drawn.
+bool IsNeededWithoutArt(const VexoLayer& layer) {
+    const VexoLayer* parent = layer.Parent();
+    return (parent && parent->LayerType() == LT_SWITCH) || *layer.LayerScript() != '\0' ||
+           layer.MaskingMode() == MM_CLEAR_ADD_MASK || layer.MaskingMode() == MM_CLEAR_ADD_MASK_INVIS ||
+           *layer.Metadata()->GetString("html_export_click_action") != '\0';
+}
+
 bool IsWritten(VexoLayer& layer) {
     if (!layer.IsVisible() || layer.IsEditOnly())
         return false;
@@ -48,7 +58,9 @@ bool IsWritten(VexoLayer& layer) {
     // The player has no particles: it would draw each of the layer's children once, standing where it was made.
     if (layer.LayerType() == LT_PARTICLE)
         return false;
-    return layer.IsGroupType() || layer.LayerType() == LT_VECTOR || layer.LayerType() == LT_TEXT;
+    if (layer.LayerType() == LT_VECTOR)
+        return layer.VectorMesh()->GetNumShapes() > 0 || IsNeededWithoutArt(layer);
+    return layer.IsGroupType() || layer.LayerType() == LT_TEXT;
 }
 
 /// A layer that draws what the player has no way to show: a 3D model or figure, particles, a movie.

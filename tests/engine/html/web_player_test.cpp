@@ -1816,6 +1816,66 @@ TEST(WebPlayerPictures, AProfiledLineIsPicturedWhole) {
     EXPECT_NEAR(inkedRows(played), inkedRows(render), 4);
 }
 
+/// A vector layer without shapes, such as one that holds only a profile, draws nothing: it got a blank picture, which
+/// the page loaded for nothing. It is left out, but where the player picks a switch's child by its name, clears its
+/// group's mask by it, or takes clicks on it.
+TEST(WebPlayerPictures, VectorArtWithoutShapesGetsNoPictureUnlessThePlayerNeedsIt) {
+    QK_ImageIo::InitImageLoader();
+    const struct {
+        const char* fName;
+        void (*fSetUp)(VexoDoc& doc, VexoLayer*& parent, std::function<void(VexoLayer&)>& dress);
+        int fPictures;
+    } kCases[] = {
+        {"alone", [](VexoDoc&, VexoLayer*&, std::function<void(VexoLayer&)>&) {}, 1},  // 2 before
+        {"in a switch",
+         [](VexoDoc& doc, VexoLayer*& parent, std::function<void(VexoLayer&)>&) {
+             parent = NewLayer(doc, LT_SWITCH, "Switch");
+         },
+         2},
+        {"clearing its group's mask",
+         [](VexoDoc& doc, VexoLayer*& parent, std::function<void(VexoLayer&)>& dress) {
+             parent = NewLayer(doc, LT_GROUP, "Group");
+             AsGroup(parent)->SetGroupMask(GROUP_MASK_SHOW_ALL);
+             dress = [](VexoLayer& layer) { layer.SetMaskingMode(MM_CLEAR_ADD_MASK); };
+         },
+         2},
+        {"taking clicks",
+         [](VexoDoc&, VexoLayer*&, std::function<void(VexoLayer&)>& dress) {
+             dress = [](VexoLayer& layer) { layer.Metadata()->Set("html_export_click_action", "scene:next"); };
+         },
+         2},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.fName);
+        MediaFiles files;
+        VexoDoc doc;
+        SetUpPlainDoc(doc, files, "wave.plix", {255, 255, 255, 255});
+        auto& art = static_cast<MeshLayer&>(*NewLayer(doc, LT_VECTOR, "Wave"));
+        AddLine(art, {{-0.9f, 0}, {-0.3f, 0.05f}, {0.3f, -0.05f}, {0.9f, 0}}, 0.02f);
+        VexoLayer* parent = nullptr;
+        std::function<void(VexoLayer&)> dress;
+        test.fSetUp(doc, parent, dress);
+        auto& holder = static_cast<MeshLayer&>(*NewLayer(doc, LT_VECTOR, "Zigzag", parent));
+        if (dress)
+            dress(holder);
+        M_Curve& zigzag = AddCurveThrough(holder.fMesh, {{0, 0.5f}, {0.25f, 0.9f}, {0.75f, 0.1f}, {1, 0.5f}});
+        art.fMesh.GetCurve(0)->SetProfileCurve(&holder, &zigzag, &doc);
+
+        const std::string folder = files.Path("site");
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(&doc, 1, &render, kWidth, false), 0);
+        EXPECT_GE(Psnr(PlayedFrame(doc, files, 1), render), 25);
+        int pictures = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "/images"))
+            pictures += entry.path().extension() == ".png";
+        EXPECT_EQ(pictures, test.fPictures);
+        std::string script;
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "/scripts"))
+            script += ReadWholeFile(entry.path());
+        EXPECT_EQ(script.find("Zigzag") != std::string::npos, test.fPictures == 2);
+    }
+}
+
 /// A layer that a group's mask hides takes no clicks where it is hidden: a box masked by a picture on its left took
 /// them along its whole length, though it shows only over the picture. A panel was already so.
 TEST(WebPlayerPictures, ALayerTakesClicksOnlyWhereTheMaskOfItsGroupShowsIt) {
