@@ -842,8 +842,10 @@
         Layer.call(this, data);
         this.hasFill = data.hasFill === true;
         this.hasOutline = data.hasOutline === true;
-        this.fillColor = CssColor(data.fillColor, 1);
-        this.lineColor = CssColor(data.lineColor, 1);
+        // Stories exported before the opacities were written have opaque panels.
+        const opacity = (value) => (Number.isFinite(value) ? Clamp(value, 0, 1) : 1);
+        this.fillColor = CssColor(data.fillColor, opacity(data.fillOpacity));
+        this.lineColor = CssColor(data.lineColor, opacity(data.lineOpacity));
         this.lineWidth = Number(data.lineWidth) || 0;
         this.points = (Array.isArray(data.points) ? data.points : []).map(Vector2);
         this.edges = OutlineEdges(data.edges, this.points);

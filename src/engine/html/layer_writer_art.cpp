@@ -150,9 +150,15 @@ void LayerWriter::WritePanelOutline(VexoLayer& layer) {
     BeginObject("MeshLayer", layer);
     fStream.JSONWrite("hasFill", shape.fHasFill, true);
     fStream.JSONWrite("hasOutline", shape.fHasOutline, true);
-    fStream.JSONWrite("fillColor", rgb_color(shape.fMyStyle.fFillCol.GetValue(0)), true);
-    fStream.JSONWrite("lineColor", rgb_color(shape.fMyStyle.fLineCol.GetValue(0)), true);
+    const rgb_color fill = shape.fMyStyle.fFillCol.GetValue(0);
+    const rgb_color line = shape.fMyStyle.fLineCol.GetValue(0);
+    fStream.JSONWrite("fillColor", fill, true);
+    fStream.JSONWrite("lineColor", line, true);
     fStream.JSONWrite("lineWidth", shape.fMyStyle.fLineWidth, true);
+    // The colours leave their alpha out, without which a faint panel, and what its fill lets show of its content, would
+    // be solid.
+    fStream.JSONWrite("fillOpacity", float(fill.a) / 255, true);
+    fStream.JSONWrite("lineOpacity", float(line.a) / 255, true);
     fStream.Write("\"points\":[");
     const char* separator = "";
     for (const QK_Vector2& point : OutlinePoints(*layer.VectorMesh())) {

@@ -1153,6 +1153,37 @@ TEST(WebPlayerPanels, APanelWithCurvedEdgesIsDrawnAsTheProgramDrawsIt) {
     }
 }
 
+/// A panel whose fill or line is part see-through is as faint as in the program, and so is what its fill lets show of
+/// its content: the player was given the colours without their alpha, and drew the panel solid.
+TEST(WebPlayerPanels, APanelOfPartOpacityIsAsFaintAsInTheProgram) {
+    const struct {
+        const char* fName;
+        rgb_color fFill;
+        rgb_color fLine;
+    } kCases[] = {
+        {"faint fill", {250, 200, 80, 90}, {0, 0, 0, 255}},     // 16.6 dB before
+        {"faint line", {255, 255, 255, 255}, {200, 0, 0, 90}},  // 20.6 dB before
+    };
+    for (const auto& [name, fill, line] : kCases) {
+        SCOPED_TRACE(name);
+        MediaFiles files;
+        ImageLayer* sky = nullptr;
+        const std::unique_ptr<VexoDoc> doc = StoryWithSkyIn(
+            files, [](VexoLayer* page) { return PlixUtils::GetPanel(page, 0); }, sky);
+        sky->fScale.SetValue(0, {2, 2, 1});
+        VexoLayer* panel = sky->Parent();
+        auto* photo = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Photo", panel->Parent()));
+        photo->SetSourceImage(files.Picture("photo.png", Photograph(240, 180)).c_str());
+        photo->fScale.SetValue(0, {2.5f, 2.5f, 1});
+        AsGroup(panel->Parent())->MoveLayer(photo, panel);  // under the panel
+        M_Shape& outline = *AsGroup(panel)->Layer(0)->VectorMesh()->GetShape(0);
+        outline.fMyStyle.fLineWidth = 0.04f;
+        outline.fMyStyle.fFillCol.SetValue(0, fill);
+        outline.fMyStyle.fLineCol.SetValue(0, line);
+        EXPECT_GE(PlayedPsnr(*doc, files), 40);  // 44.7 and 46.0 now
+    }
+}
+
 /// A panel whose outline has shrunk to a point has no area to fill or mask and no length to stroke: it shows nothing,
 /// not even its thick line or the picture in it, in the program as in the player.
 TEST(WebPlayerPanels, APanelWithoutAreaShowsNothing) {
