@@ -1142,8 +1142,8 @@ TEST(WebPlayerPanels, APanelWithCurvedEdgesIsDrawnAsTheProgramDrawsIt) {
             files, [](VexoLayer* page) { return PlixUtils::GetPanel(page, 0); }, sky);
         sky->fScale.SetValue(0, {8, 8, 1});
         ReshapePanel(*sky->Parent(), test.fPoints, test.fLineWidth);
-        EXPECT_EQ(PlixUtils::IsPanelOvalShaped(sky->Parent()),
-                  test.fPoints.front().second == S || test.fPoints.size() > 4);
+        // All but the square one have a smooth point, and so went to the player as 36 points along the outline.
+        EXPECT_EQ(PlixUtils::IsPanelOvalShaped(sky->Parent()), test.fPoints.size() > 4 || test.fPoints[0].second == S);
 
         QK_BaseImage render;
         ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
