@@ -59,6 +59,10 @@ BackgroundRender::FreedMemoryReturned::~FreedMemoryReturned() {
 }
 
 BackgroundRender::~BackgroundRender() {
+    (void)Stop();
+}
+
+BackgroundRender::Progress BackgroundRender::Stop() {
     fThread.request_stop();
     // The job may be waiting for the main thread, for an alert or a layer script's notice: it is served until the job
     // has seen the stop and ended, or the join would wait for it forever.
@@ -66,6 +70,8 @@ BackgroundRender::~BackgroundRender() {
         const std::lock_guard lock(fLock);
         return fProgress.fDone;
     });
+    const std::lock_guard lock(fLock);
+    return fProgress;
 }
 
 BackgroundRender::Progress BackgroundRender::Poll(QK_BaseImage& picture) {
@@ -79,12 +85,14 @@ BackgroundRender::Progress BackgroundRender::Poll(QK_BaseImage& picture) {
 /// movie, as a failure that the job reports does, where it would have ended the program.
 void BackgroundRender::RenderLoop(std::stop_token stop) {
     QK_String failure;
-    if (const std::exception_ptr thrown = CaughtFailure([&] { failure = RenderFrames(stop); }))
+    bool allFrames = false;
+    if (const std::exception_ptr thrown = CaughtFailure([&] { failure = RenderFrames(stop, allFrames); }))
         failure = ExceptionFailureText(thrown);
+    if (gFramesOver)
+        gFramesOver();
     QK_String movieFailure;
-    const Ending ending = !failure.IsEmpty()      ? Ending::Failed
-                          : stop.stop_requested() ? Ending::Stopped
-                                                  : Ending::Complete;
+    // A stop that comes once the last frame is written is too late to cut the movie short: it is finished.
+    const Ending ending = !failure.IsEmpty() ? Ending::Failed : allFrames ? Ending::Complete : Ending::Stopped;
     if (const std::exception_ptr thrown = CaughtFailure([&] { movieFailure = FinishMovie(ending); })) {
         // Adding the sound or closing threw: the movie is not finished, and must not replace a file at its path.
         movieFailure = ExceptionFailureText(thrown);
@@ -95,8 +103,8 @@ void BackgroundRender::RenderLoop(std::stop_token stop) {
     fProgress.fDone = true;
 }
 
-/// Gives the failure that ended the frames, if one did.
-QK_String BackgroundRender::RenderFrames(std::stop_token stop) {
+/// Gives the failure that ended the frames, if one did, and tells whether the job went through all of them.
+QK_String BackgroundRender::RenderFrames(std::stop_token stop, bool& allFrames) {
     VexoRenderMgr single;
     VexoThreadedRenderMgr threaded;
     threaded.SetDisplayBuffer(&fFrame);
@@ -106,7 +114,11 @@ QK_String BackgroundRender::RenderFrames(std::stop_token stop) {
     manager.SetOptions(&fOptions);
 
     auto lastPicture = std::chrono::steady_clock::now();
-    while (fFrame.IsValid() && !stop.stop_requested() && manager.Tick()) {
+    while (fFrame.IsValid() && !stop.stop_requested()) {
+        if (!manager.Tick()) {
+            allFrames = true;
+            break;
+        }
         const auto now = std::chrono::steady_clock::now();
         const bool pictureIsDue = now - lastPicture > kPictureInterval;
         if (pictureIsDue)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,6 +27,9 @@ public:
     BackgroundRender(std::unique_ptr<VexoDoc> doc, const VexoRenderOptions& options, bool supersample);
     /// Cancels a job that is still running, and waits for it.
     ~BackgroundRender();
+    /// Cancels a job that is still running, waits for it, and gives how it ended: a job stopped before its last frame
+    /// has not failed.
+    Progress Stop();
 
     /// The most workers that a job of the options renders the document on, at its size.
     static int WorkerLimitFor(const VexoDoc& doc, const VexoRenderOptions& options);
@@ -33,9 +37,13 @@ public:
     /// Also puts the latest frame into `picture`, if there is a new one.
     Progress Poll(QK_BaseImage& picture);
 
+    /// When set, runs on a job's thread once its frames are over, before its movie is finished: a test stops the job
+    /// there.
+    static inline std::function<void()> gFramesOver;
+
 private:
     void RenderLoop(std::stop_token stop);
-    QK_String RenderFrames(std::stop_token stop);
+    QK_String RenderFrames(std::stop_token stop, bool& allFrames);
     void Publish(const VexoRenderMgrBase& manager, bool withPicture);
     enum class Ending { Complete, Stopped, Failed };
     QK_String FinishMovie(Ending ending);
