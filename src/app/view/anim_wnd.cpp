@@ -346,13 +346,16 @@ void AnimWnd::MatchThreadBars(size_t threads) {
     layer.Refresh();
 }
 
-void AnimWnd::StopRender() {
+bool AnimWnd::StopRender() {
     KillTimer(std::exchange(fTimer, 0));
-    const bool wasRendering = fRender != nullptr;
+    const bool failed = fRender && !fRender->Stop().fFailure.IsEmpty();
+    const bool wroteMovie = fRender && !failed && MakesMovie() && fOptions->fOutputPath.FileExists();
     fRender.reset();
-    if (wasRendering && MakesMovie() && fOptions->fOutputPath.FileExists())
+    // A failed export leaves an earlier file at the path, or none: what was offered for sharing stays.
+    if (wroteMovie)
         VexoGlobals::PreviousExportedMovie = fOptions->fOutputPath;
     fSoundtrack.reset();
+    return wroteMovie;
 }
 
 void AnimWnd::HandleMessage(QK_Message* message) {
@@ -391,10 +394,9 @@ void AnimWnd::OnKeyDown(int key, unsigned modifiers, int rawKey) {
 void AnimWnd::OnClose() {
     Hide();
     // A movie cut short keeps the frames written so far, and is shown all the same.
-    const bool cutShort = fRender && MakesMovie();
-    StopRender();
+    const bool cutShort = StopRender();
     if (fReportsClosing)
         AppHost::Current().FloaterClosed(this);
-    if (fMovieWritten || (cutShort && fOptions->fOutputPath.FileExists()))
+    if (fMovieWritten || cutShort)
         QK_App::LaunchFile(fOptions->fOutputPath);
 }

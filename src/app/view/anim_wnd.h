@@ -46,7 +46,9 @@ private:
     void LabelBars();
     void ShowFinished();
     void MatchThreadBars(size_t threads);
-    void StopRender();
+    /// True when the job had a movie and ended without failing, so that the file at the output path is the movie it
+    /// wrote, all of it or the frames before a stop.
+    bool StopRender();
 
     std::unique_ptr<VexoRenderOptions> fOptions;
     bool fReportsClosing;

@@ -1,6 +1,7 @@
 // A user exports a movie of a page whose layer throws as the export draws it, as when memory runs out on a large
 // frame: the export fails saying so, the window stays open and the document is as it was, and the movie is abandoned:
-// an earlier movie at its path stays as it was, and nothing is left in the folder.
+// an earlier movie at its path stays as it was, nothing is left in the folder, and the movie offered for sharing is
+// still the one exported before.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,10 @@ TEST_F(ExportFailure, ALayerThatThrowsFailsTheExportAndLeavesTheWindowTheDocumen
             }
             const std::string earlierBytes = earlier ? ReadWholeFile(movie) : std::string();
             const std::vector<std::string> files = FilesIn(fFolder.Path());
+            // What the uploads offer stays the movie exported before: it named the file at the path, as if this
+            // export had made it.
+            const std::string offered = fFolder.Path("offered.mp4");
+            VexoGlobals::PreviousExportedMovie = offered.c_str();
             ScriptedAlerts<ThrowingHost> alerts;
             FakeClock clock;
             StartMovieExport(movie, threads);
@@ -75,6 +80,7 @@ TEST_F(ExportFailure, ALayerThatThrowsFailsTheExportAndLeavesTheWindowTheDocumen
                 return told();
             }));
             CloseExportWindow();
+            EXPECT_EQ(VexoGlobals::PreviousExportedMovie.Std(), offered);
             EXPECT_EQ(FilesIn(fFolder.Path()), files);
             if (earlier) {
                 EXPECT_TRUE(ReadWholeFile(movie) == earlierBytes) << "the earlier movie was replaced";
