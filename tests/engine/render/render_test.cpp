@@ -1849,6 +1849,33 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     }
 }
 
+// A PNG picture cut short fails the job with one line that names it, however many workers read it: libpng's own
+// "Read Error" came before it, once from each worker.
+TEST(RenderDocumentTool, ADamagedPNGPictureIsToldOfOnce) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    ASSERT_EQ(
+        RunProgram({"convert", "-size", "64x48", "-seed", "1", "plasma:fractal", folder.Path("whole.png")}).status, 0);
+    const std::string picture = ReadWholeFile(folder.Path("whole.png"));
+    folder.Write("cut.png", picture.substr(0, picture.size() / 2));
+    ASSERT_EQ(RunProgram({tool, folder.Path("whole.png"), folder.Path("a.plix")}).status, 0);
+    std::string document = ReadWholeFile(folder.Path("a.plix"));
+    document.replace(document.find("\"whole.png\""), 11, "\"cut.png\"");
+    const std::string uses = folder.Write("uses.plix", document);
+    const std::string told = "Could not read " + folder.Path("cut.png") +
+                             ": It is damaged, or it is in no picture format that this program can read.\n";
+    for (const char* output : {"movie.mp4", "frame_%04d.png"}) {
+        for (const char* threads : {"1", "4"}) {
+            SCOPED_TRACE(std::string(output) + " on " + threads);
+            const ProgramResult result =
+                RunProgram({"sh", "-c", "\"$0\" \"$1\" \"$2\" --frames 1 12 --threads $3 2>&1 >/dev/null", tool, uses,
+                            folder.Path(output), threads});
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(WithoutLeakCheckerReport(result.output), told);
+        }
+    }
+}
+
 namespace {
 
 /// A pipe that notes whether anything opened it to read. Such an opening waits for a writer, which this gives it, so

@@ -10,6 +10,12 @@
 
 namespace {
 
+/// libpng's own handler prints its words ("Read Error") on every load that fails, once for each worker of a job that
+/// reads the file: the job tells the user once, in words of its own, that the picture is damaged.
+void FailQuietly(png_structp codec, png_const_charp) {
+    png_longjmp(codec, 1);
+}
+
 class PNGRead : public ImgRead {
 public:
     ~PNGRead() override { png_destroy_read_struct(&fCodec, &fInfo, nullptr); }
@@ -84,7 +90,7 @@ private:
     }
 
     InputFile fFile;
-    png_structp fCodec = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp fCodec = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, nullptr);
     png_infop fInfo = png_create_info_struct(fCodec);
     int fPasses = 1;
     static constexpr double kFixedPointUnit = 100000;  ///< libpng's fixed-point numbers count hundred-thousandths.

@@ -10,11 +10,11 @@
 
 // clang-format off
 #define PANELVIA_PNG_FUNCTIONS(X)                                                                                      \
-    X(png_create_info_struct) X(png_create_read_struct) X(png_destroy_read_struct) X(png_get_cHRM_fixed)            \
-    X(png_get_color_type) X(png_get_gAMA_fixed) X(png_get_iCCP) X(png_get_image_height) X(png_get_image_width)        \
-    X(png_get_rowbytes) X(png_get_valid) X(png_init_io) X(png_read_end) X(png_read_info) X(png_read_row)        \
-    X(png_read_update_info) X(png_set_expand) X(png_set_filler) X(png_set_gray_to_rgb) X(png_set_interlace_handling)  \
-    X(png_set_longjmp_fn) X(png_set_strip_16) X(png_set_swap_alpha)
+    X(png_create_info_struct) X(png_create_read_struct) X(png_destroy_read_struct) X(png_get_cHRM_fixed)               \
+    X(png_get_color_type) X(png_get_gAMA_fixed) X(png_get_iCCP) X(png_get_image_height) X(png_get_image_width)         \
+    X(png_get_rowbytes) X(png_get_valid) X(png_init_io) X(png_longjmp) X(png_read_end) X(png_read_info)                \
+    X(png_read_row) X(png_read_update_info) X(png_set_expand) X(png_set_filler) X(png_set_gray_to_rgb)                 \
+    X(png_set_interlace_handling) X(png_set_longjmp_fn) X(png_set_strip_16) X(png_set_swap_alpha)
 // clang-format on
 
 // libpng's table. When libpng cannot be opened, a PNG file reads as one that cannot be opened.
@@ -34,6 +34,7 @@ PANELVIA_LIBRARY_FUNCTIONS(PngFunctions, PANELVIA_PNG_FUNCTIONS, LoadPngLibrary,
 #define png_get_rowbytes (PngLibrary().png_get_rowbytes)
 #define png_get_valid (PngLibrary().png_get_valid)
 #define png_init_io (PngLibrary().png_init_io)
+#define png_longjmp (PngLibrary().png_longjmp)
 #define png_read_end (PngLibrary().png_read_end)
 #define png_read_info (PngLibrary().png_read_info)
 #define png_read_row (PngLibrary().png_read_row)
