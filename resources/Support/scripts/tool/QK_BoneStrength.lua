@@ -5,6 +5,9 @@ QK_BoneStrength = {}
 
 --- A drag of this many view pixels doubles the strength, or halves it.
 local kPixelsPerDoubling = 100
+--- A weaker bone is dragged as if it were this strong, less the difference, so that a bone typed down to 0 grows
+--- again, and a drag to the left can take a weak one down to 0. A stronger bone drags as it always did.
+local kLeastDraggedStrength = 0.25
 local kStrengthOption = PV.FIRST_OWN_OPTION
 
 PV.Describe(QK_BoneStrength, "Bone Strength",
@@ -61,7 +64,9 @@ function QK_BoneStrength:OnMouseMoved(context, event)
     if bones == nil then
         return
     end
-    bone.fStrength = self.startStrength * 2 ^ ((event.pt.x - self.startX) / kPixelsPerDoubling)
+    local base = math.max(self.startStrength, kLeastDraggedStrength)
+    local grown = base * 2 ^ ((event.pt.x - self.startX) / kPixelsPerDoubling)
+    bone.fStrength = math.max(0, grown - (base - self.startStrength))
     self:UpdateWidgets(context)
     PV.BonesChanged(context, bones)
 end
