@@ -31,6 +31,13 @@ protected:
         Start();
         Doc()->SetShape(160, 90);
     }
+
+    /// Waits for the render thread to make the file, as a job's script does once it runs.
+    static bool Made(const std::string& file) {
+        for (int step = 0; step < 30000 && !QK_Path(file.c_str()).FileExists(); ++step)
+            usleep(1000);
+        return QK_Path(file.c_str()).FileExists();
+    }
 };
 
 TEST_F(ClosingDuringARender, AnExportWhoseLayerScriptWaitsForTheMainThreadStops) {
@@ -55,9 +62,7 @@ TEST_F(ClosingDuringARender, AnExportWhoseLayerScriptWaitsForTheMainThreadStops)
     options->fEndFrame = 1000;
     const WeakPtr<AnimWnd> window = new AnimWnd({0, 0, 351, 211}, Doc(), std::move(options), nullptr, true, false);
     // No event is handled meanwhile, so the render thread is left waiting.
-    for (int step = 0; step < 30000 && !QK_Path(marker.c_str()).FileExists(); ++step)
-        usleep(1000);
-    ASSERT_TRUE(QK_Path(marker.c_str()).FileExists()) << "the export did not reach the script";
+    ASSERT_TRUE(Made(marker)) << "the export did not reach the script";
 
     fAlerts->WillPress(1);  // Yes, stop it.
     {
@@ -119,9 +124,7 @@ TEST_F(ClosingDuringARender, AMovieStoppedOnceItsLastFrameIsWrittenGetsItsSound)
         options->fStartFrame = 5;
         options->fEndFrame = 11;
         const WeakPtr<AnimWnd> window = new AnimWnd({0, 0, 351, 211}, Doc(), std::move(options), nullptr, true, false);
-        for (int step = 0; step < 30000 && !QK_Path(marker.c_str()).FileExists(); ++step)
-            usleep(1000);
-        ASSERT_TRUE(QK_Path(marker.c_str()).FileExists()) << "the export did not wait";
+        ASSERT_TRUE(Made(marker)) << "the export did not wait";
         {
             const HangGuard guard("stopping the export");
             delete window.Get();  // As Yes to the question does; closing it would start the desktop's player.
