@@ -27,6 +27,7 @@
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/story/plix_utils.h"
 #include "engine/support_folder_host.h"
+#include "gfx/image/qk_base_image.h"
 #include "media/image/qk_image_io.h"
 #include "media/movie/movie_formats.h"
 #include "tests/support/project_paths.h"
@@ -345,6 +346,47 @@ void PngSequenceOverRenderingAlone(benchmark::State& state) {
     ReportExport(state, "png");
 }
 BENCHMARK(PngSequenceOverRenderingAlone)->Arg(1)->Arg(4)->Iterations(5)->Unit(benchmark::kSecond);
+
+/// Story frames of every page, drawn by the program, read back for the writer: every tenth of the story's.
+constexpr int kWriterFrameStep = 10;
+
+/// The PNG writer alone on the story's frames, encoding them as the sequence does, on this thread: its processor
+/// time for the frames, the best of the rounds ("writer_ms", and "ms_a_frame"), and the bytes they take ("MB").
+/// A sequence's writer takes its frames from the cache of the worker that drew them; these come from memory.
+void PngWriterOnStoryFrames(benchmark::State& state) {
+    QK_ImageIo::InitImageLoader();
+    const TempDir folder;
+    RunProgramMeasured({RENDER_DOCUMENT_PROGRAM, SampleStory(), folder.Path("frame.png"), "--threads", "4"});
+    std::vector<QK_BaseImage> frames;
+    for (int frame = 1;; frame += kWriterFrameStep) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%05d.png", frame);
+        if (!std::filesystem::exists(folder.Path(name)))
+            break;
+        QK_BaseImage& image = frames.emplace_back();
+        if (QK_ImageIo::LoadImage(folder.Path(name).c_str(), &image) != 0)
+            std::abort();
+    }
+    if (frames.empty())
+        std::abort();
+    double best = std::numeric_limits<double>::infinity();
+    size_t bytes = 0;
+    std::string file;
+    for (auto _ : state) {
+        bytes = 0;
+        best = std::min(best, ThreadSecondsOf([&] {
+                            for (QK_BaseImage& image : frames) {
+                                if (QK_ImageIo::EncodeImageOverBlack(&image, QK_ImageIo::Format_PNG, 0, &file) != 0)
+                                    std::abort();
+                                bytes += file.size();
+                            }
+                        }));
+    }
+    state.counters["writer_ms"] = best * 1e3;
+    state.counters["ms_a_frame"] = best * 1e3 / double(frames.size());
+    state.counters["MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(PngWriterOnStoryFrames)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 /// Saving a story of at least 2,000 panels to its file, as the Save command does (aside, flushed, then put in place),
 /// over reading it from that file, each in wall time ("ratio", the median of rounds; "subject_ms" and
