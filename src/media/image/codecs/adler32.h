@@ -25,6 +25,21 @@ public:
         fSecond += fFirst;
     }
     static constexpr size_t kMostUnreducedBytes = 65536;
+    /// Continues over `size` more bytes one at a time, handing each to `each` with its place, for a loop that reads
+    /// them anyway: the sums stay in registers while `each` stores what it likes. `ReduceWhenLarge` must follow as
+    /// for `AddByte`.
+    template <class Each>
+    void AddEach(const uint8_t* data, size_t size, Each&& each) {
+        uint64_t first = fFirst, second = fSecond;
+        for (size_t i = 0; i < size; ++i) {
+            const uint8_t byte = data[i];
+            each(byte, i);
+            first += byte;
+            second += first;
+        }
+        fFirst = first;
+        fSecond = second;
+    }
     /// Takes the sums modulo the prime once they have grown large.
     void ReduceWhenLarge() {
         if (fFirst >= kLargeFirst || fSecond >= kLargeSecond)

@@ -12,10 +12,6 @@
 #include <immintrin.h>
 #endif
 
-// The scans' helpers that pass wide vectors by value are inlined into the functions compiled for their width, so no
-// call passes them in registers that the processor may lack, which is what this warning is about.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace {
 
 constexpr size_t kMinMatch = 3;
@@ -37,152 +33,117 @@ constexpr int kMostCodeLengthBits = 7;
 constexpr int kMostCodeBits = 15;
 constexpr uint32_t kDynamicBlock = 2;
 
-/// How many bytes from the first are `value`, one byte at a time.
-size_t RunLengthBytes(const uint8_t* bytes, size_t size, uint8_t value) {
-    size_t length = 0;
-    while (length < size && bytes[length] == value)
-        ++length;
-    return length;
+/// Bytes scanned at a time: their repeats' bits fit on the stack.
+constexpr size_t kScanBytes = 4096;
+constexpr size_t kWordBits = 64;
+/// A word for each 64 bytes of a scan, and one more of ones past its end.
+constexpr size_t kScanWords = kScanBytes / kWordBits + 1;
+
+/// Bit k of the words tells whether bytes[k + 1] repeats bytes[k]. Each level clears the words, marks the pairs
+/// and then the end.
+void ClearRepeats(size_t size, uint64_t* words) {
+    std::fill_n(words, (size - 1) / kWordBits + 2, 0);
 }
 
-/// How many bytes from `at`, which is at least 1, come before a byte that repeats the one before it twice more, or
-/// before a run that reaches the end and may go on past it; one byte at a time.
-size_t LiteralsBeforeRunBytes(const uint8_t* bytes, size_t size, size_t at) {
-    for (; at < size; ++at) {
-        const uint8_t before = bytes[at - 1];
-        if (bytes[at] == before && (at + 1 == size || bytes[at + 1] == before) &&
-            (at + 2 >= size || bytes[at + 2] == before))
-            return at;
-    }
-    return size;
+/// Sets every bit from the last pair's on, so that a run that reaches the end goes on past it: the next bytes may
+/// continue it.
+void MarkEnd(size_t size, uint64_t* words) {
+    const size_t pairs = size - 1;  // At least one byte is given.
+    words[pairs / kWordBits] |= ~uint64_t{0} << (pairs % kWordBits);
+    words[pairs / kWordBits + 1] = ~uint64_t{0};
+}
+
+/// Marks the pairs from `k` byte by byte.
+void MarkPairsBytes(const uint8_t* bytes, size_t size, uint64_t* words, size_t k) {
+    for (; k + 1 < size; ++k)
+        words[k / kWordBits] |= uint64_t{bytes[k + 1] == bytes[k]} << (k % kWordBits);
 }
 
 #ifdef __SSE2__
-// The same scans over 16 or 32 bytes a step, written once over the instructions of each width. Each stops where a
-// step no longer fits, for a narrower one to go on. The AVX2 instructions are not forced inline, so that they go
-// only into the functions compiled for AVX2 that inline the scans.
-
-struct Sse2Lanes {
-    using Vector = __m128i;
-    static constexpr size_t kWidth = 16;
-    static constexpr unsigned kAll = 0xFFFF;
-    static Vector Load(const uint8_t* from) { return _mm_loadu_si128(reinterpret_cast<const Vector*>(from)); }
-    static Vector Repeat(uint8_t value) { return _mm_set1_epi8(char(value)); }
-    static Vector Equal(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
-    static Vector Both(Vector a, Vector b) { return _mm_and_si128(a, b); }
-    /// A bit for each byte, set where its lane is all ones.
-    static unsigned Bits(Vector lanes) { return unsigned(_mm_movemask_epi8(lanes)); }
-    /// Whether the two steps from `from` all hold `wanted`.
-    static bool BothRepeat(const uint8_t* from, Vector wanted) {
-        return Bits(Both(Equal(Load(from), wanted), Equal(Load(from + kWidth), wanted))) == kAll;
-    }
-};
-
-// clang refuses a wide vector passed between a function compiled for AVX2 and one compiled without it, which scans
-// written once over both widths do; built by it, the scans take SSE2's steps only.
-#ifndef __clang__
-#define PANELVIA_RUN_SCANS_AVX2 1
-
-struct Avx2Lanes {
-    using Vector = __m256i;
-    static constexpr size_t kWidth = 32;
-    static constexpr unsigned kAll = 0xFFFFFFFF;
-    PANELVIA_AVX2 static Vector Load(const uint8_t* from) {
-        return _mm256_loadu_si256(reinterpret_cast<const Vector*>(from));
-    }
-    PANELVIA_AVX2 static Vector Repeat(uint8_t value) { return _mm256_set1_epi8(char(value)); }
-    PANELVIA_AVX2 static Vector Equal(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
-    PANELVIA_AVX2 static Vector Both(Vector a, Vector b) { return _mm256_and_si256(a, b); }
-    PANELVIA_AVX2 static unsigned Bits(Vector lanes) { return unsigned(_mm256_movemask_epi8(lanes)); }
-    PANELVIA_AVX2 static bool BothRepeat(const uint8_t* from, Vector wanted) {
-        const Vector differ =
-            _mm256_or_si256(_mm256_xor_si256(Load(from), wanted), _mm256_xor_si256(Load(from + kWidth), wanted));
-        return _mm256_testz_si256(differ, differ);
-    }
-};
-#endif
-
-template <class Lanes>
-[[gnu::always_inline]] inline size_t RunLengthLanes(const uint8_t* bytes, size_t size, uint8_t value) {
-    const auto wanted = Lanes::Repeat(value);
-    size_t length = 0;
-    // Runs are mostly long: two steps a test while they last.
-    while (length + 2 * Lanes::kWidth <= size && Lanes::BothRepeat(bytes + length, wanted))
-        length += 2 * Lanes::kWidth;
-    for (; length + Lanes::kWidth <= size; length += Lanes::kWidth) {
-        const unsigned equal = Lanes::Bits(Lanes::Equal(Lanes::Load(bytes + length), wanted));
-        if (equal != Lanes::kAll)
-            return length + unsigned(__builtin_ctz(~equal));
-    }
-    return length;
+/// Sets the bits of a step's pairs from pair `k` on, wherever in the words they fall.
+void MarkPairs(uint64_t* words, size_t k, uint64_t bits) {
+    const unsigned shift = unsigned(k % kWordBits);
+    words[k / kWordBits] |= bits << shift;
+    if (shift != 0)
+        words[k / kWordBits + 1] |= bits >> (kWordBits - shift);
 }
 
-/// From `at`, as LiteralsBeforeRunBytes.
-template <class Lanes>
-[[gnu::always_inline]] inline size_t LiteralsBeforeRunLanes(const uint8_t* bytes, size_t size, size_t at) {
-    for (; at + 2 + Lanes::kWidth <= size; at += Lanes::kWidth) {
-        const auto before = Lanes::Load(bytes + at - 1);
-        const auto repeats = Lanes::Both(Lanes::Equal(before, Lanes::Load(bytes + at)),
-                                         Lanes::Both(Lanes::Equal(before, Lanes::Load(bytes + at + 1)),
-                                                     Lanes::Equal(before, Lanes::Load(bytes + at + 2))));
-        if (const unsigned starts = Lanes::Bits(repeats); starts != 0)
-            return at + unsigned(__builtin_ctz(starts));
-    }
-    return at;
+uint64_t PairsSse2(const uint8_t* at) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
 }
 
-#ifdef PANELVIA_RUN_SCANS_AVX2
-PANELVIA_AVX2 size_t RunLengthAvx2(const uint8_t* bytes, size_t size, uint8_t value) {
-    return RunLengthLanes<Avx2Lanes>(bytes, size, value);
+/// Steps of 16 pairs, the last of them over pairs that the one before marked already where the pairs are not a
+/// whole number of steps; fewer pairs than a step go byte by byte.
+void MarkPairsSse2(const uint8_t* bytes, size_t size, uint64_t* words) {
+    constexpr size_t kWidth = 16;
+    if (size <= kWidth)
+        return MarkPairsBytes(bytes, size, words, 0);
+    size_t k = 0;
+    for (; k + kWidth < size; k += kWidth)
+        MarkPairs(words, k, PairsSse2(bytes + k));
+    if (k + 1 < size)
+        MarkPairs(words, size - 1 - kWidth, PairsSse2(bytes + size - 1 - kWidth));
 }
 
-PANELVIA_AVX2 size_t LiteralsBeforeRunAvx2(const uint8_t* bytes, size_t size) {
-    return LiteralsBeforeRunLanes<Avx2Lanes>(bytes, size, 1);
+PANELVIA_AVX2 uint64_t PairsAvx2(const uint8_t* at) {
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    return unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, next)));
+}
+
+/// As MarkPairsSse2, 32 pairs a step.
+PANELVIA_AVX2 void MarkPairsAvx2(const uint8_t* bytes, size_t size, uint64_t* words) {
+    constexpr size_t kWidth = 32;
+    if (size <= kWidth)
+        return MarkPairsSse2(bytes, size, words);
+    size_t k = 0;
+    for (; k + kWidth < size; k += kWidth)
+        MarkPairs(words, k, PairsAvx2(bytes + k));
+    if (k + 1 < size)
+        MarkPairs(words, size - 1 - kWidth, PairsAvx2(bytes + size - 1 - kWidth));
 }
 #endif
-#endif
 
-/// How many bytes from the first are `value`: as wide a step as the level has, then narrower ones.
-size_t RunLength(const uint8_t* bytes, size_t size, uint8_t value, VectorLevel level) {
-    size_t length = 0;
+/// Bit k of the words is set where bytes[k + 1] repeats bytes[k], and at every k from `size` - 1 on.
+void MarkRepeats(const uint8_t* bytes, size_t size, uint64_t* words, VectorLevel level) {
+    ClearRepeats(size, words);
 #ifdef __SSE2__
-    // A scan that stops with room for another of its steps has found the run's end.
-#ifdef PANELVIA_RUN_SCANS_AVX2
-    if (level == VectorLevel::kAvx2) {
-        length = RunLengthAvx2(bytes, size, value);
-        if (length + Avx2Lanes::kWidth <= size)
-            return length;
-    }
+    if (level == VectorLevel::kAvx2)
+        MarkPairsAvx2(bytes, size, words);
+    else if (level == VectorLevel::kSse2)
+        MarkPairsSse2(bytes, size, words);
+    else
 #endif
-    if (level != VectorLevel::kScalar) {
-        length += RunLengthLanes<Sse2Lanes>(bytes + length, size - length, value);
-        if (length + Sse2Lanes::kWidth <= size)
-            return length;
-    }
-#endif
-    return length + RunLengthBytes(bytes + length, size - length, value);
+        MarkPairsBytes(bytes, size, words, 0);
+    MarkEnd(size, words);
 }
 
-/// How many bytes from the first, which is a literal, come before a run of 3 or more begins (a byte that repeats the
-/// one before it twice more), or before a run that reaches the end and may go on past it.
-size_t LiteralsBeforeRun(const uint8_t* bytes, size_t size, VectorLevel level) {
-    size_t at = 1;
-#ifdef __SSE2__
-    // As in RunLength, a scan that stops with room for another step has found the start of a run.
-#ifdef PANELVIA_RUN_SCANS_AVX2
-    if (level == VectorLevel::kAvx2) {
-        at = LiteralsBeforeRunAvx2(bytes, size);
-        if (at + 2 + Avx2Lanes::kWidth <= size)
-            return at;
+/// How many bits from bit `k` on are set, at most `most`.
+inline size_t SetBitsFrom(const uint64_t* words, size_t k, size_t most) {
+    for (size_t count = 0;;) {
+        const unsigned shift = unsigned(k % kWordBits);
+        // The bits of the word from `k` on that are clear; none when the word is set up to its end.
+        if (const uint64_t clear = ~words[k / kWordBits] >> shift; clear != 0)
+            return std::min(count + unsigned(__builtin_ctzll(clear)), most);
+        count += kWordBits - shift;
+        k += kWordBits - shift;
+        if (count >= most)
+            return most;
     }
-#endif
-    if (level != VectorLevel::kScalar) {
-        at = LiteralsBeforeRunLanes<Sse2Lanes>(bytes, size, at);
-        if (at + 2 + Sse2Lanes::kWidth <= size)
-            return at;
+}
+
+/// The first bit from bit `k` on that is set with the two after it: where bytes[k + 1] starts a run of 3 or more
+/// that repeats bytes[k]. There is one at the scan's end at the latest.
+size_t FirstTripleFrom(const uint64_t* words, size_t k) {
+    for (size_t word = k / kWordBits;; ++word) {
+        const uint64_t here = words[word], next = words[word + 1];
+        const uint64_t triples = here & (here >> 1 | next << 63) & (here >> 2 | next << 62);
+        const uint64_t from = word == k / kWordBits ? triples >> (k % kWordBits) << (k % kWordBits) : triples;
+        if (from != 0)
+            return word * kWordBits + unsigned(__builtin_ctzll(from));
     }
-#endif
-    return LiteralsBeforeRunBytes(bytes, size, at);
 }
 
 }  // namespace
@@ -199,20 +160,36 @@ RunDeflater::RunDeflater()
 RunDeflater::~RunDeflater() = default;
 
 void RunDeflater::Add(const uint8_t* bytes, size_t size) {
-    const VectorLevel level = fLevel;
-    for (size_t at = 0; at < size;) {
-        if (fHasPrevious) {
-            const size_t run = RunLength(bytes + at, size - at, fPrevious, level);
-            at += run;
-            fRun += run;
-            if (at == size)
-                return;  // The run may go on in the next bytes.
-            EndRun();
-        }
+    uint64_t repeats[kScanWords];
+    for (size_t done = 0; done < size; done += kScanBytes)
+        Scan(bytes + done, std::min(size - done, kScanBytes), repeats);
+}
+
+/// Finds the runs of up to `kScanBytes` bytes by the bits of their repeats, all marked first.
+void RunDeflater::Scan(const uint8_t* bytes, size_t size, uint64_t* repeats) {
+    MarkRepeats(bytes, size, repeats, fLevel);
+    size_t at = 0;
+    if (fHasPrevious) {
+        const size_t run = bytes[0] == fPrevious ? 1 + SetBitsFrom(repeats, 0, size - 1) : 0;
+        at += run;
+        fRun += run;
+        if (at == size)
+            return;  // The run may go on in the next bytes.
+        EndRun();
+    }
+    for (;;) {
         // A byte unlike the one before it matches nothing at distance 1, and starts literals.
-        const size_t literals = LiteralsBeforeRun(bytes + at, size - at, level);
-        AddLiterals(bytes + at, literals);
-        at += literals;
+        const size_t runFrom = std::min(FirstTripleFrom(repeats, at) + 1, size);
+        AddLiterals(bytes + at, runFrom - at);
+        at = runFrom;
+        if (at == size)
+            return;
+        const size_t run = SetBitsFrom(repeats, at - 1, size - at);
+        at += run;
+        fRun += run;
+        if (at == size)
+            return;
+        EndRun();
     }
 }
 
@@ -246,12 +223,11 @@ void RunDeflater::AddLiterals(const uint8_t* bytes, size_t count) {
             }
             fChecksum.Add(bytes + done, room);
         } else {
-            for (size_t i = 0; i < room; ++i) {
-                const uint8_t byte = bytes[done + i];
+            uint32_t* const frequencies = fLiterals.frequencies();
+            fChecksum.AddEach(bytes + done, room, [&](uint8_t byte, size_t i) {
                 symbols[i] = byte;
-                fLiterals.add(byte);
-                fChecksum.AddByte(byte);
-            }
+                ++frequencies[byte];
+            });
             fChecksum.ReduceWhenLarge();
         }
         fSymbolCount += room;
@@ -396,9 +372,14 @@ void RunDeflater::WriteBlock(bool last) {
     int count = fBitCount;
     for (; count >= 8; count -= 8, bits >>= 8)
         *out++ = uint8_t(bits);
+    // The stores through `out` may write anything as far as the compiler knows: what the loop reads stays in locals.
+    const uint16_t* const symbols = fSymbols.get();
+    const size_t symbolCount = fSymbolCount;
+    const uint32_t* const codes = fCodes;
+    const uint8_t* const codeSizes = fCodeSizes;
     const auto put = [&](unsigned symbol) {
-        bits |= uint64_t(fCodes[symbol]) << count;
-        count += fCodeSizes[symbol];
+        bits |= uint64_t(codes[symbol]) << count;
+        count += codeSizes[symbol];
     };
     const auto store = [&] {
         const uint8_t word[8] = {uint8_t(bits),       uint8_t(bits >> 8),  uint8_t(bits >> 16), uint8_t(bits >> 24),
@@ -410,13 +391,13 @@ void RunDeflater::WriteBlock(bool last) {
         count &= 7;
     };
     size_t i = 0;
-    for (; i + 2 <= fSymbolCount; i += 2) {
-        put(fSymbols[i]);
-        put(fSymbols[i + 1]);
+    for (; i + 2 <= symbolCount; i += 2) {
+        put(symbols[i]);
+        put(symbols[i + 1]);
         store();
     }
-    if (i < fSymbolCount) {
-        put(fSymbols[i]);
+    if (i < symbolCount) {
+        put(symbols[i]);
         store();
     }
     fUsed = size_t(out - fOut.data());

@@ -11,8 +11,9 @@
 
 /// Compresses bytes into bare deflate data (no zlib head or checksum) by runs alone: a byte that repeats the one
 /// before it for 3 bytes or more goes as a match at distance 1, everything else as a literal, in blocks with codes of
-/// their own. A filtered picture is mostly long runs of zeros, which this finds 16 bytes a step, where a general
-/// compressor looks at every byte; the data are as small as those of zlib's run-length strategy.
+/// their own. A filtered picture is mostly long runs of zeros, which this finds by a bit for each byte that repeats
+/// the one before, 32 bytes a step, where a general compressor looks at every byte; the data are as small as those
+/// of zlib's run-length strategy.
 class RunDeflater {
 public:
     RunDeflater();
@@ -40,6 +41,7 @@ public:
     void Take(size_t size);
 
 private:
+    void Scan(const uint8_t* bytes, size_t size, uint64_t* repeats);
     void EndRun();
     void AddRun(size_t length);
     void AddLiterals(const uint8_t* bytes, size_t count);

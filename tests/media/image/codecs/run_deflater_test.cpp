@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,6 +106,28 @@ TEST(RunDeflater, GivesBackWhatItWasGiven) {
                 widest = data;
             EXPECT_EQ(data, widest) << name << ", level " << int(level);
         }
+    }
+}
+
+// The same bytes give the same data whether they come at once or in pieces of any size, which end runs and literals
+// at every place of a scan's words and at the ends of its stretches: a piece's end leaves a run open, as the bytes'
+// own end does. Filtered rows of few values, runs of every length between literals, and noise.
+TEST(RunDeflater, FindsTheSameRunsInPiecesOfAnySize) {
+    std::vector<uint8_t> bytes = Noise(20000, 5, 4);
+    for (size_t length = 1; length <= 300; length += 1 + length / 8) {
+        bytes.insert(bytes.end(), length, uint8_t(length));
+        bytes.push_back(uint8_t(length + 1));
+    }
+    const std::vector<uint8_t> noise = Noise(9000, 6);
+    bytes.insert(bytes.end(), noise.begin(), noise.end());
+    const std::vector<uint8_t> whole = Deflate({bytes});
+    EXPECT_EQ(Inflate(whole, bytes.size()), bytes);
+    for (const size_t size : {1, 2, 3, 5, 31, 33, 63, 64, 65, 127, 4095, 4096, 4097, 9000}) {
+        std::vector<std::vector<uint8_t>> pieces;
+        for (size_t at = 0; at < bytes.size(); at += size)
+            pieces.emplace_back(bytes.begin() + ptrdiff_t(at),
+                                bytes.begin() + ptrdiff_t(std::min(at + size, bytes.size())));
+        EXPECT_EQ(Deflate(pieces), whole) << "pieces of " << size;
     }
 }
 
