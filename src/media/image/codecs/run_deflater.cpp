@@ -18,9 +18,10 @@ constexpr size_t kMinMatch = 3;
 constexpr size_t kMaxMatch = 258;
 constexpr uint16_t kFirstMatchSymbol = 256;
 /// Symbols a block: smaller blocks fit their codes to the picture's parts more closely, but each costs its codes,
-/// built and sent. Against 16,384 the story's frames are 0.5 % larger, and building the codes, a tenth of packing
-/// them, takes half the time.
-constexpr size_t kBlockSymbols = 32768;
+/// built and sent. A frame of the sample story has 60,000 to 110,000 symbols; against 32,768 a block, its 409 frames
+/// take 0.28 % more bytes, and the codes are built and sent a third less often.
+/// The literals of one block at most are summed into the checksum between its reductions, and its sums hold this many.
+constexpr size_t kBlockSymbols = 65536;
 /// Literals from this many on are summed into the checksum by vectors, fewer byte by byte in the loop that reads them.
 constexpr size_t kLongLiterals = 64;
 /// The most bits a symbol takes: a code of 15 bits and 5 extra bits, then 1 bit for the distance.
