@@ -18,16 +18,10 @@ class AdlerSums {
 public:
     /// Continues over `size` more bytes, 16 at a step.
     void Add(const uint8_t* data, size_t size) { Set(Adler32(Value(), data, size)); }
-    /// Continues over one more byte, for a loop that reads its bytes anyway. `ReduceWhenLarge` must follow within
-    /// every `kMostUnreducedBytes`.
-    void AddByte(uint8_t byte) {
-        fFirst += byte;
-        fSecond += fFirst;
-    }
     static constexpr size_t kMostUnreducedBytes = 65536;
     /// Continues over `size` more bytes one at a time, handing each to `each` with its place, for a loop that reads
-    /// them anyway: the sums stay in registers while `each` stores what it likes. `ReduceWhenLarge` must follow as
-    /// for `AddByte`.
+    /// them anyway: the sums stay in registers while `each` stores what it likes. `ReduceWhenLarge` must follow
+    /// within every `kMostUnreducedBytes`.
     template <class Each>
     void AddEach(const uint8_t* data, size_t size, Each&& each) {
         uint64_t first = fFirst, second = fSecond;

@@ -64,8 +64,9 @@ TEST(AdlerSums, GivesTheSumOfAllPieces) {
             const size_t size = kind == 0 ? random() % 16 : random() % AdlerSums::kMostUnreducedBytes;
             const uint8_t* data = noise.data() + random() % (noise.size() - size);
             if (kind == 0) {
-                for (size_t i = 0; i < size; ++i)
-                    sums.AddByte(data[i]);
+                size_t handed = 0;  // Bytes handed on at their places.
+                sums.AddEach(data, size, [&](uint8_t byte, size_t i) { handed += byte == data[i]; });
+                EXPECT_EQ(handed, size);
                 sums.ReduceWhenLarge();
             } else {
                 sums.Add(data, size);
