@@ -2,8 +2,9 @@
 // into runs of zeros; matching runs alone then packs them within 2 % of the size that libpng's defaults give, in a
 // fraction of its time, since libpng filters a row byte by byte with a branch for each (docs/performance.md has the
 // figures). The file holds the signature, IHDR, IDAT chunks and IEND, as libpng wrote it. The rows are compressed by
-// our own run-length deflater, which finds a run 16 or 32 bytes a step, and wrapped as a zlib stream here. The chunks'
-// CRC is the archive's, which folds 64 bytes a step where the processor multiplies without carries.
+// our own run-length deflater, which finds runs by a bit for each byte that repeats the one before, and wrapped as a
+// zlib stream here. The chunks' CRC is the archive's, which folds 64 bytes a step where the processor multiplies
+// without carries.
 
 #include <algorithm>
 #include <array>
