@@ -133,6 +133,10 @@ struct VexoThreadedRenderMgr::Worker {
     int fFirstWaiting = 0;                ///< The slot of the frame that the owner takes next.
     int fFramesWaiting = 0;
     int fMostWaiting = 1;
+    /// Told when the owner has emptied a slot of this worker's, or the job stops. Each worker waits on its own, so
+    /// that a slot emptied wakes only the worker that was waiting for it: with one for all, each frame the owner took
+    /// woke every worker of a movie, and those still full went back to sleep, three wake-ups a frame.
+    std::condition_variable fSlotEmptied;
 
     QK_ThreadHandle fThread = nullptr;
     VexoThreadedRenderMgr* fOwner = nullptr;
@@ -324,7 +328,7 @@ void VexoThreadedRenderMgr::StepLoop() {
         const std::scoped_lock lock(fLock);
         fStepperFailure = failure;
         fStopping = true;
-        fChanged.notify_all();
+        WakeAll();
     }
     fPhysicsSteps->StepperEnded();
     doc.reset();
@@ -427,7 +431,7 @@ void VexoThreadedRenderMgr::HandOver(Worker& worker, QK_BaseImage& frame, int nu
     const auto full = [&] { return worker.fFramesWaiting == worker.fMostWaiting; };
     // A movie needs every frame. Other frames are only for show, and never hold the worker up.
     if (worker.fOptions.fMovieWriter)
-        fChanged.wait(lock, [&] { return !full() || fStopping; });
+        worker.fSlotEmptied.wait(lock, [&] { return !full() || fStopping; });
     if (full())
         return;
     const int free = (worker.fFirstWaiting + worker.fFramesWaiting) % worker.fMostWaiting;
@@ -442,6 +446,8 @@ void VexoThreadedRenderMgr::HandOver(Worker& worker, QK_BaseImage& frame, int nu
     if (worker.fFinished.IsValid())
         std::swap(frame, worker.fFinished);
     ++worker.fFramesWaiting;
+    // Told once the lock is let go, so that the owner does not wake only to wait for it.
+    lock.unlock();
     fChanged.notify_all();
 }
 
@@ -479,9 +485,18 @@ bool VexoThreadedRenderMgr::TakeFrames() {
         lock.lock();
         worker.fFirstWaiting = (worker.fFirstWaiting + 1) % worker.fMostWaiting;
         --worker.fFramesWaiting;
-        fChanged.notify_all();
+        lock.unlock();
+        worker.fSlotEmptied.notify_one();
+        lock.lock();
     }
     return !Failed() && !IsFinished();
+}
+
+/// Under the lock, once the job stops.
+void VexoThreadedRenderMgr::WakeAll() {
+    fChanged.notify_all();
+    for (const auto& worker : fWorkers)
+        worker->fSlotEmptied.notify_all();
 }
 
 bool VexoThreadedRenderMgr::Tick() {
@@ -505,7 +520,7 @@ void VexoThreadedRenderMgr::EndRendering() {
     {
         const std::scoped_lock lock(fLock);
         fStopping = true;
-        fChanged.notify_all();
+        WakeAll();
     }
     if (fPhysicsSteps)
         fPhysicsSteps->Stop();

@@ -81,6 +81,7 @@ private:
     Worker* NextInTurn() const;
     bool IsFinished() const;
     bool TakeFrames();
+    void WakeAll();
 
     VexoRenderOptions* fOptions = nullptr;
     QK_BaseImage* fDisplayBuffer = nullptr;
@@ -108,6 +109,8 @@ private:
 
     // The lock guards the flags below, and what each worker shares.
     std::mutex fLock;
+    /// For the owner, and for workers waiting out a pause: told when a frame is handed over or a worker ends, on a
+    /// pause and when the job stops. A worker waiting for room for its frame waits on its own.
     std::condition_variable fChanged;
     // Written under the lock, and read without it between the steps of a frame too.
     std::atomic<bool> fPaused = false;

@@ -893,6 +893,30 @@ TEST_F(Rendering, CancellingEndsAPausedJob) {
     EXPECT_FALSE(manager.Failed());
 }
 
+// Workers of a movie whose owner takes no frames fill their room and wait there, each for its own; stopping the job
+// wakes them all.
+TEST_F(Rendering, CancellingEndsAMovieJobWhoseWorkersWaitForRoom) {
+    fOptions.fEndFrame = 1'000'000;
+    const std::string path = fFolder.Path("cancelled.mp4");
+    QK_MovieWriter writer;
+    ASSERT_TRUE(writer.Open(path.c_str(), 24, 1'000'000, &fImage, "Preset|MP4 (H.264-AAC)"));
+    fOptions.fMovieWriter = &writer;
+    fOptions.fExportFormat = VexoExportFormat::FromString("Preset|MP4 (H.264-AAC)");
+    fOptions.fOutputPath = path.c_str();
+    VexoThreadedRenderMgr manager;
+    manager.SetThreadLimit(4);
+    manager.SetOptions(&fOptions);
+    for (int tick = 0; tick < 3; ++tick)
+        ASSERT_TRUE(manager.Tick());
+    ASSERT_EQ(manager.NumThreads(), 4);
+    // Long enough for each worker to draw a frame more than its room holds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    manager.EndRendering();
+    EXPECT_FALSE(manager.Tick());
+    EXPECT_FALSE(manager.Failed());
+    EXPECT_TRUE(writer.Close());
+}
+
 TEST_F(Rendering, StereoViewsLieSideBySide) {
     fDoc.SetStereoMode(kStereoModeSideBySide);
     fDoc.SetStereoSeparation(0.1f);
