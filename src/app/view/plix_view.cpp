@@ -15,6 +15,7 @@
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
+#include "engine/render/render_job.h"
 #include "engine/vexo_globals.h"
 #include "gfx/image/qk_image_ops.h"
 #include "gui/window/qk_cursor.h"
@@ -140,7 +141,7 @@ void PlixView::Paint() {
     }
 
     VexoGlobals::OpenGLDrawingFailed = false;
-    fPainter->Paint(request);
+    ReportDrawingFailure(fPainter->Paint(request));
     fWantsOpenGL = VexoGlobals::OpenGLEnabled && !VexoGlobals::OpenGLDrawingFailed && !fOpenGLUnavailable;
     // The pane cannot go while it is painting. It does not come back during a drag or playback, which would flicker.
     if (fWantsOpenGL != request.fOpenGL && (request.fOpenGL || request.fState == VexoDrawStatus::kIdle))
@@ -161,15 +162,29 @@ void PlixView::ReportOpenGLFailure() {
     if (!std::exchange(OpenGLInitFailure, false))
         return;
     VexoGlobals::OpenGLEnabled = false;
-    const char* headline =
-        AppString("/Views/PlixView/OpenGLFailed1=It appears that OpenGL failed to initialize properly.");
-    const char* advice =
-        AppString("/Views/PlixView/OpenGLFailed2=Please make sure your graphics card drivers are up-to-date.");
+    TellUser(AppString("/Views/PlixView/OpenGLFailed1=It appears that OpenGL failed to initialize properly."),
+             AppString("/Views/PlixView/OpenGLFailed2=Please make sure your graphics card drivers are up-to-date."));
+}
+
+void PlixView::ReportDrawingFailure(const std::exception_ptr& thrown) {
+    const bool failedBefore = std::exchange(fDrawingFailed, thrown != nullptr);
+    // Once while the pictures fail, and not while the user is still being told: the view is drawn again and again.
+    if (!thrown || failedBefore || fFailureBeingTold)
+        return;
+    // Not from inside a picture, which an alert's own drawing would come back into.
+    fFailureBeingTold = PostToMainThread([view = WeakPtr<PlixView>(this), reason = ExceptionFailureText(thrown)] {
+        TellUser(AppString("/Views/PlixView/DrawingFailed=The story could not be drawn in the view."), reason.Buffer());
+        if (view)
+            view->fFailureBeingTold = false;
+    });
+}
+
+void PlixView::TellUser(const char* headline, const char* text) {
     // A script run from the command line has nobody to press OK, and would never end.
     if (QK_Lua::gSendOutputToStdout)
-        std::fprintf(stderr, "%s %s\n", headline, advice);
+        std::fprintf(stderr, "%s %s\n", headline, text);
     else
-        Warn(headline, advice);
+        Warn(headline, text);
 }
 
 void PlixView::InnerDraw() {

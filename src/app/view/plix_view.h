@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 
 #include "app/view/view_navigator.h"
@@ -131,6 +132,9 @@ private:
     void PaintSoon();
     void SwitchRenderer();
     void ReportOpenGLFailure();
+    /// Tells the user, once, that pictures of the view have failed; `thrown` is what the last one threw, or null.
+    void ReportDrawingFailure(const std::exception_ptr& thrown);
+    static void TellUser(const char* headline, const char* text);
     void StartTimer(unsigned& timer, float seconds, int code);
     void StopTimer(unsigned& timer);
 
@@ -151,4 +155,6 @@ private:
     bool fPaintOwed = false;    ///< PaintSoon has a task queued that no picture has answered yet
     bool fWantsOpenGL = false;  ///< As of the last picture.
     bool fOpenGLUnavailable = false;
+    bool fDrawingFailed = false;     ///< The last picture threw.
+    bool fFailureBeingTold = false;  ///< An alert of a failed picture is on its way or showing.
 };

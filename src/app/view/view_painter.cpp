@@ -2,6 +2,7 @@
 
 #include "app/view/mode_indicator.h"
 #include "app/view/view_decorations.h"
+#include "base/thread/caught_failure.h"
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
@@ -74,25 +75,38 @@ bool ViewPainter::IsStereoPossible() const {
     return fDoc && fDoc->StereoSeparation() >= kLeastStereoSeparation;
 }
 
-void ViewPainter::Paint(const Request& request) {
+std::exception_ptr ViewPainter::Paint(const Request& request) {
     const ScopedValue quality(VexoGlobals::QualityFlags, fQualityFlags);
+    const rgb_color background = fDoc ? fDoc->BackCol() : VexoGlobals::BackCol;
+    const QK_image target = *fGraphics.Image();
     fGraphics.SetOpenGLMode(request.fOpenGL);
     fGraphics.SetViewMode(VIEW_MODE_VECTOR);
     fGraphics.BeginDraw();
-    fGraphics.Clear(fDoc ? fDoc->BackCol() : VexoGlobals::BackCol);
-    if (fDoc) {
-        fStatus.fState = request.fState;
-        MatchTargetSize(fScratch, fGraphics);
-        fOverlay->SetOpenGLMode(request.fOpenGL);
-        fOverlay->AttachToImage(fGraphics.Image());
-        fOverlay->SetViewPixelScaling(fGraphics.ViewPixelScaling());
-        fOverlay->BeginDraw();
-        DrawDocument(request);
-        DrawScreenMarks(request);
+    fGraphics.Clear(background);
+    const std::exception_ptr thrown = fDoc ? CaughtFailure([&] { DrawPicture(request); }) : nullptr;
+    if (thrown) {
+        // The anaglyph may have been drawing into the right eye's picture, and a layer into a mask of its own.
+        fDoc->SetCurrentStereoView(kStereoOff);
+        fGraphics.AttachToImage(&target);
+        fGraphics.SetViewMode(VIEW_MODE_VECTOR);
+        fGraphics.BeginDraw();
+        fGraphics.Clear(background);
     }
     fGraphics.EndDraw();
     fGraphics.SetOpenGLMode(false);
     fGraphics.BeginDraw();  // Whatever transform a tool has left must not displace the mouse.
+    return thrown;
+}
+
+void ViewPainter::DrawPicture(const Request& request) {
+    fStatus.fState = request.fState;
+    MatchTargetSize(fScratch, fGraphics);
+    fOverlay->SetOpenGLMode(request.fOpenGL);
+    fOverlay->AttachToImage(fGraphics.Image());
+    fOverlay->SetViewPixelScaling(fGraphics.ViewPixelScaling());
+    fOverlay->BeginDraw();
+    DrawDocument(request);
+    DrawScreenMarks(request);
 }
 
 void ViewPainter::DrawLayers() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,8 +34,10 @@ public:
     ViewPainter(VexoDoc* doc, XGraphics& graphics);
     ~ViewPainter();
 
-    /// Sets VexoGlobals::OpenGLDrawingFailed when the picture holds something that OpenGL cannot show.
-    void Paint(const Request& request);
+    /// Sets VexoGlobals::OpenGLDrawingFailed when the picture holds something that OpenGL cannot show. Gives what the
+    /// drawing threw, as when memory ran out, or null; a picture that threw is left as the plain background, since
+    /// what it had drawn so far is only part of it.
+    std::exception_ptr Paint(const Request& request);
     void DrawLayers();
 
     /// It is loaded when it is next drawn.
@@ -47,6 +50,7 @@ public:
     bool fStereoOn = false;
 
 private:
+    void DrawPicture(const Request& request);
     void DrawDocument(const Request& request);
     void DrawAnaglyph();
     void DrawTracingImage();
