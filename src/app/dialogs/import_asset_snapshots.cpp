@@ -5,8 +5,10 @@
 #include "app/dialogs/set_frame_range_dlog.h"
 #include "app/messages.h"
 #include "app/shell/generic_progress.h"
+#include "base/result_codes.h"
 #include "base/text/app_strings.h"
 #include "base/text/local_time.h"
+#include "base/thread/caught_failure.h"
 #include "base/thread/main_thread.h"
 #include "base/thread/qk_thread.h"
 #include "engine/document/vexo_doc.h"
@@ -102,15 +104,20 @@ void ImportAssetDlog::StartWorker() {
     fWorkerEnded = false;
     fSnapThread.emplace([this, alive, frame = fNextFrame, size = fSnapshotSize, doc = fPreviewDoc.get()] {
         Result result;
-        QK_BaseImage image;
-        result.error = RenderSingleFrameToImage(doc, frame, &image, size, false);
-        if (result.error == 0) {
-            const QK_Path folder = SnapshotsFolder();
-            // A desktop may have no documents folder yet.
-            folder.CreateDirs();
-            result.path = NextSnapshotPath(folder);
-            result.error = QK_ImageIo::SaveImage(result.path, &image, QK_ImageIo::Format_PNG, kPngQuality);
-        }
+        const auto snap = [&] {
+            QK_BaseImage image;
+            result.error = RenderSingleFrameToImage(doc, frame, &image, size, false);
+            if (result.error == 0) {
+                const QK_Path folder = SnapshotsFolder();
+                // A desktop may have no documents folder yet.
+                folder.CreateDirs();
+                result.path = NextSnapshotPath(folder);
+                result.error = QK_ImageIo::SaveImage(result.path, &image, QK_ImageIo::Format_PNG, kPngQuality);
+            }
+        };
+        // A frame that throws, as when memory runs out, fails the snapshot as the renderer's own failures do.
+        if (CaughtFailure(snap))
+            result = {kResultNoMemory, {}};
         {
             const std::lock_guard lock(fResultLock);
             fResult = std::move(result);

@@ -12,6 +12,7 @@
 #include "app/tools/tool_script.h"
 #include "base/hooks.h"
 #include "base/text/ascii.h"
+#include "base/thread/caught_failure.h"
 #include "engine/vexo_globals.h"
 #include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
@@ -51,7 +52,8 @@ bool UserDisablesTouch() {
 }
 
 unsigned BuildFontTables(void*) {
-    QK_Font::BuildFontTables();
+    // A table that cannot be made now, as when memory runs out, is made when fonts are first asked for.
+    (void)CaughtFailure([] { QK_Font::BuildFontTables(); });
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "app/shell/project_template.h"
 #include "app/view/layer_preview.h"
 #include "base/message/qk_notification_center.h"
+#include "base/thread/caught_failure.h"
 #include "base/thread/main_thread.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
@@ -63,9 +64,9 @@ struct ProjectWizard::Entry {
         if (IsEmptyProject() || fLoader.joinable())
             return;
         fLoader = std::jthread([this] {
-            fPreview = OpenDocument(fInfo.fPreviewFile.IsEmpty() ? fInfo.fDocument : fInfo.fPreviewFile);
-            if (fPreview)
-                fPreview->LoadMedia();
+            // A template too large to read into memory is shown as one that cannot be read: without its preview.
+            if (CaughtFailure([this] { Load(); }))
+                fPreview.reset();
             fLoaded = true;
             PostToMainThread(
                 [] { QK_NotificationCenter::SharedCenter()->PostNotification(NOTIFY_TEMPLATE_PREVIEW_LOADED); });
@@ -75,6 +76,12 @@ struct ProjectWizard::Entry {
     const ProjectTemplateInfo fInfo;
 
 private:
+    void Load() {
+        fPreview = OpenDocument(fInfo.fPreviewFile.IsEmpty() ? fInfo.fDocument : fInfo.fPreviewFile);
+        if (fPreview)
+            fPreview->LoadMedia();
+    }
+
     std::unique_ptr<VexoDoc> fPreview;  ///< The loader's, until fLoaded is set.
     std::atomic<bool> fLoaded = false;
     std::jthread fLoader;

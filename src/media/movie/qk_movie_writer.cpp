@@ -3,6 +3,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/thread/caught_failure.h"
 #include "gfx/image/qk_base_image.h"
 #include "media/ffmpeg/av_library.h"
 #include "media/movie/media_plugin_video_writer.h"
@@ -110,7 +111,8 @@ struct QK_MovieLibrariesLoading::Thread {
 // Without a thread, `Open` loads them itself.
 QK_MovieLibrariesLoading::QK_MovieLibrariesLoading() {
     try {
-        fThread.reset(new Thread{std::jthread([] { LoadAvLibraries(); })});
+        // Libraries that cannot be loaded now, as when memory runs out, are loaded by the first that needs them.
+        fThread.reset(new Thread{std::jthread([] { (void)CaughtFailure(LoadAvLibraries); })});
     } catch (const std::system_error&) {
     }
 }
