@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "base/text/ascii.h"
+#include "base/thread/caught_failure.h"
 
 namespace {
 
@@ -48,6 +49,12 @@ const char* StatusText(int status) {
         default: return "Error";
     }
 }
+
+/// What is sent when the server itself fails, as when memory runs out; fixed, since making a reply may fail too.
+constexpr std::string_view kInternalErrorReply =
+    "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+constexpr std::string_view kUnavailableReply =
+    "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
 std::string EmptyReply(int status) {
     return "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) +
@@ -204,10 +211,13 @@ void CloseAfterReply(int socket) {
 }
 
 /// Sends what fits at once to a socket that does not block, and closes it.
-void AnswerAndClose(int socket, int status) {
-    const std::string reply = EmptyReply(status);
+void SendAndClose(int socket, std::string_view reply) {
     [[maybe_unused]] const ssize_t sent = ::send(socket, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     CloseAfterReply(socket);
+}
+
+void AnswerAndClose(int socket, int status) {
+    SendAndClose(socket, EmptyReply(status));
 }
 
 std::string ContentType(const std::string& path) {
@@ -264,7 +274,9 @@ struct LibraryHttpServer::State {
     }
 
     void Listen();
+    /// A request that cannot be held, as when memory runs out, is refused; the others go on.
     Progress Receive(Arriving& connection);
+    Progress ReceiveMore(Arriving& connection);
     void HandOver(Arriving& connection);
     void Work();
 };
@@ -274,6 +286,9 @@ void LibraryHttpServer::State::Listen() {
     const auto idle = std::chrono::milliseconds(options.idleTimeoutMs);
     std::vector<Arriving> arriving;  // in the order they came
     std::vector<pollfd> polled;
+    // Made whole now, so that no connection that comes later finds the memory gone.
+    arriving.reserve(kMaxArriving);
+    polled.reserve(kMaxArriving + 2);
     Clock::time_point pausedUntil;
     size_t held = 0;  // the bytes of the arriving connections
     const auto closeOldest = [&arriving, &held] {
@@ -365,6 +380,15 @@ void LibraryHttpServer::State::Listen() {
 }
 
 Progress LibraryHttpServer::State::Receive(Arriving& connection) {
+    Progress progress = Progress::kGone;
+    if (CaughtFailure([&] { progress = ReceiveMore(connection); })) {
+        SendAndClose(connection.socket, kUnavailableReply);
+        return Progress::kGone;
+    }
+    return progress;
+}
+
+Progress LibraryHttpServer::State::ReceiveMore(Arriving& connection) {
     const auto refuse = [&connection](int status) {
         AnswerAndClose(connection.socket, status);
         return Progress::kGone;
@@ -411,12 +435,18 @@ void LibraryHttpServer::State::HandOver(Arriving& connection) {
     const timeval wait{options.idleTimeoutMs / 1000, (options.idleTimeoutMs % 1000) * 1000};
     ::setsockopt(connection.socket, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     Head& head = connection.head;
-    auto request = std::make_unique<LibraryRequest>(connection.socket, std::move(head.method), std::move(head.path),
-                                                    std::move(head.query), std::move(head.headers),
-                                                    connection.bytes.substr(connection.headLength, head.bodyLength));
+    std::unique_ptr<LibraryRequest> request;
+    if (CaughtFailure([&] {
+            request = std::make_unique<LibraryRequest>(connection.socket, std::move(head.method), std::move(head.path),
+                                                       std::move(head.query), std::move(head.headers),
+                                                       connection.bytes.substr(connection.headLength, head.bodyLength));
+        }))
+        return SendAndClose(connection.socket, kUnavailableReply);
     {
         const std::lock_guard guard(lock);
-        requests.push_back(std::move(request));
+        // Refused as one that cannot be held; the request closes its connection.
+        if (CaughtFailure([&] { requests.push_back(std::move(request)); }))
+            return (void)request->Write(kUnavailableReply);
     }
     requestReady.notify_one();
 }
@@ -433,7 +463,9 @@ void LibraryHttpServer::State::Work() {
             request = std::move(requests.front());
             requests.pop_front();
         }
-        handler(*request);
+        // A handler that throws, as when memory runs out, fails its own request; the worker goes on to the next.
+        if (CaughtFailure([&] { handler(*request); }) && !request->HasWritten())
+            request->Write(kInternalErrorReply);
     }
 }
 
@@ -531,6 +563,7 @@ const std::string* LibraryRequest::Header(std::string_view name) const {
 }
 
 bool LibraryRequest::Write(const void* bytes, size_t length) {
+    fWritten = true;
     const char* next = static_cast<const char*>(bytes);
     while (!fBroken && length > 0) {
         const ssize_t sent = ::send(fSocket, next, length, MSG_NOSIGNAL);

@@ -31,6 +31,8 @@ public:
     /// Writes all of the bytes; false, and nothing more is written, once the peer has gone or stopped reading.
     bool Write(const void* bytes, size_t length);
     bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+    /// Whether a reply has begun.
+    bool HasWritten() const { return fWritten; }
 
 private:
     int fSocket;
@@ -40,6 +42,7 @@ private:
     std::vector<std::pair<std::string, std::string>> fHeaders;
     std::string fBody;
     bool fBroken = false;
+    bool fWritten = false;
 };
 
 /// A small HTTP/1.1 server on 127.0.0.1, one request per connection. One thread accepts the connections and waits
