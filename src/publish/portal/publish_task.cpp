@@ -15,9 +15,11 @@
 #include "base/message/qk_message.h"
 #include "base/message/qk_notification_center.h"
 #include "base/text/app_strings.h"
+#include "base/thread/caught_failure.h"
 #include "base/util/scope_guard.h"
 #include "base/util/uuid.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/render/render_job.h"
 #include "portable/nano/json_document.h"
 #include "publish/http/http_form.h"
 #include "publish/portal/portal_replies.h"
@@ -97,6 +99,14 @@ void PublishTask::main() {
         fDocument.reset();
     });
     Completer completer(*this);
+    // What the job throws, as when memory runs out while the story is exported, fails it as its own errors do.
+    if (const std::exception_ptr thrown = CaughtFailure([this] { Publish(); })) {
+        SetError(QK_Error::errorWithCodeAndReason(-1, ExceptionFailureText(thrown), QK_HTTPRequest::kErrorDomain));
+        ReportSlot();
+    }
+}
+
+void PublishTask::Publish() {
     if (StopIfCancelled())
         return;
     if (!fTempFolderMade) {
@@ -139,7 +149,9 @@ void PublishTask::main() {
     bool sent = false;
     if (MakeSubmission(folder, frame)) {
         // Of the folder, the upload reads only the thumbnail: the rest goes while it is sent.
-        const std::jthread sweeping([&folder] { RemoveAllBut(folder, kThumbnailName); });
+        // What it cannot remove goes with the folder afterwards.
+        const std::jthread sweeping(
+            [&folder] { (void)CaughtFailure([&folder] { RemoveAllBut(folder, kThumbnailName); }); });
         sent =
             UploadSigningInAgain(token, folder + ".zip", folder + "/" + kThumbnailName, name, chosenSeries, synopsis);
     }

@@ -41,6 +41,7 @@ public:
 private:
     class Completer;
 
+    void Publish();
     bool SignIn(QK_String& token);
     bool ValidateAccessToken(const std::string& token);
     std::string RequestAccessToken(const std::string& base);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "base/io/app_paths.h"
@@ -69,6 +70,8 @@ public:
         fTempFolder = std::filesystem::path(folder).parent_path();
         if (fCancelDuring == "export")
             fQueue->cancelIfListed(fJob);
+        if (fExportRunsOutOfMemory)
+            throw std::bad_alloc();
         if (fFailExport) {
             *error = QK_Error::errorWithCodeAndReason(-1, "The disk is full", "QKErrorDomain");
             return false;
@@ -141,6 +144,7 @@ public:
     std::string fPortalURL;
     std::string fToken;
     std::deque<std::string> fPasswords{kPassword};
+    bool fExportRunsOutOfMemory = false;
     std::deque<int> fDetailAnswers{1};
     bool fFailExport = false;
     bool fFailThumbnail = false;
@@ -498,10 +502,12 @@ TEST_F(Publishing, APortalThatStopsAnsweringTheUploadIsGivenUpAndReported) {
     EXPECT_TRUE(Last(services.Requests()).starts_with("POST /portal/api/uploadSubmission.json"));
 }
 
+// An export that ran out of memory ended the program through the job's thread.
 TEST_F(Publishing, AFailedExportOrThumbnailIsReported) {
     // A missing thumbnail would otherwise fail the upload with a reason that has nothing to do with it.
     const std::pair<bool ScriptedUser::*, const char*> steps[] = {
         {&ScriptedUser::fFailExport, "The disk is full"},
+        {&ScriptedUser::fExportRunsOutOfMemory, "There is not enough memory to render the document."},
         {&ScriptedUser::fFailThumbnail, "Failed to make the thumbnail"},
     };
     for (const auto& [failing, reason] : steps) {
@@ -510,7 +516,7 @@ TEST_F(Publishing, AFailedExportOrThumbnailIsReported) {
         fUser.fReports.clear();
         fUser.fPasswords = {kPassword};
         fUser.fDetailAnswers = {1};
-        fUser.fFailExport = fUser.fFailThumbnail = false;
+        fUser.fFailExport = fUser.fExportRunsOutOfMemory = fUser.fFailThumbnail = false;
         fUser.*failing = true;
         Publish(services);
         ASSERT_EQ(fUser.fReports.size(), 1u);
