@@ -7,10 +7,12 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "base/thread/caught_failure.h"
 #include "base/thread/main_thread.h"
 #include "portable/pico/pico_curl.h"
 #include "publish/http/idle_watch.h"
 #include "publish/http/reply_limit.h"
+#include "publish/upload/upload_config.h"
 
 /// What the worker and the main thread share. `cancelled` is set on the main thread and read by both.
 struct BackgroundTransfer::Shared {
@@ -28,39 +30,60 @@ struct Transfer {
     std::atomic<bool>* cancelled;
     std::function<void(std::uint64_t, std::uint64_t)> onProgress;
     IdleWatch idle{std::chrono::seconds(BackgroundTransfer::gIdleSeconds)};
-    bool gaveUp = false;    ///< ended for its silence
-    bool tooLarge = false;  ///< ended as its reply grew too large to hold
+    bool gaveUp = false;                  ///< ended for its silence
+    bool tooLarge = false;                ///< ended as its reply grew too large to hold
+    std::exception_ptr thrown = nullptr;  ///< by a callback, which ended the transfer
 };
 
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
+/// Runs a callback's work. The transfer library cannot pass a throw on, so what the work throws, as when memory runs
+/// out, is kept for the worker, and the callback gives `failed`, which ends the transfer.
+template <class Answer, class Work>
+Answer Guarded(void* user, Answer failed, Work&& work) {
     auto& transfer = *static_cast<Transfer*>(user);
-    if (AppendReply(transfer.result->body, data, size * count))
-        return size * count;
+    Answer answer = failed;
+    if (std::exception_ptr thrown = CaughtFailure([&] { answer = work(transfer); }))
+        transfer.thrown = std::move(thrown);
+    return transfer.thrown ? failed : answer;
+}
+
+/// The transfer library's code for what was thrown.
+CURLcode ThrownCode(const std::exception_ptr& thrown) {
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc&) {
+        return CURLE_OUT_OF_MEMORY;
+    } catch (...) {
+    }
+    return CURLE_ABORTED_BY_CALLBACK;
+}
+
+size_t TakeBody(Transfer& transfer, char* data, size_t length) {
+    if (AppendReply(transfer.result->body, data, length))
+        return length;
     transfer.tooLarge = true;
     return CURL_WRITEFUNC_ERROR;
 }
 
-size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-    std::string line(data, size * count);
+size_t TakeHeader(Transfer& transfer, char* data, size_t length) {
+    std::string line(data, length);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
-    BackgroundTransfer::Result& result = *static_cast<Transfer*>(user)->result;
+    BackgroundTransfer::Result& result = *transfer.result;
     if (line.starts_with("HTTP/"))
         result.statusLine = line;
     else if (line.size() >= 9 && strncasecmp(line.c_str(), "location:", 9) == 0)
         // The server's line may hold nothing but blanks after the name.
         result.location = line.substr(std::min(line.find_first_not_of(" \t", 9), line.size()));
-    return size * count;
+    return length;
 }
 
-size_t OnRead(char* buffer, size_t size, size_t count, void* user) {
-    StreamedBody& body = *static_cast<Transfer*>(user)->request->streamed;
-    const size_t filled = body.Read(buffer, size * count);
+size_t FillBody(Transfer& transfer, char* buffer, size_t length) {
+    StreamedBody& body = *transfer.request->streamed;
+    const size_t filled = body.Read(buffer, length);
     return body.Failed() ? CURL_READFUNC_ABORT : filled;
 }
 
-int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded) {
-    auto& transfer = *static_cast<Transfer*>(user);
+int NoteProgress(Transfer& transfer, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded) {
     if (*transfer.cancelled)
         return 1;
     if (transfer.idle.Expired(std::uint64_t(downloaded) + std::uint64_t(uploaded))) {
@@ -72,6 +95,22 @@ int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t uploadT
     return 0;
 }
 
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    return Guarded(user, size_t(CURL_WRITEFUNC_ERROR), [&](Transfer& t) { return TakeBody(t, data, size * count); });
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    return Guarded(user, size_t(0), [&](Transfer& t) { return TakeHeader(t, data, size * count); });
+}
+
+size_t OnRead(char* buffer, size_t size, size_t count, void* user) {
+    return Guarded(user, size_t(CURL_READFUNC_ABORT), [&](Transfer& t) { return FillBody(t, buffer, size * count); });
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded) {
+    return Guarded(user, 1, [&](Transfer& t) { return NoteProgress(t, downloaded, uploadTotal, uploaded); });
+}
+
 curl_slist* Headers(const std::vector<std::string>& lines) {
     curl_slist* list = nullptr;
     for (const std::string& line : lines)
@@ -80,6 +119,14 @@ curl_slist* Headers(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+int BackgroundTransfer::FailureKind(const Result& result) {
+    switch (result.code) {
+        case CURLE_OPERATION_TIMEDOUT: return kUploadTimedOut;
+        case CURLE_OUT_OF_MEMORY: return kUploadNoStream;  // whose text says that memory ran out
+        default: return kUploadServiceError;
+    }
+}
 
 BackgroundTransfer::BackgroundTransfer(Request request, Progress progress, Done done)
     : fShared(std::make_shared<Shared>()), fProgress(std::move(progress)), fDone(std::move(done)) {
@@ -101,9 +148,26 @@ void BackgroundTransfer::Run(Request request) {
         shared->wake.wait_for(lock, request.delay, [&] { return shared->cancelled.load(); });
     }
     auto result = std::make_shared<Result>();
+    // What the transfer throws, as when memory runs out, fails it as the transfer library's own failures do.
+    if (const std::exception_ptr thrown = CaughtFailure([&] { Perform(request, *result); })) {
+        *result = {};
+        result->code = ThrownCode(thrown);
+        result->error = curl_easy_strerror(CURLcode(result->code));
+    }
+    PostToMainThread([this, shared, result] {
+        if (shared->cancelled || !fDone)
+            return;
+        // The receiver usually destroys this transfer, and with it the member.
+        const Done done = fDone;
+        done(*result);
+    });
+}
+
+void BackgroundTransfer::Perform(Request& request, Result& outcome) {
+    const std::shared_ptr<Shared> shared = fShared;
+    Result* result = &outcome;
     // Progress goes to the main thread at most once a percent.
-    Transfer transfer{&request, result.get(), &shared->cancelled,
-                      [this, shared](std::uint64_t sent, std::uint64_t total) {
+    Transfer transfer{&request, result, &shared->cancelled, [this, shared](std::uint64_t sent, std::uint64_t total) {
                           const int percent = int(sent * 100 / total);
                           if (percent == shared->lastPercent)
                               return;
@@ -143,6 +207,8 @@ void BackgroundTransfer::Run(Request request) {
             code = CURLE_OPERATION_TIMEDOUT;
         if (code == CURLE_WRITE_ERROR && transfer.tooLarge)
             code = CURLE_FILESIZE_EXCEEDED;
+        if (transfer.thrown)
+            code = ThrownCode(transfer.thrown);
         result->code = code;
         if (code != CURLE_OK)
             result->error = curl_easy_strerror(code);
@@ -154,11 +220,4 @@ void BackgroundTransfer::Run(Request request) {
         result->code = CURLE_FAILED_INIT;
         result->error = curl_easy_strerror(CURLE_FAILED_INIT);
     }
-    PostToMainThread([this, shared, result] {
-        if (shared->cancelled || !fDone)
-            return;
-        // The receiver usually destroys this transfer, and with it the member.
-        const Done done = fDone;
-        done(*result);
-    });
 }

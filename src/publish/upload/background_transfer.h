@@ -42,6 +42,9 @@ public:
         std::string body;
     };
 
+    /// The upload's failure for a result whose `code` is not 0: timed out, out of memory, or the service's error.
+    static int FailureKind(const Result& result);
+
     using Progress = std::function<void(std::uint64_t sent, std::uint64_t total)>;
     using Done = std::function<void(Result&)>;
 
@@ -53,6 +56,7 @@ public:
 private:
     struct Shared;
     void Run(Request request);
+    void Perform(Request& request, Result& result);
 
     std::shared_ptr<Shared> fShared;
     Progress fProgress;

@@ -142,10 +142,8 @@ void FacebookUploader::UploadVideoFileCompleted(BackgroundTransfer::Result& resu
     fConnection.reset();
     if (result.readFailed)
         return Finish(kUploadNoData, "Error reading file from disk");
-    if (result.code == CURLE_OPERATION_TIMEDOUT)
-        return Finish(kUploadTimedOut, result.error);
     if (result.code != CURLE_OK)
-        return Finish(kUploadServiceError, result.error);
+        return Finish(BackgroundTransfer::FailureKind(result), result.error);
     if (const std::optional<std::string> failure = FacebookUploadFailure(result.status, result.statusLine, result.body))
         return Finish(kUploadServiceError, *failure);
     Finish(0, "", fServers.facebookSite.empty() ? "" : WithoutTrailingSlash(fServers.facebookSite) + "/me/videos");

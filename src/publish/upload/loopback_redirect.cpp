@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/thread/caught_failure.h"
 #include "base/thread/main_thread.h"
 #include "portable/pico/pico_uri.h"
 
@@ -96,7 +97,9 @@ void LoopbackRedirect::Listen() {
         const int connection = ::accept4(fSocket, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             continue;
-        const bool done = Answer(connection);
+        bool done = false;
+        // A visit that cannot be answered, as when memory runs out, is dropped; the sign-in's own visit may follow.
+        (void)CaughtFailure([&] { done = Answer(connection); });
         ::close(connection);
         if (done)
             return;

@@ -203,7 +203,7 @@ void YouTubeUploader::PostToken(const std::string& form) {
 void YouTubeUploader::TokenReceived(BackgroundTransfer::Result& result) {
     fTicket.reset();
     if (result.code != CURLE_OK)
-        return Finish(result.code == CURLE_OPERATION_TIMEDOUT ? kUploadTimedOut : kUploadServiceError, result.error);
+        return Finish(BackgroundTransfer::FailureKind(result), result.error);
     const TokenReply reply = YouTubeTokenReply(result.status, result.statusLine, result.body);
     if (reply.accessToken.empty())
         return Finish(kUploadAuthorization, reply.error);
@@ -245,7 +245,7 @@ void YouTubeUploader::UploadVideo() {
 void YouTubeUploader::SendVideo(BackgroundTransfer::Result& result) {
     fTicket.reset();
     if (result.code != CURLE_OK)
-        return Finish(result.code == CURLE_OPERATION_TIMEDOUT ? kUploadTimedOut : kUploadServiceError, result.error);
+        return Finish(BackgroundTransfer::FailureKind(result), result.error);
     if (result.status < 200 || result.status > 299 || result.location.empty())
         return FinishWithReply(result);
     BackgroundTransfer::Request request;
@@ -265,7 +265,7 @@ void YouTubeUploader::VideoSent(BackgroundTransfer::Result& result) {
     if (result.readFailed)
         return Finish(kUploadNoData, "Error reading file from disk");
     if (result.code != CURLE_OK)
-        return Finish(result.code == CURLE_OPERATION_TIMEDOUT ? kUploadTimedOut : kUploadServiceError, result.error);
+        return Finish(BackgroundTransfer::FailureKind(result), result.error);
     if (result.status < 200 || result.status > 299)
         return FinishWithReply(result);
     if (const std::optional<std::string> failure = YouTubeSentFailure(result.body))
