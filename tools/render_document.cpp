@@ -464,6 +464,39 @@ Failure UnsimulatedPhysics(VexoDoc& doc) {
     return failure;
 }
 
+/// The document being read, for a message about it once it is read.
+QK_Path gInput;
+
+/// Opens the document, reading the art of its texts when a frame first needs it if `artWhenAsked`. A document that
+/// does not open is read again whole, so that the message is the one that reading it whole gives: the art read
+/// later is read from its own place, where the first damage in the file may lie before it.
+std::unique_ptr<VexoDoc> OpenDocumentFor(const QK_Path& path, bool artWhenAsked, QK_String* reason);
+
+/// Text art left for later that does not read ends the job as the file did when it was read whole, before any frame:
+/// with the reader's words, and before the frame that needed it goes out.
+[[noreturn]] void FailUnreadableArt(const char* message) {
+    QK_String reason = message;
+    if (OpenDocumentFor(gInput, false, &reason))
+        reason = message;  // Only if the file changed meanwhile.
+    std::fprintf(stderr, "%s\n", ("Could not open " + gInput + ": " + reason).Buffer());
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+std::unique_ptr<VexoDoc> OpenDocumentFor(const QK_Path& path, bool artWhenAsked, QK_String* reason) {
+    TextLayer::ReadStoredArtWhenAsked(artWhenAsked ? FailUnreadableArt : nullptr);
+    std::unique_ptr<VexoDoc> doc = OpenDocument(path, reason);
+    if (!doc && artWhenAsked)
+        return OpenDocumentFor(path, false, reason);
+    return doc;
+}
+
+/// A single picture draws one page: the art of the others' texts need not be read.
+bool DrawsOnePicture(const Request& request) {
+    return request.fFrames && request.fFrames->first == request.fFrames->second &&
+           request.fOutput.Extension() != "plix" && !WritesMovie(request);
+}
+
 /// Does the job; the document that it reads is left in `doc`.
 Failure Run(Request request, std::unique_ptr<VexoDoc>& doc) {
     request.fInput.AbsolutePath();
@@ -481,7 +514,9 @@ Failure Run(Request request, std::unique_ptr<VexoDoc>& doc) {
                                 : request.fOutput.Extension() == "plix" ? request.fOutput.Parent()
                                                                         : QK_Path();
     const ScopedValue searchPath(VexoGlobals::DocumentSearchPath, storyFolder);
-    doc = isDocument ? OpenDocument(request.fInput, &reason) : DocumentAround(request.fInput, &reason);
+    gInput = request.fInput;
+    doc = isDocument ? OpenDocumentFor(request.fInput, DrawsOnePicture(request), &reason)
+                     : DocumentAround(request.fInput, &reason);
     if (!doc)
         return "Could not open " + request.fInput + (reason.IsEmpty() ? reason : ": " + reason);
     if (Failure unreadable = UnreadableMedia(*doc); !unreadable.IsEmpty())

@@ -95,6 +95,13 @@ public:
     bool ReadStringLine(QK_String* line);
     /// Skips white space and returns the next byte without consuming it; -1 at the end.
     int PeekToken();
+    /// Moves past a block in braces, the blocks nested in it and the braces in its quoted texts included, without
+    /// reading its values: a block as the writer lays it out, each brace at the start of a line after the same
+    /// tabs. False, with the position anywhere, when no such block begins here or the data ends before it does.
+    /// `tail` gets up to `kBlockTailBytes` of the last bytes within the block, or fewer where a read of the data
+    /// ended just before its closing brace.
+    bool SkipBracedBlock(std::string* tail = nullptr);
+    static constexpr int kBlockTailBytes = 128;
 
     // Reading tokens.
     bool ReadInt(int* value);

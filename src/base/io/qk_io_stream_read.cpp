@@ -331,6 +331,83 @@ bool QK_IoStream::ReadToNextChar(char wanted) {
     return false;
 }
 
+namespace {
+
+/// Where the first of `{`, `}` and `"` lies from `at`, or `end` when none does.
+const char* FindBraceOrQuote(const char* at, const char* end) {
+#ifdef __SSE2__
+    // A block of art is nearly all digits, points and white space: sixteen bytes at a time pass over it.
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    const __m128i quote = _mm_set1_epi8('"');
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close)),
+                                           _mm_cmpeq_epi8(bytes, quote));
+        if (const int mask = _mm_movemask_epi8(found))
+            return at + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; at != end; ++at) {
+        if (*at == '{' || *at == '}' || *at == '"')
+            return at;
+    }
+    return end;
+}
+
+}  // namespace
+
+bool QK_IoStream::SkipBracedBlock(std::string* tail) {
+    // The opening brace begins a line, after tabs alone.
+    int tabs = -1;
+    for (int byte = PeekByte(); byte != kEndOfData && IsAsciiSpace(static_cast<char>(byte)); byte = PeekByte()) {
+        tabs = byte == '\n' || byte == '\r' ? 0 : byte == '\t' && tabs >= 0 ? tabs + 1 : -1;
+        ++fCursor;
+    }
+    if (tabs < 0 || PeekByte() != '{')
+        return false;
+    int depth = 0;
+    bool quoted = false;
+    bool escaping = false;  ///< Just after a backslash in a quoted text, which makes a quote or a backslash plain.
+    while (fCursor != fWindowEnd || Refill()) {
+        const char* const begin = fCursor;
+        const char* at = begin;
+        while (at != fWindowEnd) {
+            if (!quoted) {
+                at = FindBraceOrQuote(at, fWindowEnd);
+                if (at == fWindowEnd)
+                    break;
+                const char byte = *at++;
+                if (byte == '"') {
+                    quoted = true;
+                } else if (byte == '{') {
+                    ++depth;
+                } else if (--depth == 0) {
+                    // The closing brace begins a line indented alike, as the writer puts it; a block that ends
+                    // otherwise is damaged, or reads in another way than the writer's, and is not skipped.
+                    const char* const brace = at - 1;
+                    fCursor = at;
+                    if (tail)
+                        tail->assign(brace - std::min<ptrdiff_t>(brace - begin, kBlockTailBytes), brace);
+                    return brace - begin > tabs && (brace[-tabs - 1] == '\n' || brace[-tabs - 1] == '\r') &&
+                           std::all_of(brace - tabs, brace, [](char each) { return each == '\t'; });
+                }
+                continue;
+            }
+            // As TakeQuoted reads a quoted text.
+            const char byte = *at++;
+            if (escaping)
+                escaping = false;
+            else if (byte == '"')
+                quoted = false;
+            else if (byte == '\\' && fUseEscapeChars)
+                escaping = true;
+        }
+        fCursor = at;
+    }
+    return false;
+}
+
 bool QK_IoStream::SkipLine() {
     for (char byte = 0; ReadChar(&byte);) {
         if (!kIsLineByte(byte))

@@ -25,6 +25,12 @@ M_Mesh* StyledMesh(VexoLayer& layer) {
     return art ? art->VectorMesh() : nullptr;
 }
 
+/// As StyledMesh, but null for a text's art that reading left for later, which is linked when it is read.
+M_Mesh* StyledMeshIfRead(VexoLayer& layer) {
+    VexoLayer* art = layer.LayerType() == LT_TEXT ? static_cast<TextLayer&>(layer).ArtIfRead() : &layer;
+    return art ? art->VectorMesh() : nullptr;
+}
+
 template <class Visit>
 void ForEachLink(M_Mesh* mesh, Visit visit) {
     if (!mesh)
@@ -115,7 +121,7 @@ int VexoDoc::StyleID(const M_Style* style) const {
 
 void VexoDoc::RelinkStyles(VexoLayer* layer, bool oldWidths) {
     ForEachLayerFrom(*this, layer, [&](VexoLayer& each) {
-        M_Mesh* mesh = StyledMesh(each);
+        M_Mesh* mesh = StyledMeshIfRead(each);
         ForEachLink(mesh, [this](const StyleLink& link) {
             link.fStyle = StyleOfLink(*this, link);
             if (link.fStyle)

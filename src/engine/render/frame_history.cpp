@@ -51,7 +51,9 @@ FrameCarry LayerCarry(VexoLayer& layer) {
         return FrameCarry::More;
     switch (layer.LayerType()) {
         case LT_VECTOR: return Carried(SortsGradientStops(static_cast<const MeshLayer*>(&layer)));
-        case LT_TEXT: return Carried(SortsGradientStops(static_cast<const TextLayer&>(layer).GetMeshLayer()));
+        // Art that reading left for later is as the file has it until it is read, when it is first drawn: nothing
+        // of it carries from one frame to the next, as setting the layer's frame does not reach it.
+        case LT_TEXT: return Carried(SortsGradientStops(static_cast<const TextLayer&>(layer).ArtIfRead()));
         case LT_AUDIO: return FrameCarry::Nothing;
         case LT_GROUP: return GroupCarry(static_cast<const GroupLayer&>(layer));
         case LT_SWITCH:

@@ -187,6 +187,43 @@ TEST(TokenStream, ReadsQuotedTextsWhereverTheyLie) {
     }
 }
 
+TEST_P(BothStreams, SkipsABlockInBracesAsTheWriterLaysItOut) {
+    struct Case {
+        const char* text;
+        bool skipped;
+        const char* next;  ///< The word after the block, where it is skipped.
+    };
+    // A window of the file stream ends inside the long text, so a block also ends in a later window than it begins.
+    const std::string longName = "\t\t\"" + std::string(40'000, '{') + "\"\n";
+    const std::string acrossWindows = "\n\t{\n" + longName + "\t}\nafter";
+    const Case cases[] = {
+        {"\n\t{\n\t\tname \"\"\n\t\t[\n\t\t]\n\t}\nafter", true, "after"},
+        {"\n\t{\n\t\t{\n\t\t}\n\t}\nafter", true, "after"},
+        // Braces in quoted texts, and quotes that a backslash makes plain, are part of the text.
+        {"\n\t{\n\t\tname \"}\\\"}\"\n\t}\nafter", true, "after"},
+        {"\n\t{\n\t\tname \"\\\\\"\n\t}\nafter", true, "after"},
+        {acrossWindows.c_str(), true, "after"},
+        // A closing brace indented otherwise than the opening one, one not at the start of a line, none at all.
+        {"\n\t{\n\t\t{\n\t}\n\t\t}\nafter", false, nullptr},
+        {"\n\t{\n\t\tname \"\" }\nafter", false, nullptr},
+        {"\n\t{\n\t\tname \"\"\n", false, nullptr},
+        {"\n\t{\n\t\tname \"}\n\t}\n", false, nullptr},
+        // No block, or one whose brace does not begin a line.
+        {"\n\tname", false, nullptr},
+        {" {\n}\nafter", false, nullptr},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.text).substr(0, 60));
+        QK_IoStream& stream = Reading(each.text);
+        EXPECT_EQ(stream.SkipBracedBlock(), each.skipped);
+        if (each.next) {
+            const char* word = stream.Read();
+            ASSERT_NE(word, nullptr);
+            EXPECT_STREQ(word, each.next);
+        }
+    }
+}
+
 TEST_P(BothStreams, ReadsLines) {
     QK_IoStream& stream = Reading("one\r\ntoo long\nlast");
     char line[6];

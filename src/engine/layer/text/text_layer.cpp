@@ -95,34 +95,44 @@ void TextLayer::SetTextLayerStyleNames(const char* name, const char* name2) {
         fTextParams.fInheritedStyleName2 = name2;
 }
 
+MeshLayer* TextLayer::GetMeshLayer() const {
+    if (fStoredArt)
+        ReadStoredArt();
+    return fMeshLayer.get();
+}
+
 M_Mesh* TextLayer::Mesh() const {
-    return fMeshLayer->Mesh();
+    return GetMeshLayer()->Mesh();
 }
 
 void TextLayer::UpdateMesh() {
+    UpdateMesh(fDoc ? fDoc->Height() : 0);
+}
+
+void TextLayer::UpdateMesh(int docHeight) {
     M_Mesh& mesh = *Mesh();
     // A text found too long is not measured again until it changes.
     if (mesh.GetNumPoints() > 0 || !fDoc || fTextParams.fText.IsEmpty() || IsTooLong())
         return;
-    fOutlineCount = MakeArt(fTextParams);
+    fOutlineCount = MakeArt(fTextParams, docHeight);
     if (IsTooLong()) {
         mesh.Empty();
         InsertTextParams notice = fTextParams;
         notice.fText = TooLongLine(fOutlineCount);
-        MakeArt(notice);
+        MakeArt(notice, docHeight);
     }
     CenterOnOrigin(mesh);
     fMeshLayer->UpdateCurFrame(false);
 }
 
-TextOutlineCount TextLayer::MakeArt(const InsertTextParams& params) {
+TextOutlineCount TextLayer::MakeArt(const InsertTextParams& params, int docHeight) {
     M_Mesh& mesh = *Mesh();
     QK_BBox region;
     const bool inBalloon = QK_WordBalloon::CreateBalloon(params, &mesh, region, fDoc->Path());
     const int balloonShapes = mesh.GetNumShapes();
     const int balloonPoints = mesh.GetNumPoints();
     const TextOutlineCount count =
-        TextObj(&mesh, 0, float(params.fTextSize) * kScalePerPercent).CreateTextObject(params, fDoc->Height(), 0);
+        TextObj(&mesh, 0, float(params.fTextSize) * kScalePerPercent).CreateTextObject(params, docHeight, 0);
     if (mesh.GetNumShapes() > balloonShapes) {
         StyleText(balloonShapes, params);
         if (inBalloon)
@@ -190,7 +200,7 @@ void TextLayer::SetCurFrame(int docFrame) {
 
 QK_BBox TextLayer::Bounds(int frame) {
     UpdateMesh();
-    return fMeshLayer->Bounds(frame);
+    return GetMeshLayer()->Bounds(frame);
 }
 
 void TextLayer::ShareMasking() {
@@ -261,7 +271,7 @@ void TextLayer::DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* scratch, Vexo
 
 int TextLayer::CountRenderPasses() {
     UpdateMesh();
-    return fMeshLayer->CountRenderPasses();
+    return GetMeshLayer()->CountRenderPasses();
 }
 
 void TextLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, const QK_image* scratch, int pass,
@@ -276,7 +286,7 @@ void TextLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, con
 }
 
 bool TextLayer::ReportsTouchedPixels() const {
-    return fMeshLayer->ReportsTouchedPixels();
+    return GetMeshLayer()->ReportsTouchedPixels();
 }
 
 std::vector<TooLongText> FindTooLongTexts(LayerSpan layers) {
@@ -285,6 +295,9 @@ std::vector<TooLongText> FindTooLongTexts(LayerSpan layers) {
         if (layer.LayerType() != LT_TEXT)
             return;
         auto& text = static_cast<TextLayer&>(layer);
+        // Art left for later has shapes, which the text is not made into again: one too long is stored without any.
+        if (!text.ArtIfRead())
+            return;
         text.UpdateMesh();
         if (text.IsTooLong())
             found.push_back({TextLayer::Opening(text.TextParams().fText, kOpeningBytes),

@@ -33,8 +33,11 @@ public:
     /// The document styles that the text inherits. Null keeps a name.
     void SetTextLayerStyleNames(const char* name, const char* name2);
 
-    MeshLayer* GetMeshLayer() const { return fMeshLayer.get(); }
+    /// The art, read first if reading left it for later.
+    MeshLayer* GetMeshLayer() const;
     M_Mesh* Mesh() const;
+    /// The art as it stands, null while reading has left it for later; for walks that only relink what is there.
+    MeshLayer* ArtIfRead() const { return fStoredArt ? nullptr : fMeshLayer.get(); }
     /// Makes the art, centred on the layer, when there is none. That needs a document. A text too long to set is
     /// drawn as a line that says so, and is kept whole in the settings.
     void UpdateMesh();
@@ -69,6 +72,16 @@ public:
     bool SupportsExportType(VexoExportType type) override;
     void GetFontsUsed(QK_StringList* names) override;
 
+    /// What becomes of a document whose text art, left for later, does not read: `message` is the reader's, with the
+    /// line. The document is not usable from then on.
+    using UnreadableArt = void (*)(const char* message);
+    /// From now on, documents read from disk files in the present version leave the art that they store for each text
+    /// unread until a frame or anything else first asks for it, and read it then from the file. For a short job that
+    /// draws a few frames, such as one picture from the command line, which would otherwise read the art of every
+    /// page; the file must stay as it is while the job lasts, and `onUnreadable` must not return. Null reads the art
+    /// with the text, as always.
+    static void ReadStoredArtWhenAsked(UnreadableArt onUnreadable);
+
     InsertTextParams fTextParams;
     QK_Path fExportImagePath;  ///< The picture that the last HTML5 preview wrote.
 
@@ -76,8 +89,10 @@ protected:
     void AddKeywords(KeywordTable& table) override;
 
 private:
+    /// As UpdateMesh, for a document of that height.
+    void UpdateMesh(int docHeight);
     /// Adds the balloon and the text of these settings to the empty mesh.
-    TextOutlineCount MakeArt(const InsertTextParams& params);
+    TextOutlineCount MakeArt(const InsertTextParams& params, int docHeight);
     void StyleText(int firstShape, const InsertTextParams& params);
     void ShareMasking();
     /// OpenGL shows the text as a picture. False when none can be made.
@@ -85,8 +100,18 @@ private:
     /// The longer side of the picture, in pixels, that draws the text at the size the layer and its groups give it.
     int PictureSide(int frame);
     void PrepareTextToSave(bool stylesKeepTheirUUIDs);
+    /// Where the file holds the art that reading left for later.
+    struct StoredArt {
+        QK_String file;
+        int position = 0;   ///< Of the art's block.
+        int version = 0;    ///< The file's.
+        int docHeight = 0;  ///< The document's as it was read, for art made from the text where the file has none.
+    };
+    /// Reads the art that reading left for later, as reading the document would have read it.
+    void ReadStoredArt() const;
 
     std::unique_ptr<MeshLayer> fMeshLayer;
+    mutable std::unique_ptr<StoredArt> fStoredArt;  ///< Null once the art is read.
     mutable QK_String fShownName;
     TextOutlineCount fOutlineCount;  ///< Of the text that the art was last made from.
     int fCachedPictureSide = 0;      ///< The longer side asked of the picture last made for OpenGL.

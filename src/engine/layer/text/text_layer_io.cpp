@@ -1,9 +1,15 @@
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "base/io/qk_file_stream.h"
 #include "base/io/qk_io_stream.h"
+#include "base/io/travelled_path.h"
 #include "base/text/qk_string_list.h"
 #include "base/util/scope_guard.h"
+#include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/io/file_version.h"
 #include "engine/io/keyword_table.h"
 #include "engine/io/vexo_doc_writer.h"
 #include "engine/layer/text/text_layer.h"
@@ -12,6 +18,9 @@
 #include "engine/style/m_style.h"
 
 namespace {
+
+/// Set while documents leave their texts' art for later.
+TextLayer::UnreadableArt gOnUnreadableArt = nullptr;
 
 // These settings travel in the metadata, which older programs pass over.
 constexpr const char* kStyleKey = "inheritedstyle1";
@@ -49,6 +58,23 @@ bool ReadRawText(QK_IoStream* stream, QK_String& result) {
         }
     }
     return false;
+}
+
+/// Whether the end of a block of art, as the writer lays it out, shows that its mesh has shapes: the mesh comes last,
+/// and ends with its count of groups after the shapes, each of whose records ends in the quoted names of its styles,
+/// where a mesh without shapes ends in "shapes 0".
+bool HoldsShapes(std::string_view tail) {
+    std::vector<std::string_view> words;
+    for (size_t at = 0; at < tail.size();) {
+        const size_t begin = tail.find_first_not_of(" \t\r\n", at);
+        if (begin == std::string_view::npos)
+            break;
+        const size_t end = std::min(tail.find_first_of(" \t\r\n", begin), tail.size());
+        words.push_back(tail.substr(begin, end - begin));
+        at = end;
+    }
+    const auto fromEnd = [&words](size_t back) { return words[words.size() - back]; };
+    return words.size() >= 4 && fromEnd(1) == "]" && fromEnd(3) == "groups" && fromEnd(4).ends_with('"');
 }
 
 void AddTextKeyword(KeywordTable& table, QK_String& text) {
@@ -100,7 +126,22 @@ void TextLayer::AddKeywords(KeywordTable& table) {
 
     // The line that stands in for a text too long to set is not kept: reading the file finds the text too long again,
     // and says so.
-    const auto readArt = [this](QK_IoStream* stream) { return fMeshLayer->Load(stream); };
+    const auto readArt = [this](QK_IoStream* stream) {
+        if (gOnUnreadableArt && stream->IsDiskFile() && stream->UseEscapeChars() &&
+            stream->Version() == gProjFileVersion && !stream->IsUndoFile()) {
+            const int position = stream->FilePos();
+            std::string tail;
+            if (stream->SkipBracedBlock(&tail) && HoldsShapes(tail)) {
+                fStoredArt = std::make_unique<StoredArt>(StoredArt{stream->Pathname(), position, stream->Version()});
+                return true;
+            }
+            // A block that does not end is read now, so that the file is refused with the words it always was; so is
+            // art without shapes, which the text may be made into as it is read, and found too long to draw.
+            stream->SetFilePos(position);
+        }
+        fStoredArt.reset();
+        return fMeshLayer->Load(stream);
+    };
     const auto writeArt = [this](QK_IoStream* stream) {
         if (IsTooLong())
             return;
@@ -117,14 +158,46 @@ void TextLayer::AddKeywords(KeywordTable& table) {
 
 bool TextLayer::Load(QK_IoStream* stream) {
     fExportImagePath = "";
+    fStoredArt.reset();
     if (!VexoLayer::Load(stream))
         return false;
     fTextParams.fInheritedStyleName = fMetadata.GetOr<QK_String>(kStyleKey, "");
     fTextParams.fInheritedStyleName2 = fMetadata.GetOr<QK_String>(kStyle2Key, "");
     fTextParams.fBalloonSize = fMetadata.GetOr<int>(kBalloonSizeKey, InsertTextParams().fBalloonSize);
+    if (fStoredArt) {
+        fStoredArt->docHeight = fDoc ? fDoc->Height() : 0;
+        return true;
+    }
     fMeshLayer->UpdateCurFrame(false);
     UpdateMesh();
     return true;
+}
+
+void TextLayer::ReadStoredArtWhenAsked(UnreadableArt onUnreadable) {
+    gOnUnreadableArt = onUnreadable;
+}
+
+void TextLayer::ReadStoredArt() const {
+    const std::unique_ptr<StoredArt> art = std::move(fStoredArt);
+    auto* self = const_cast<TextLayer*>(this);  // The art was there all along, only not yet read.
+    QK_FileStream stream;
+    const bool opened = stream.Open(art->file, true) == kResultOk;
+    stream.SetVersion(art->version);
+    stream.SetUseEscapeChars(true);
+    const ScopedDocumentContext context(stream, fDoc);
+    const TravelledSearchScope search;
+    stream.SetFilePos(art->position);
+    if (!opened || !fMeshLayer->Load(&stream)) {
+        if (opened && !stream.HasError())
+            stream.Fail();
+        gOnUnreadableArt(opened ? stream.ErrorMessage() : UnopenedFileReason(art->file));
+        std::abort();  // The handler does not return.
+    }
+    // Then, in the same order, what reading the text and then the document would have done with it.
+    fMeshLayer->UpdateCurFrame(false);
+    self->UpdateMesh(art->docHeight);
+    if (fDoc)
+        fDoc->RelinkStyles(self);
 }
 
 void TextLayer::PrepareTextToSave(bool stylesKeepTheirUUIDs) {
