@@ -1194,8 +1194,9 @@ std::string EditViewTest::SeenAcrossTheMiddleAsExported(bool openGL, const std::
     if (showsBlue) {
         EXPECT_GE(std::ranges::count(inExport, 'B'), 2) << name << " " << inExport;
     }
+    // Where the export's mask is about half open, the view may show it so too, through the art's coverage.
     for (size_t at = 0; at < inView.size(); ++at)
-        EXPECT_TRUE(inExport[at] == '?' ? inView[at] != '?' : inView[at] == inExport[at])
+        EXPECT_TRUE(inExport[at] == '?' || inView[at] == inExport[at])
             << name << " " << at << ": " << inView << " against " << inExport;
     return inView;
 }
@@ -1350,9 +1351,10 @@ TEST_F(EditViewTest, ArtAtPartOpacityMasksWhereTheExportMasksMostly) {
     }
 }
 
-/// Art fainter than half that makes the mask of a masked group, seen or unseen, shows what the group masks in either
-/// renderer as faintly as the export does, across the art and beside it: the view's one-bit mask stayed shut under it
-/// and showed none of it. The group's own opacity fades the art and what it masks alike.
+/// Art at part opacity that makes the mask of a masked group, seen or unseen, shows what the group masks in either
+/// renderer as faintly as the export does, across the art and beside it: under half, the view's one-bit mask stayed
+/// shut under it and showed none of it; from half on, it showed all of it. The group's own opacity fades the art and
+/// what it masks alike.
 TEST_F(EditViewTest, FaintArtThatMakesAGroupsMaskShowsWhatItMasksAsTheExportDoes) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
@@ -1365,7 +1367,10 @@ TEST_F(EditViewTest, FaintArtThatMakesAGroupsMaskShowsWhatItMasksAsTheExportDoes
         const struct {
             int fMode;
             float fOpacity, fGroupOpacity;
-        } looks[] = {{MM_ADD_MASK, 0.3f, 1}, {MM_ADD_MASK_INVIS, 0.3f, 1}, {MM_ADD_MASK_INVIS, 0.45f, 0.6f}};
+        } looks[] = {{MM_ADD_MASK, 0.3f, 1},
+                     {MM_ADD_MASK_INVIS, 0.3f, 1},
+                     {MM_ADD_MASK_INVIS, 0.45f, 0.6f},
+                     {MM_ADD_MASK_INVIS, 0.7f, 1}};
         for (const auto& look : looks) {
             maker->SetMaskingMode(look.fMode);
             maker->fAlpha.SetValue(0, look.fOpacity);
@@ -1392,9 +1397,9 @@ TEST_F(EditViewTest, FaintArtThatMakesAGroupsMaskShowsWhatItMasksAsTheExportDoes
     }
 }
 
-/// A panel's shape at part opacity masks what the panel holds in either renderer where its opacity is at least half,
-/// as the export shows that more than half: the OpenGL view wrote the stencil under the whole shape at any opacity, as
-/// the software view wrote its mask.
+/// A panel's shape at part opacity masks what the panel holds in either renderer as the export does, and both
+/// renderers alike: the OpenGL view wrote the stencil under the whole shape at any opacity, as the software view wrote
+/// its mask.
 TEST_F(EditViewTest, APanelsShapeAtPartOpacityMasksWhereTheExportMasksMostly) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
@@ -1421,9 +1426,9 @@ TEST_F(EditViewTest, APanelsShapeAtPartOpacityMasksWhereTheExportMasksMostly) {
 }
 
 /// What a panel holds shows in either renderer at the opacity of the panel's shape, as the export shows it, where the
-/// shape is under half opaque by its layer's opacity or by its fill's alpha: the view's one-bit mask stayed shut
-/// there, and the panel showed its fill and none of its contents.
-TEST_F(EditViewTest, APanelUnderHalfOpaqueShowsWhatItHoldsAsTheExportDoes) {
+/// shape is part opaque by its layer's opacity or by its fill's alpha: under half, the view's one-bit mask stayed shut
+/// there, and the panel showed its fill and none of its contents; from half on, it showed them whole.
+TEST_F(EditViewTest, APanelAtPartOpacityShowsWhatItHoldsAsTheExportDoes) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
     const float width = PlixUtils::PanelBounds(fPanel).fMax.x;
@@ -1438,7 +1443,8 @@ TEST_F(EditViewTest, APanelUnderHalfOpaqueShowsWhatItHoldsAsTheExportDoes) {
         float fLayerOpacity;
         uint8_t fFillAlpha;
         float fPanelOpacity;
-    } looks[] = {{0.3f, 255, 1}, {0.1f, 255, 1}, {0.45f, 255, 1}, {1, 90, 1}, {0.6f, 100, 1}, {0.3f, 255, 0.6f}};
+    } looks[] = {{0.3f, 255, 1},    {0.1f, 255, 1}, {0.45f, 255, 1}, {1, 90, 1},        {0.6f, 100, 1},
+                 {0.3f, 255, 0.6f}, {0.6f, 255, 1}, {1, 200, 1},     {0.85f, 255, 0.6f}};
     for (const auto& look : looks) {
         shape->fAlpha.SetValue(0, look.fLayerOpacity);
         fPanel->fAlpha.SetValue(0, look.fPanelOpacity);
@@ -1454,6 +1460,55 @@ TEST_F(EditViewTest, APanelUnderHalfOpaqueShowsWhatItHoldsAsTheExportDoes) {
             // The blue's share of the middle of the picture, and of the panel's fill beside it.
             for (const float at : {0.35f, 0.65f, 0.85f})
                 ExpectMiddleRowAlike(seen, exported, at, name);
+        }
+    }
+}
+
+/// A panel whose border is part opaque shows what it holds through the border's outer half in either renderer, as the
+/// export does, whose mask takes the border's line with the shape's fill: the view left the line out of the mask and
+/// showed the page's background there, under the line.
+TEST_F(EditViewTest, APanelShowsWhatItHoldsThroughItsBorderAtPartOpacity) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
+    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, fPanel)->SetMaskingMode(MM_MASKED);
+    VexoLayer* shape = static_cast<GroupLayer*>(fPanel)->Layer(0);
+    M_Style& style = shape->VectorMesh()->GetShape(0)->fMyStyle;
+    style.fDefineLineCol = true;
+    const rgb_color line = style.fLineCol.value;
+    // By the shape layer's opacity, or by the line's own alpha over an opaque fill.
+    const struct {
+        float fLayerOpacity;
+        uint8_t fLineAlpha;
+    } looks[] = {{0.3f, 255}, {0.6f, 255}, {1, 128}};
+    const rgb_color background = fDoc->BackCol();
+    for (const auto& look : looks) {
+        shape->fAlpha.SetValue(0, look.fLayerOpacity);
+        style.fLineCol.SetValue(0, rgb_color{line.r, line.g, line.b, look.fLineAlpha});
+        fDoc->Refresh();
+        for (const bool openGL : {false, true}) {
+            const std::string name = "edit_view_part_border_" + std::to_string(look.fLayerOpacity) + "_" +
+                                     std::to_string(look.fLineAlpha) + (openGL ? "_gl" : "_software");
+            QK_BaseImage seen;
+            QK_BaseImage exported;
+            ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
+            // The border's outer half: a pixel in from where the export's middle row first darkens, on either side.
+            const Pixel32* row = exported.Row32(exported.Height() / 2);
+            const auto darker = [&](int x) { return row[x].r + 20 < background.r; };
+            int left = 0;
+            while (left < exported.Width() / 2 && !darker(left))
+                ++left;
+            int right = exported.Width() - 1;
+            while (right > exported.Width() / 2 && !darker(right))
+                --right;
+            ASSERT_LT(left, exported.Width() / 3) << name;
+            ASSERT_GT(right, exported.Width() * 2 / 3) << name;
+            for (const int x : {left + 1, right - 1}) {
+                const Pixel32 inView = seen.Row32(seen.Height() / 2)[x];
+                EXPECT_GT(row[x].b, row[x].r + 15) << name << " at " << x;  // The blue shows through.
+                EXPECT_NEAR(inView.r, row[x].r, 8) << name << " at " << x;
+                EXPECT_NEAR(inView.b, row[x].b, 8) << name << " at " << x;
+            }
         }
     }
 }

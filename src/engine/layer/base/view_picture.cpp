@@ -83,35 +83,87 @@ ViewPicture::~ViewPicture() {
     fKept->fInUse = false;
 }
 
-void ViewPicture::LayOnWithin(ViewPicture& coverage) {
-    if (!IsValid() || !coverage.IsValid())
-        return;
-    XGraphics& mask = *coverage.fKept->fGraphics;
-    mask.EndDraw();
+namespace {
+
+constexpr QK_Rect kNoPixels = {0, 0, -1, -1};
+
+/// Premultiplied `over` laid on premultiplied `under`.
+constexpr Pixel32 PremultipliedOver(Pixel32 over, Pixel32 under) {
+    return Pixel32::FromWord(over.Word() + MulAlphaWord(255 - over.a, under.Word()));
+}
+
+}  // namespace
+
+template <class Within>
+void ViewPicture::LayOnWithin(QK_Rect covered, Within within) {
     XGraphics& g = *fKept->fGraphics;
     g.EndDraw();
     std::optional<QK_Rect> drawn = g.TouchedRect();
     if (!drawn)
         return;
     *drawn = drawn->Intersection(g.Image()->Bounds());
-    // Nothing shows outside what the coverage covers. Both hold premultiplied colours, so scaling all four bytes
-    // keeps the colours; both are of the view's size.
-    const QK_Rect covered = mask.TouchedRect().value_or(QK_Rect{0, 0, -1, -1}).Intersection(*drawn);
+    covered = covered.Intersection(*drawn);
     const QK_image* pixels = fKept->fPixels.Image();
-    const QK_image* levels = coverage.fKept->fPixels.Image();
     for (int y = drawn->top; y <= drawn->bottom; ++y) {
         Pixel32* row = pixels->Row32(y);
         if (y < covered.top || y > covered.bottom || covered.Width() <= 0) {
             std::fill(row + drawn->left, row + drawn->right + 1, Pixel32{});
             continue;
         }
-        const Pixel32* level = levels->Row32(y);
         std::fill(row + drawn->left, row + covered.left, Pixel32{});
         for (int x = covered.left; x <= covered.right; ++x)
-            row[x] = Pixel32::FromWord(MulAlphaWord(level[x].a, row[x].Word()));
+            row[x] = within(x, y, row[x]);
         std::fill(row + covered.right + 1, row + drawn->right + 1, Pixel32{});
     }
     LayOn(1);
+}
+
+namespace {
+
+/// What `picture` covers, its drawing ended.
+QK_Rect Touched(XGraphics& picture) {
+    picture.EndDraw();
+    return picture.TouchedRect().value_or(kNoPixels);
+}
+
+}  // namespace
+
+void ViewPicture::LayOnWithin(ViewPicture& coverage) {
+    if (!IsValid() || !coverage.IsValid())
+        return;
+    // Nothing shows outside what the coverage covers. Both hold premultiplied colours, so scaling all four bytes
+    // keeps the colours; both are of the view's size.
+    const QK_image* levels = coverage.fKept->fPixels.Image();
+    LayOnWithin(Touched(*coverage.fKept->fGraphics), [levels](int x, int y, Pixel32 pixel) {
+        return Pixel32::FromWord(MulAlphaWord(levels->Row32(y)[x].a, pixel.Word()));
+    });
+}
+
+void ViewPicture::LayOnWithinPanel(ViewPicture& fill, ViewPicture& border, uint8_t opacity) {
+    if (!IsValid() || !fill.IsValid() || !border.IsValid())
+        return;
+    // The shape shows where nothing else was drawn too.
+    QK_Rect covered = Touched(*fill.fKept->fGraphics);
+    if (const QK_Rect lines = Touched(*border.fKept->fGraphics); !covered.IsNormal())
+        covered = lines;
+    else if (lines.IsNormal())
+        covered.Accumulate(lines);
+    if (covered.IsNormal())
+        fKept->fGraphics->Touch(covered);
+    const QK_image* fills = fill.fKept->fPixels.Image();
+    const QK_image* lines = border.fKept->fPixels.Image();
+    LayOnWithin(covered, [fills, lines, opacity](int x, int y, Pixel32 pixel) {
+        const Pixel32 under = fills->Row32(y)[x];
+        const Pixel32 line = lines->Row32(y)[x];
+        // Most of a panel is inside its border, clear of its lines.
+        if (line.Word() == 0)
+            return PremultipliedOver(Pixel32::FromWord(MulAlphaWord(under.a, pixel.Word())), under);
+        // The line over the fill as one picture faded by the opacity, which each of them holds now.
+        const Pixel32 shape =
+            Pixel32::FromWord(line.Word() + MulAlphaWord(255 - DivAlpha(opacity, line.a), under.Word()));
+        const Pixel32 within = Pixel32::FromWord(MulAlphaWord(shape.a, pixel.Word()));
+        return PremultipliedOver(line, PremultipliedOver(within, shape));
+    });
 }
 
 bool ViewPicture::IsValid() const {

@@ -26,11 +26,19 @@ public:
     /// Lays what was drawn on the view as LayOn(1) does, each pixel's share of it first scaled by the coverage
     /// (alpha) of `coverage` at the same place, as the output's mask of levels takes what it masks.
     void LayOnWithin(ViewPicture& coverage);
+    /// Lays what was drawn on the view within a panel's shape, not yet shown: `fill`, the shape's fills, and `border`,
+    /// its lines, both drawn at the shape's `opacity` (of 255). As the output draws them, the shape shows under what
+    /// was drawn as one picture at that opacity, whose coverage scales what was drawn, and the border again over it.
+    void LayOnWithinPanel(ViewPicture& fill, ViewPicture& border, uint8_t opacity);
 
     /// One of the thread's kept pictures; in use while a ViewPicture holds it.
     struct Kept;
 
 private:
+    /// Sets each pixel drawn inside `covered` to `within(x, y, pixel)`, and the others clear; then lays the picture on.
+    template <class Within>
+    void LayOnWithin(QK_Rect covered, Within within);
+
     XGraphics& fView;
     Kept* fKept = nullptr;
 };

@@ -22,17 +22,15 @@
 
 namespace {
 
-constexpr uint8_t kHalfAlpha = 128;  // Of 255: the least that the view's one-bit mask takes.
-
-/// Whether a part of `alpha` is seen in the output's mask at `level` (of 255), but fainter than the view's mask takes.
+/// Whether a part of `alpha` is seen in the output's mask at `level` (of 255), but not fully: the view's one-bit mask
+/// would show what it masks there whole, or not at all, where the output's mask shows it in part.
 bool IsFaint(uint8_t alpha, uint8_t level) {
-    return alpha > 0 && level > 0 && MulAlpha(alpha, level) < kHalfAlpha;
+    return alpha > 0 && level > 0 && MulAlpha(alpha, level) < 255;
 }
 
-/// Whether art that makes a mask makes it somewhere fainter than half, where the view's one-bit mask stays shut and
-/// the output's shows what it masks faintly: a filled shape of a vector layer, or with `lines` a line, by its colour's
-/// alpha and the layer's opacity; any other layer by its opacity.
-bool MasksFaintly(const VexoLayer& art, bool lines) {
+/// Whether art that makes a mask makes it somewhere in part: a filled shape or a line of a vector layer, by its
+/// colour's alpha and the layer's opacity; any other layer by its opacity.
+bool MasksFaintly(const VexoLayer& art) {
     const uint8_t level = RoundToByte(std::clamp(OpacityInMask(art), 0.0f, 1.0f) * 255);
     const M_Mesh* mesh = art.VectorMesh();
     if (!mesh)
@@ -43,8 +41,7 @@ bool MasksFaintly(const VexoLayer& art, bool lines) {
             continue;
         if (shape.fHasFill && IsFaint(StyleThatDefines(shape, &M_Style::fDefineFillCol).fFillCol.value.a, level))
             return true;
-        if (lines && shape.fHasOutline &&
-            IsFaint(StyleThatDefines(shape, &M_Style::fDefineLineCol).fLineCol.value.a, level))
+        if (shape.fHasOutline && IsFaint(StyleThatDefines(shape, &M_Style::fDefineLineCol).fLineCol.value.a, level))
             return true;
     }
     return false;
@@ -52,8 +49,8 @@ bool MasksFaintly(const VexoLayer& art, bool lines) {
 
 /// The art that makes the mask of a hide-all group, a panel's shape among them, where the view can show what it masks
 /// through the art's own coverage, pixel by pixel, as the output's mask of levels does, and where the view's one-bit
-/// mask would show less: the first layer adds to the mask, some of it fainter than half, and each layer after it is
-/// masked or not masked. Null otherwise, and then the one-bit mask serves.
+/// mask would show otherwise: the first layer adds to the mask, some of it in part, and each layer after it is masked
+/// or not masked. Null otherwise, and then the one-bit mask serves.
 VexoLayer* FaintMaskArtOf(const GroupLayer& group, bool isPanel, const LayerDrawCall& call) {
     const int type = call.fMode->fType;
     constexpr int kNeeded = LDQ_MASKING | LDQ_TRANSPARENCY;
@@ -76,8 +73,7 @@ VexoLayer* FaintMaskArtOf(const GroupLayer& group, bool isPanel, const LayerDraw
         if (later != MM_MASKED && later != MM_NOTMASKED)
             return nullptr;
     }
-    // A panel's border comes again on top, over where its faint line would show what the panel holds.
-    return MasksFaintly(*art, !isPanel) && art->IsFullyVisible(call.fDoc, false, false, -1) ? art : nullptr;
+    return MasksFaintly(*art) && art->IsFullyVisible(call.fDoc, false, false, -1) ? art : nullptr;
 }
 
 /// While it lives, what is drawn asks nothing of the view's renderer: it goes into a picture drawn in software, which
@@ -117,49 +113,88 @@ private:
     std::vector<M_Shape*> fOutlined;
 };
 
-/// Draws the art that makes a group's mask into a picture of its own, seen and as it is, whose alpha is then the
-/// mask's coverage, as the output takes it. What holds the group gives it no opacity there, as none reaches the mask.
-/// A `bordered` panel's shape leaves its lines out, since its border comes again on top. False, having drawn nothing,
-/// when there was no memory for the picture.
-bool DrawCoverage(ViewPicture& coverage, const GroupLayer& group, const LayerDrawCall& call, VexoLayer& art,
-                  bool bordered) {
-    if (!coverage.IsValid())
-        return false;
-    VexoLayerDrawMode mode = *call.fMode;
-    mode.fType = kDrawBelowCurrent;  // Not highlighted as selected, nor greyed as other layers are.
-    LayerDrawCall apart = call;
-    apart.fGraphics = &coverage.Graphics();
-    apart.fMode = &mode;
-    apart.fCurrent = nullptr;
+/// Lays `picture` on `view` through the masks around the group alone, its own level being shut where the picture
+/// shows, after `lay` has made it ready and before it lays it on.
+template <class Lay>
+void LayOnThroughOuterMasks(XGraphics& view, Lay lay) {
+    const unsigned mode = view.DrawMode();
+    view.SetDrawMode(kDrawOuterMasked);
+    lay();
+    view.SetDrawMode(mode);
+}
+
+/// Draws `art`, a layer of `group` that makes its mask, into `picture` as it is, with no mask. What holds the group
+/// gives it no opacity there, as none reaches the mask.
+void DrawArtInto(ViewPicture& picture, const GroupLayer& group, LayerDrawCall apart, VexoLayer& art) {
+    apart.fGraphics = &picture.Graphics();
     const OpacityTakenBy taken(group);
     const SoftwareDrawn drawn;
     const int maskingMode = art.MaskingMode();
     art.SetMaskingMode(MM_NOTMASKED);
     const ScopeGuard restored([&art, maskingMode] { art.SetMaskingMode(maskingMode); });
-    // The border covers what the lines would add; and stroking them again would cost more than the rest of the picture.
-    const LinesLeftOut lines(bordered ? &art : nullptr);
     apart.DrawChild(art);
+}
+
+/// Draws the art that makes a group's mask into a picture of its own, seen and as it is, whose alpha is then the
+/// mask's coverage, as the output takes it. A `bordered` panel's shape, not yet shown, is drawn as it shows, and
+/// leaves its lines out for DrawBorder. False, having drawn nothing, when there was no memory for the picture.
+bool DrawCoverage(ViewPicture& coverage, const GroupLayer& group, const LayerDrawCall& call, VexoLayer& art,
+                  bool bordered) {
+    if (!coverage.IsValid())
+        return false;
+    VexoLayerDrawMode mode = *call.fMode;
+    LayerDrawCall apart = call;
+    if (!bordered) {
+        mode.fType = kDrawBelowCurrent;  // Not highlighted as selected, nor greyed as other layers are.
+        apart.fMode = &mode;
+        apart.fCurrent = nullptr;
+    }
+    const LinesLeftOut lines(bordered ? &art : nullptr);
+    DrawArtInto(coverage, group, apart, art);
     return true;
 }
 
-/// Draws the layers after a group's mask art, which the view has drawn, through the art's coverage: each run of
-/// masked layers into a picture of its own, which has no mask and so shows them whole, scaled pixel by pixel by that
-/// coverage and laid on, the layers not masked straight between them. The group's own level of the mask is shut where
-/// the pictures show; those around it still hold. False, having drawn nothing, when there was no memory for the
-/// pictures.
+/// Draws the lines of a panel's shape into a picture of their own, as the border looks, to go with its fills under
+/// what the panel holds and again over it: stroked once, as stroking costs more than the rest of the panel. False,
+/// having drawn nothing, when there was no memory for the picture.
+bool DrawBorder(ViewPicture& border, const GroupLayer& group, const LayerDrawCall& call) {
+    if (!border.IsValid())
+        return false;
+    VexoLayer& art = *group.Layer(0);
+    const PanelShapeRole role(&art, PanelShapeRole::kBorder);
+    DrawArtInto(border, group, call, art);
+    return true;
+}
+
+/// Draws the layers after a group's mask art through the art's coverage: each run of masked layers into a picture of
+/// its own, which has no mask and so shows them whole, scaled pixel by pixel by that coverage and laid on, the layers
+/// not masked straight between them. The group's own level of the mask is shut where the pictures show; those around
+/// it still hold. The view has drawn the art, but for a `bordered` panel's shape, whose layers are all masked: that
+/// goes on with them, its fills and lines under them as one picture, whose coverage scales them, as the output draws
+/// it, and its lines again over them. False, having drawn nothing, when there was no memory for the pictures.
 bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, VexoLayer& art, bool bordered) {
     ViewPicture coverage(*call.fGraphics);
     if (!DrawCoverage(coverage, group, call, art, bordered))
         return false;
+    std::optional<ViewPicture> border;
     std::optional<ViewPicture> masked;
+    if (bordered) {
+        if (!DrawBorder(border.emplace(*call.fGraphics), group, call) || !masked.emplace(*call.fGraphics).IsValid())
+            return false;
+    }
+    const uint8_t opacity = RoundToByte(std::clamp(OpacityInMask(art), 0.0f, 1.0f) * 255);
     LayerDrawCall apart = call;
+    if (masked)
+        apart.fGraphics = &masked->Graphics();
     const auto layOn = [&] {
         if (!masked)
             return;
-        const unsigned mode = call.fGraphics->DrawMode();
-        call.fGraphics->SetDrawMode(kDrawOuterMasked);
-        masked->LayOnWithin(coverage);
-        call.fGraphics->SetDrawMode(mode);
+        LayOnThroughOuterMasks(*call.fGraphics, [&] {
+            if (border)
+                masked->LayOnWithinPanel(coverage, *border, opacity);
+            else
+                masked->LayOnWithin(coverage);
+        });
         masked.reset();
     };
     for (int i = 1; i < group.CountLayers(); ++i) {
@@ -188,9 +223,11 @@ bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, Vex
 void DrawChildren(const GroupLayer& group, bool isPanel, const LayerDrawCall& call) {
     const bool bordered = isPanel && group.CountLayers() > 0 && IsAllMasked(group);
     VexoLayer* const faintArt = FaintMaskArtOf(group, isPanel, call);
+    // A bordered panel's shape goes on with what the panel holds; other art is drawn first, as it is.
+    const int throughCoverageFrom = bordered ? 0 : 1;
     for (int i = 0; i < group.CountLayers(); ++i) {
-        if (i == 1 && faintArt && DrawThroughCoverage(group, call, *faintArt, bordered))
-            break;
+        if (i == throughCoverageFrom && faintArt && DrawThroughCoverage(group, call, *faintArt, bordered))
+            return;
         VexoLayer* child = group.LayerByDepth(i);
         const PanelShapeRole role(isPanel && i == 0 ? child : nullptr, PanelShapeRole::kMask);
         // The border comes again on top, so here the shape leaves its lines out: drawn twice, they would build up on
