@@ -1353,25 +1353,25 @@ TEST_F(EditViewTest, ArtAtPartOpacityMasksWhereTheExportMasksMostly) {
 
 /// Art at part opacity that makes the mask of a masked group, seen or unseen, shows what the group masks in either
 /// renderer as faintly as the export does, across the art and beside it: under half, the view's one-bit mask stayed
-/// shut under it and showed none of it; from half on, it showed all of it. The group's own opacity fades the art and
-/// what it masks alike.
+/// shut under it and showed none of it; from half on, it showed all of it. Art that cuts a mask that shows all showed
+/// all under it below half, and nothing from half on. The group's own opacity fades the art and what it masks alike.
 TEST_F(EditViewTest, FaintArtThatMakesAGroupsMaskShowsWhatItMasksAsTheExportDoes) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
     const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
     for (const MaskArt art : {MaskArt::kPicture, MaskArt::kFill, MaskArt::kText, MaskArt::kFillInGroup}) {
         auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
-        group->SetGroupMask(GROUP_MASK_HIDE_ALL);
         VexoLayer* maker = AddMaskArt(*fDoc, files, group, art, width);
         AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, group)->SetMaskingMode(MM_MASKED);
         const struct {
-            int fMode;
+            int fGroupMask, fMode;
             float fOpacity, fGroupOpacity;
-        } looks[] = {{MM_ADD_MASK, 0.3f, 1},
-                     {MM_ADD_MASK_INVIS, 0.3f, 1},
-                     {MM_ADD_MASK_INVIS, 0.45f, 0.6f},
-                     {MM_ADD_MASK_INVIS, 0.7f, 1}};
+        } looks[] = {
+            {GROUP_MASK_HIDE_ALL, MM_ADD_MASK, 0.3f, 1},           {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.3f, 1},
+            {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.45f, 0.6f}, {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.7f, 1},
+            {GROUP_MASK_SHOW_ALL, MM_SUB_MASK, 0.3f, 1},           {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, 0.7f, 1}};
         for (const auto& look : looks) {
+            group->SetGroupMask(look.fGroupMask);
             maker->SetMaskingMode(look.fMode);
             maker->fAlpha.SetValue(0, look.fOpacity);
             group->fAlpha.SetValue(0, look.fGroupOpacity);

@@ -128,13 +128,20 @@ QK_Rect Touched(XGraphics& picture) {
 
 }  // namespace
 
-void ViewPicture::LayOnWithin(ViewPicture& coverage) {
+void ViewPicture::LayOnWithin(ViewPicture& coverage, bool cut) {
     if (!IsValid() || !coverage.IsValid())
         return;
-    // Nothing shows outside what the coverage covers. Both hold premultiplied colours, so scaling all four bytes
-    // keeps the colours; both are of the view's size.
+    // Nothing shows outside what the coverage covers, or all does where it cuts nothing. Both hold premultiplied
+    // colours, so scaling all four bytes keeps the colours; both are of the view's size.
+    const QK_Rect covered = Touched(*coverage.fKept->fGraphics);
     const QK_image* levels = coverage.fKept->fPixels.Image();
-    LayOnWithin(Touched(*coverage.fKept->fGraphics), [levels](int x, int y, Pixel32 pixel) {
+    if (cut) {
+        LayOnWithin(fKept->fPixels.Image()->Bounds(), [levels](int x, int y, Pixel32 pixel) {
+            return Pixel32::FromWord(MulAlphaWord(255 - levels->Row32(y)[x].a, pixel.Word()));
+        });
+        return;
+    }
+    LayOnWithin(covered, [levels](int x, int y, Pixel32 pixel) {
         return Pixel32::FromWord(MulAlphaWord(levels->Row32(y)[x].a, pixel.Word()));
     });
 }

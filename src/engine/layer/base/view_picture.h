@@ -24,8 +24,9 @@ public:
     /// Lays what was drawn on the view, through the view's draw mode, its colours' alphas scaled by `opacity`.
     void LayOn(float opacity);
     /// Lays what was drawn on the view as LayOn(1) does, each pixel's share of it first scaled by the coverage
-    /// (alpha) of `coverage` at the same place, as the output's mask of levels takes what it masks.
-    void LayOnWithin(ViewPicture& coverage);
+    /// (alpha) of `coverage` at the same place, as the output's mask of levels takes what it masks; or, `cut`, by
+    /// what that coverage leaves, as a mask that shows all and that `coverage` cuts.
+    void LayOnWithin(ViewPicture& coverage, bool cut = false);
     /// Lays what was drawn on the view within a panel's shape, not yet shown: `fill`, the shape's fills, and `border`,
     /// its lines, both drawn at the shape's `opacity` (of 255). As the output draws them, the shape shows under what
     /// was drawn as one picture at that opacity, whose coverage scales what was drawn, and the border again over it.

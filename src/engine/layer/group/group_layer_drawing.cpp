@@ -47,20 +47,27 @@ bool MasksFaintly(const VexoLayer& art) {
     return false;
 }
 
-/// The art that makes the mask of a hide-all group, a panel's shape among them, where the view can show what it masks
-/// through the art's own coverage, pixel by pixel, as the output's mask of levels does, and where the view's one-bit
-/// mask would show otherwise: the first layer adds to the mask, some of it in part, and each layer after it is masked
-/// or not masked. Null otherwise, and then the one-bit mask serves.
+/// The art that makes the mask of a group, a panel's shape among them, where the view can show what it masks through
+/// the art's own coverage, pixel by pixel, as the output's mask of levels does, and where the view's one-bit mask
+/// would show otherwise: the first layer adds to the mask of a group that hides all, or cuts that of a group that
+/// shows all, some of it in part, and each layer after it is masked or not masked. Null otherwise, and then the
+/// one-bit mask serves.
 VexoLayer* FaintMaskArtOf(const GroupLayer& group, bool isPanel, const LayerDrawCall& call) {
     const int type = call.fMode->fType;
     constexpr int kNeeded = LDQ_MASKING | LDQ_TRANSPARENCY;
     if (group.CountLayers() < 2 || call.IsOverlay() || call.fMode->IsOnionSkin() || type == kDrawNothing ||
-        type == kDrawForPicking || call.fGraphics->PixelBits() != 32 || group.GetGroupMask() != GROUP_MASK_HIDE_ALL ||
+        type == kDrawForPicking || call.fGraphics->PixelBits() != 32 ||
         (group.EffectiveQualityFlags(call.fOptions) & kNeeded) != kNeeded)
         return nullptr;
+    const int groupMask = group.GetGroupMask();
     VexoLayer* art = group.LayerByDepth(0);
     const int mode = art->MaskingMode();
-    if (isPanel) {
+    if (groupMask == GROUP_MASK_SHOW_ALL) {
+        if (isPanel || (mode != MM_SUB_MASK && mode != MM_SUB_MASK_INVIS))
+            return nullptr;
+    } else if (groupMask != GROUP_MASK_HIDE_ALL) {
+        return nullptr;
+    } else if (isPanel) {
         // A panel's shape without a fill masks unseen, with one given for the purpose: the one-bit road serves it.
         const M_Mesh* mesh = art->VectorMesh();
         if (!mesh || mesh->GetNumShapes() == 0 || !mesh->GetShape(0)->fHasFill || mode != MM_ADD_MASK)
@@ -193,7 +200,7 @@ bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, Vex
             if (border)
                 masked->LayOnWithinPanel(coverage, *border, opacity);
             else
-                masked->LayOnWithin(coverage);
+                masked->LayOnWithin(coverage, group.GetGroupMask() == GROUP_MASK_SHOW_ALL);
         });
         masked.reset();
     };
