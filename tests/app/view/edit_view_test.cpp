@@ -1397,6 +1397,38 @@ TEST_F(EditViewTest, FaintArtThatMakesAGroupsMaskShowsWhatItMasksAsTheExportDoes
     }
 }
 
+/// A picture at full opacity whose own pixels are part opaque, and that makes a masked group's mask, seen or unseen,
+/// shows what the group masks in either renderer as faintly as the export does: the view's one-bit mask stayed shut
+/// under pixels under half opaque, and showed all of it under the others.
+TEST_F(EditViewTest, APictureWhosePixelsArePartOpaqueMasksAsTheExportDoes) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
+    for (const uint8_t alpha : {90, 200}) {
+        auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
+        group->SetGroupMask(GROUP_MASK_HIDE_ALL);
+        const std::string name = "soft" + std::to_string(alpha) + ".png";
+        ImageLayer* maker =
+            AddSquarePicture(*fDoc, files, name.c_str(), {0, 200, 0, alpha}, width * 0.25f, width * 0.5f, group);
+        AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, group)->SetMaskingMode(MM_MASKED);
+        for (const int mode : {MM_ADD_MASK, MM_ADD_MASK_INVIS}) {
+            maker->SetMaskingMode(mode);
+            fDoc->Refresh();
+            for (const bool openGL : {false, true}) {
+                const std::string shot = "edit_view_soft_picture_mask_" + std::to_string(alpha) + "_" +
+                                         std::to_string(mode) + (openGL ? "_gl" : "_software");
+                QK_BaseImage seen;
+                QK_BaseImage exported;
+                ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, shot, seen, exported));
+                // Beside the picture, and over it.
+                for (const float at : {0.4f, 0.62f, 0.7f})
+                    ExpectMiddleRowAlike(seen, exported, at, shot);
+            }
+        }
+        group->SetVisible(false);
+    }
+}
+
 /// A panel's shape at part opacity masks what the panel holds in either renderer as the export does, and both
 /// renderers alike: the OpenGL view wrote the stencil under the whole shape at any opacity, as the software view wrote
 /// its mask.

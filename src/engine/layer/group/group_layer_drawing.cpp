@@ -12,6 +12,7 @@
 #include "engine/layer/group/layer_draw_call.h"
 #include "engine/layer/group/layer_space.h"
 #include "engine/layer/group/panel_parts.h"
+#include "engine/layer/image/image_layer.h"
 #include "engine/layer/vector/shape_look.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
@@ -28,13 +29,31 @@ bool IsFaint(uint8_t alpha, uint8_t level) {
     return alpha > 0 && level > 0 && MulAlpha(alpha, level) < 255;
 }
 
+/// Whether a picture's own pixels are seen in part somewhere: an alpha neither clear nor opaque.
+bool HasPartAlpha(const QK_BaseImage& picture) {
+    if (!picture.IsValid() || picture.PixelBits() != 32)
+        return false;
+    // 1 to 254, where 0 wraps round to 255.
+    const auto inPart = [](Pixel32 pixel) { return uint8_t(pixel.a - 1) < 254; };
+    for (int y = 0; y < picture.Height(); ++y) {
+        const Pixel32* row = picture.Row32(y);
+        if (std::any_of(row, row + picture.Width(), inPart))
+            return true;
+    }
+    return false;
+}
+
 /// Whether art that makes a mask makes it somewhere in part: a filled shape or a line of a vector layer, by its
-/// colour's alpha and the layer's opacity; any other layer by its opacity.
-bool MasksFaintly(const VexoLayer& art) {
+/// colour's alpha and the layer's opacity; a picture or a movie's frame by its opacity and its pixels' alphas; any
+/// other layer by its opacity.
+bool MasksFaintly(VexoLayer& art) {
     const uint8_t level = RoundToByte(std::clamp(OpacityInMask(art), 0.0f, 1.0f) * 255);
     const M_Mesh* mesh = art.VectorMesh();
-    if (!mesh)
-        return IsFaint(255, level);
+    if (!mesh) {
+        // The picture, as it was loaded for the frame the view last drew.
+        return IsFaint(255, level) ||
+               (level > 0 && art.LayerType() == LT_IMAGE && HasPartAlpha(*static_cast<ImageLayer&>(art).Image()));
+    }
     for (int i = 0; i < mesh->GetNumShapes(); ++i) {
         const M_Shape& shape = *mesh->GetShape(i);
         if (shape.fHidden)
