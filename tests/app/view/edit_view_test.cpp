@@ -1429,6 +1429,38 @@ TEST_F(EditViewTest, APictureWhosePixelsArePartOpaqueMasksAsTheExportDoes) {
     }
 }
 
+/// Two faint layers that make a masked group's mask, one after the other, show what the group masks in either
+/// renderer as the export does, their coverages summed where the second adds to the mask and taken away where it cuts
+/// it: the view's one-bit mask stayed shut under both.
+TEST_F(EditViewTest, TwoLayersThatMakeAGroupsMaskShowWhatItMasksAsTheExportDoes) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
+    auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
+    group->SetGroupMask(GROUP_MASK_HIDE_ALL);
+    // Side by side, overlapping about the middle of the right half.
+    VexoLayer* layers[2];
+    for (int index = 0; index < 2; ++index) {
+        layers[index] = NewLayer(*fDoc, LT_VECTOR, index == 0 ? "First" : "Second", group);
+        AddRectangleShape(*layers[index]->VectorMesh(), width * 0.3f, width * 0.5f, {0, 200, 0, 255});
+        layers[index]->fTranslation.SetValue(0, {width * (index == 0 ? 0.05f : 0.25f), 0, 0});
+        layers[index]->fAlpha.SetValue(0, 0.35f);
+        layers[index]->SetMaskingMode(MM_ADD_MASK_INVIS);
+    }
+    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, group)->SetMaskingMode(MM_MASKED);
+    for (const int second : {MM_ADD_MASK_INVIS, MM_ADD_MASK, MM_SUB_MASK_INVIS}) {
+        layers[1]->SetMaskingMode(second);
+        fDoc->Refresh();
+        // Shapes make the view draw in software.
+        const std::string name = "edit_view_two_layer_mask_" + std::to_string(second);
+        QK_BaseImage seen;
+        QK_BaseImage exported;
+        ASSERT_NO_FATAL_FAILURE(SeenAndExported(false, name, seen, exported));
+        for (const float at : {0.4f, 0.55f, 0.62f, 0.7f, 0.8f})
+            ExpectMiddleRowAlike(seen, exported, at, name);
+    }
+}
+
 /// A panel's shape at part opacity masks what the panel holds in either renderer as the export does, and both
 /// renderers alike: the OpenGL view wrote the stencil under the whole shape at any opacity, as the software view wrote
 /// its mask.

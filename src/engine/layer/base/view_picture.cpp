@@ -146,6 +146,28 @@ void ViewPicture::LayOnWithin(ViewPicture& coverage, bool cut) {
     });
 }
 
+void ViewPicture::AddCoverage(ViewPicture& more, bool cut) {
+    if (!IsValid() || !more.IsValid())
+        return;
+    const QK_Rect added = Touched(*more.fKept->fGraphics).Intersection(fKept->fPixels.Image()->Bounds());
+    if (!added.IsNormal())
+        return;
+    XGraphics& g = *fKept->fGraphics;
+    g.EndDraw();
+    if (!cut)
+        g.Touch(added);
+    const QK_image* pixels = fKept->fPixels.Image();
+    const QK_image* levels = more.fKept->fPixels.Image();
+    for (int y = added.top; y <= added.bottom; ++y) {
+        Pixel32* row = pixels->Row32(y);
+        const Pixel32* level = levels->Row32(y);
+        for (int x = added.left; x <= added.right; ++x) {
+            const int alpha = row[x].a + (cut ? -level[x].a : level[x].a);
+            row[x].a = uint8_t(std::clamp(alpha, 0, 255));
+        }
+    }
+}
+
 void ViewPicture::LayOnWithinPanel(ViewPicture& fill, ViewPicture& border, uint8_t opacity) {
     if (!IsValid() || !fill.IsValid() || !border.IsValid())
         return;

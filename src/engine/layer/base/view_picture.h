@@ -27,6 +27,9 @@ public:
     /// (alpha) of `coverage` at the same place, as the output's mask of levels takes what it masks; or, `cut`, by
     /// what that coverage leaves, as a mask that shows all and that `coverage` cuts.
     void LayOnWithin(ViewPicture& coverage, bool cut = false);
+    /// Adds the coverage of `more` to what was drawn, or with `cut` takes it away, as the output's mask of levels takes
+    /// one layer after another: alpha by alpha, up to opaque or down to clear. The colours are left as they were.
+    void AddCoverage(ViewPicture& more, bool cut);
     /// Lays what was drawn on the view within a panel's shape, not yet shown: `fill`, the shape's fills, and `border`,
     /// its lines, both drawn at the shape's `opacity` (of 255). As the output draws them, the shape shows under what
     /// was drawn as one picture at that opacity, whose coverage scales what was drawn, and the border again over it.

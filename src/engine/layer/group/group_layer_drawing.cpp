@@ -66,40 +66,58 @@ bool MasksFaintly(VexoLayer& art) {
     return false;
 }
 
-/// The art that makes the mask of a group, a panel's shape among them, where the view can show what it masks through
-/// the art's own coverage, pixel by pixel, as the output's mask of levels does, and where the view's one-bit mask
-/// would show otherwise: the first layer adds to the mask of a group that hides all, or cuts that of a group that
-/// shows all, some of it in part, and each layer after it is masked or not masked. Null otherwise, and then the
-/// one-bit mask serves.
-VexoLayer* FaintMaskArtOf(const GroupLayer& group, bool isPanel, const LayerDrawCall& call) {
+bool AddsToMask(int mode) {
+    return mode == MM_ADD_MASK || mode == MM_ADD_MASK_INVIS;
+}
+
+bool CutsMask(int mode) {
+    return mode == MM_SUB_MASK || mode == MM_SUB_MASK_INVIS;
+}
+
+/// How many of a group's first layers make its mask, a panel's shape among them, where the view can show what it
+/// masks through their own coverage, pixel by pixel, as the output's mask of levels does, and where the view's
+/// one-bit mask would show otherwise: the first layer adds to the mask of a group that hides all, or cuts that of a
+/// group that shows all; the next ones, but for a panel's, add to it or cut it; some of them do so in part; and each
+/// layer after them is masked or not masked. None otherwise, and then the one-bit mask serves.
+int FaintMaskArtCount(GroupLayer& group, bool isPanel, const LayerDrawCall& call) {
     const int type = call.fMode->fType;
     constexpr int kNeeded = LDQ_MASKING | LDQ_TRANSPARENCY;
     if (group.CountLayers() < 2 || call.IsOverlay() || call.fMode->IsOnionSkin() || type == kDrawNothing ||
         type == kDrawForPicking || call.fGraphics->PixelBits() != 32 ||
         (group.EffectiveQualityFlags(call.fOptions) & kNeeded) != kNeeded)
-        return nullptr;
+        return 0;
     const int groupMask = group.GetGroupMask();
-    VexoLayer* art = group.LayerByDepth(0);
-    const int mode = art->MaskingMode();
+    VexoLayer& first = *group.LayerByDepth(0);
+    const int mode = first.MaskingMode();
     if (groupMask == GROUP_MASK_SHOW_ALL) {
-        if (isPanel || (mode != MM_SUB_MASK && mode != MM_SUB_MASK_INVIS))
-            return nullptr;
+        if (isPanel || !CutsMask(mode))
+            return 0;
     } else if (groupMask != GROUP_MASK_HIDE_ALL) {
-        return nullptr;
+        return 0;
     } else if (isPanel) {
         // A panel's shape without a fill masks unseen, with one given for the purpose: the one-bit road serves it.
-        const M_Mesh* mesh = art->VectorMesh();
+        const M_Mesh* mesh = first.VectorMesh();
         if (!mesh || mesh->GetNumShapes() == 0 || !mesh->GetShape(0)->fHasFill || mode != MM_ADD_MASK)
-            return nullptr;
-    } else if (mode != MM_ADD_MASK && mode != MM_ADD_MASK_INVIS) {
-        return nullptr;
+            return 0;
+    } else if (!AddsToMask(mode)) {
+        return 0;
     }
-    for (int i = 1; i < group.CountLayers(); ++i) {
+    if (!first.IsFullyVisible(call.fDoc, false, false, -1))
+        return 0;
+    bool faint = MasksFaintly(first);
+    int count = 1;
+    for (; !isPanel && count < group.CountLayers(); ++count) {
+        VexoLayer& art = *group.LayerByDepth(count);
+        if (!AddsToMask(art.MaskingMode()) && !CutsMask(art.MaskingMode()))
+            break;
+        faint = faint || (art.IsFullyVisible(call.fDoc, false, false, -1) && MasksFaintly(art));
+    }
+    for (int i = count; i < group.CountLayers(); ++i) {
         const int later = group.LayerByDepth(i)->MaskingMode();
         if (later != MM_MASKED && later != MM_NOTMASKED)
-            return nullptr;
+            return 0;
     }
-    return MasksFaintly(*art) && art->IsFullyVisible(call.fDoc, false, false, -1) ? art : nullptr;
+    return faint ? count : 0;
 }
 
 /// While it lives, what is drawn asks nothing of the view's renderer: it goes into a picture drawn in software, which
@@ -198,10 +216,22 @@ bool DrawBorder(ViewPicture& border, const GroupLayer& group, const LayerDrawCal
 /// it still hold. The view has drawn the art, but for a `bordered` panel's shape, whose layers are all masked: that
 /// goes on with them, its fills and lines under them as one picture, whose coverage scales them, as the output draws
 /// it, and its lines again over them. False, having drawn nothing, when there was no memory for the pictures.
-bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, VexoLayer& art, bool bordered) {
+bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, int artCount, bool bordered) {
+    VexoLayer& art = *group.LayerByDepth(0);
     ViewPicture coverage(*call.fGraphics);
     if (!DrawCoverage(coverage, group, call, art, bordered))
         return false;
+    // Where the group shows all, the coverage is what the art cuts.
+    const bool showsAll = group.GetGroupMask() == GROUP_MASK_SHOW_ALL;
+    for (int i = 1; i < artCount; ++i) {
+        VexoLayer& more = *group.LayerByDepth(i);
+        if (!more.IsFullyVisible(call.fDoc, false, false, -1))
+            continue;
+        ViewPicture picture(*call.fGraphics);
+        if (!DrawCoverage(picture, group, call, more, false))
+            return false;
+        coverage.AddCoverage(picture, CutsMask(more.MaskingMode()) != showsAll);
+    }
     std::optional<ViewPicture> border;
     std::optional<ViewPicture> masked;
     if (bordered) {
@@ -219,11 +249,11 @@ bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, Vex
             if (border)
                 masked->LayOnWithinPanel(coverage, *border, opacity);
             else
-                masked->LayOnWithin(coverage, group.GetGroupMask() == GROUP_MASK_SHOW_ALL);
+                masked->LayOnWithin(coverage, showsAll);
         });
         masked.reset();
     };
-    for (int i = 1; i < group.CountLayers(); ++i) {
+    for (int i = artCount; i < group.CountLayers(); ++i) {
         VexoLayer& child = *group.LayerByDepth(i);
         if (child.MaskingMode() != MM_MASKED) {
             layOn();
@@ -246,13 +276,13 @@ bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, Vex
     return true;
 }
 
-void DrawChildren(const GroupLayer& group, bool isPanel, const LayerDrawCall& call) {
+void DrawChildren(GroupLayer& group, bool isPanel, const LayerDrawCall& call) {
     const bool bordered = isPanel && group.CountLayers() > 0 && IsAllMasked(group);
-    VexoLayer* const faintArt = FaintMaskArtOf(group, isPanel, call);
+    const int artCount = FaintMaskArtCount(group, isPanel, call);
     // A bordered panel's shape goes on with what the panel holds; other art is drawn first, as it is.
-    const int throughCoverageFrom = bordered ? 0 : 1;
+    const int throughCoverageFrom = bordered ? 0 : artCount;
     for (int i = 0; i < group.CountLayers(); ++i) {
-        if (i == throughCoverageFrom && faintArt && DrawThroughCoverage(group, call, *faintArt, bordered))
+        if (artCount > 0 && i == throughCoverageFrom && DrawThroughCoverage(group, call, artCount, bordered))
             return;
         VexoLayer* child = group.LayerByDepth(i);
         const PanelShapeRole role(isPanel && i == 0 ? child : nullptr, PanelShapeRole::kMask);
