@@ -87,6 +87,19 @@ protected:
         ASSERT_EQ(RenderSingleFrameToImage(fDoc.get(), 0, &exported, std::max(seen.Width(), seen.Height()), false), 0);
     }
 
+    /// Calls `check` with what the view shows in each renderer and the export, kept as screenshots named after `name`
+    /// and the renderer, which it is given.
+    template <class Check>
+    void SeenAndExportedByBoth(const std::string& name, Check check) {
+        for (const bool openGL : {false, true}) {
+            const std::string shot = name + (openGL ? "_gl" : "_software");
+            QK_BaseImage seen;
+            QK_BaseImage exported;
+            ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, shot, seen, exported));
+            check(seen, exported, shot);
+        }
+    }
+
     /// What a view of either renderer shows in `mode`, zoomed in `zoomIns` times, kept as a screenshot named after
     /// `name` and the renderer.
     void PanelSeen(bool openGL, int mode, int zoomIns, const std::string& name, QK_BaseImage& seen) {
@@ -1239,7 +1252,7 @@ void ExpectMiddleRowAlike(const QK_BaseImage& seen, const QK_BaseImage& exported
 }
 
 /// What makes the mask in ArtAtPartOpacityMasksWhereTheExportMasksMostly.
-enum class MaskArt { kPicture, kFill, kLine, kText, kFillInGroup, kMovie };
+enum class MaskArt { kPicture, kFill, kLine, kText, kFillInGroup, kMovie, kSoftPicture };
 
 /// Green art in `group` over the middle of the panel, `width` across: a picture whose left half is transparent, a
 /// box's fill or a movie's frame over the right half, the thick line of a box about the middle, or large letters. The
@@ -1248,6 +1261,8 @@ VexoLayer* AddMaskArt(VexoDoc& doc, const MediaFiles& files, GroupLayer* group, 
     constexpr rgb_color kGreen = {0, 200, 0, 255};
     if (art == MaskArt::kPicture)
         return AddSquarePicture(doc, files, "cut.png", kGreen, 0, width * 0.6f, group, true);
+    if (art == MaskArt::kSoftPicture)
+        return AddSquarePicture(doc, files, "soft.png", {0, 200, 0, 90}, 0, width * 0.6f, group, true);
     if (art == MaskArt::kMovie) {
         auto* movie = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Movie", group));
         movie->SetSourceImage(files.Movie("green.mov", "color=c=0x00c800:s=32x32:r=24,trim=end_frame=24").c_str());
@@ -1354,23 +1369,31 @@ TEST_F(EditViewTest, ArtAtPartOpacityMasksWhereTheExportMasksMostly) {
 /// Art at part opacity that makes the mask of a masked group, seen or unseen, shows what the group masks in either
 /// renderer as faintly as the export does, across the art and beside it: under half, the view's one-bit mask stayed
 /// shut under it and showed none of it; from half on, it showed all of it. Art that cuts a mask that shows all showed
-/// all under it below half, and nothing from half on. The group's own opacity fades the art and what it masks alike.
+/// all under it below half, and nothing from half on; and so did a picture at full opacity whose own pixels are part
+/// opaque. The group's own opacity fades the art and what it masks alike.
 TEST_F(EditViewTest, FaintArtThatMakesAGroupsMaskShowsWhatItMasksAsTheExportDoes) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
     const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
-    for (const MaskArt art : {MaskArt::kPicture, MaskArt::kFill, MaskArt::kText, MaskArt::kFillInGroup}) {
+    for (const MaskArt art :
+         {MaskArt::kPicture, MaskArt::kFill, MaskArt::kText, MaskArt::kFillInGroup, MaskArt::kSoftPicture}) {
         auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
         VexoLayer* maker = AddMaskArt(*fDoc, files, group, art, width);
         AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, group)->SetMaskingMode(MM_MASKED);
         const struct {
             int fGroupMask, fMode;
             float fOpacity, fGroupOpacity;
-        } looks[] = {
-            {GROUP_MASK_HIDE_ALL, MM_ADD_MASK, 0.3f, 1},           {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.3f, 1},
-            {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.45f, 0.6f}, {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.7f, 1},
-            {GROUP_MASK_SHOW_ALL, MM_SUB_MASK, 0.3f, 1},           {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, 0.7f, 1}};
+        } looks[] = {{GROUP_MASK_HIDE_ALL, MM_ADD_MASK, 0.3f, 1},
+                     {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.3f, 1},
+                     {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.45f, 0.6f},
+                     {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.7f, 1},
+                     {GROUP_MASK_SHOW_ALL, MM_SUB_MASK, 0.3f, 1},
+                     {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, 0.7f, 1},
+                     {GROUP_MASK_HIDE_ALL, MM_ADD_MASK, 1, 1}};
         for (const auto& look : looks) {
+            // Opaque, only a picture's own alphas are faint.
+            if (look.fOpacity == 1 && art != MaskArt::kSoftPicture)
+                continue;
             group->SetGroupMask(look.fGroupMask);
             maker->SetMaskingMode(look.fMode);
             maker->fAlpha.SetValue(0, look.fOpacity);
@@ -1378,8 +1401,8 @@ TEST_F(EditViewTest, FaintArtThatMakesAGroupsMaskShowsWhatItMasksAsTheExportDoes
             fDoc->Refresh();
             for (const bool openGL : {false, true}) {
                 // Shapes make the view draw in software, and text in a faint group is drawn as shapes.
-                const bool drawnAsPicture =
-                    art == MaskArt::kPicture || (art == MaskArt::kText && look.fGroupOpacity == 1);
+                const bool drawnAsPicture = art == MaskArt::kPicture || art == MaskArt::kSoftPicture ||
+                                            (art == MaskArt::kText && look.fGroupOpacity == 1);
                 if (openGL && !drawnAsPicture)
                     continue;
                 const std::string name = "edit_view_faint_group_mask_" + std::to_string(int(art)) + "_" +
@@ -1391,38 +1414,6 @@ TEST_F(EditViewTest, FaintArtThatMakesAGroupsMaskShowsWhatItMasksAsTheExportDoes
                 // Beside the art, and over it.
                 for (const float at : {0.4f, 0.62f, 0.7f})
                     ExpectMiddleRowAlike(seen, exported, at, name);
-            }
-        }
-        group->SetVisible(false);
-    }
-}
-
-/// A picture at full opacity whose own pixels are part opaque, and that makes a masked group's mask, seen or unseen,
-/// shows what the group masks in either renderer as faintly as the export does: the view's one-bit mask stayed shut
-/// under pixels under half opaque, and showed all of it under the others.
-TEST_F(EditViewTest, APictureWhosePixelsArePartOpaqueMasksAsTheExportDoes) {
-    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
-    MediaFiles files;
-    const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
-    for (const uint8_t alpha : {90, 200}) {
-        auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
-        group->SetGroupMask(GROUP_MASK_HIDE_ALL);
-        const std::string name = "soft" + std::to_string(alpha) + ".png";
-        ImageLayer* maker =
-            AddSquarePicture(*fDoc, files, name.c_str(), {0, 200, 0, alpha}, width * 0.25f, width * 0.5f, group);
-        AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, group)->SetMaskingMode(MM_MASKED);
-        for (const int mode : {MM_ADD_MASK, MM_ADD_MASK_INVIS}) {
-            maker->SetMaskingMode(mode);
-            fDoc->Refresh();
-            for (const bool openGL : {false, true}) {
-                const std::string shot = "edit_view_soft_picture_mask_" + std::to_string(alpha) + "_" +
-                                         std::to_string(mode) + (openGL ? "_gl" : "_software");
-                QK_BaseImage seen;
-                QK_BaseImage exported;
-                ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, shot, seen, exported));
-                // Beside the picture, and over it.
-                for (const float at : {0.4f, 0.62f, 0.7f})
-                    ExpectMiddleRowAlike(seen, exported, at, shot);
             }
         }
         group->SetVisible(false);
@@ -1514,17 +1505,14 @@ TEST_F(EditViewTest, APanelAtPartOpacityShowsWhatItHoldsAsTheExportDoes) {
         fPanel->fAlpha.SetValue(0, look.fPanelOpacity);
         style.fFillCol.SetValue(0, rgb_color{fill.r, fill.g, fill.b, look.fFillAlpha});
         fDoc->Refresh();
-        for (const bool openGL : {false, true}) {
-            const std::string name = "edit_view_faint_panel_" + std::to_string(look.fLayerOpacity) + "_" +
-                                     std::to_string(look.fFillAlpha) + "_" + std::to_string(look.fPanelOpacity) +
-                                     (openGL ? "_gl" : "_software");
-            QK_BaseImage seen;
-            QK_BaseImage exported;
-            ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
-            // The blue's share of the middle of the picture, and of the panel's fill beside it.
-            for (const float at : {0.35f, 0.65f, 0.85f})
-                ExpectMiddleRowAlike(seen, exported, at, name);
-        }
+        const std::string name = "edit_view_faint_panel_" + std::to_string(look.fLayerOpacity) + "_" +
+                                 std::to_string(look.fFillAlpha) + "_" + std::to_string(look.fPanelOpacity);
+        SeenAndExportedByBoth(name,
+                              [](const QK_BaseImage& seen, const QK_BaseImage& exported, const std::string& shot) {
+                                  // The blue's share of the middle of the picture, and of the panel's fill beside it.
+                                  for (const float at : {0.35f, 0.65f, 0.85f})
+                                      ExpectMiddleRowAlike(seen, exported, at, shot);
+                              });
     }
 }
 
@@ -1550,30 +1538,28 @@ TEST_F(EditViewTest, APanelShowsWhatItHoldsThroughItsBorderAtPartOpacity) {
         shape->fAlpha.SetValue(0, look.fLayerOpacity);
         style.fLineCol.SetValue(0, rgb_color{line.r, line.g, line.b, look.fLineAlpha});
         fDoc->Refresh();
-        for (const bool openGL : {false, true}) {
-            const std::string name = "edit_view_part_border_" + std::to_string(look.fLayerOpacity) + "_" +
-                                     std::to_string(look.fLineAlpha) + (openGL ? "_gl" : "_software");
-            QK_BaseImage seen;
-            QK_BaseImage exported;
-            ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
-            // The border's outer half: a pixel in from where the export's middle row first darkens, on either side.
-            const Pixel32* row = exported.Row32(exported.Height() / 2);
-            const auto darker = [&](int x) { return row[x].r + 20 < background.r; };
-            int left = 0;
-            while (left < exported.Width() / 2 && !darker(left))
-                ++left;
-            int right = exported.Width() - 1;
-            while (right > exported.Width() / 2 && !darker(right))
-                --right;
-            ASSERT_LT(left, exported.Width() / 3) << name;
-            ASSERT_GT(right, exported.Width() * 2 / 3) << name;
-            for (const int x : {left + 1, right - 1}) {
-                const Pixel32 inView = seen.Row32(seen.Height() / 2)[x];
-                EXPECT_GT(row[x].b, row[x].r + 15) << name << " at " << x;  // The blue shows through.
-                EXPECT_NEAR(inView.r, row[x].r, 8) << name << " at " << x;
-                EXPECT_NEAR(inView.b, row[x].b, 8) << name << " at " << x;
-            }
-        }
+        const std::string name =
+            "edit_view_part_border_" + std::to_string(look.fLayerOpacity) + "_" + std::to_string(look.fLineAlpha);
+        SeenAndExportedByBoth(
+            name, [&](const QK_BaseImage& seen, const QK_BaseImage& exported, const std::string& shot) {
+                // The border's outer half: a pixel in from where the export's middle row first darkens, on either side.
+                const Pixel32* row = exported.Row32(exported.Height() / 2);
+                const auto darker = [&](int x) { return row[x].r + 20 < background.r; };
+                int left = 0;
+                while (left < exported.Width() / 2 && !darker(left))
+                    ++left;
+                int right = exported.Width() - 1;
+                while (right > exported.Width() / 2 && !darker(right))
+                    --right;
+                ASSERT_LT(left, exported.Width() / 3) << shot;
+                ASSERT_GT(right, exported.Width() * 2 / 3) << shot;
+                for (const int x : {left + 1, right - 1}) {
+                    const Pixel32 inView = seen.Row32(seen.Height() / 2)[x];
+                    EXPECT_GT(row[x].b, row[x].r + 15) << shot << " at " << x;  // The blue shows through.
+                    EXPECT_NEAR(inView.r, row[x].r, 8) << shot << " at " << x;
+                    EXPECT_NEAR(inView.b, row[x].b, 8) << shot << " at " << x;
+                }
+            });
     }
 }
 
