@@ -29,16 +29,22 @@ bool IsFaint(uint8_t alpha, uint8_t level) {
     return alpha > 0 && level > 0 && MulAlpha(alpha, level) < 255;
 }
 
-/// Whether a picture's own pixels are seen in part somewhere: an alpha neither clear nor opaque.
+/// Whether a picture's own pixels are seen in part somewhere: an alpha neither clear nor opaque. Asked at each
+/// picture the view draws, so a large picture is looked at on a grid of samples, which finds any soft part of a few
+/// samples' width: what it misses, such as a thin soft edge, only takes the view's one-bit mask, as before.
 bool HasPartAlpha(const QK_BaseImage& picture) {
+    constexpr int kSamplesAcross = 256;
     if (!picture.IsValid() || picture.PixelBits() != 32)
         return false;
-    // 1 to 254, where 0 wraps round to 255.
-    const auto inPart = [](Pixel32 pixel) { return uint8_t(pixel.a - 1) < 254; };
-    for (int y = 0; y < picture.Height(); ++y) {
+    const int columnStep = std::max(1, picture.Width() / kSamplesAcross);
+    const int rowStep = std::max(1, picture.Height() / kSamplesAcross);
+    for (int y = 0; y < picture.Height(); y += rowStep) {
         const Pixel32* row = picture.Row32(y);
-        if (std::any_of(row, row + picture.Width(), inPart))
-            return true;
+        for (int x = 0; x < picture.Width(); x += columnStep) {
+            // 1 to 254, where 0 wraps round to 255.
+            if (uint8_t(row[x].a - 1) < 254)
+                return true;
+        }
     }
     return false;
 }
