@@ -156,11 +156,11 @@ TEST_F(SolidArt, CellsOfTheCapsLeaveNoEdgeOpenThatTheWholeCutDoesNot) {
 namespace {
 
 /// A filled ring of two contours of `points` each, as a letter O, with a line too thin to show but where edges of its
-/// model are drawn.
-M_Shape& AddRing(MeshLayer& layer, int points, float curvature) {
+/// model are drawn. The hole runs the other way round, or with `holeAsRim` the same way.
+M_Shape& AddRing(MeshLayer& layer, int points, float curvature, bool holeAsRim = false) {
     auto shape = std::make_unique<M_Shape>(0);
     shape->fHasFill = true;
-    for (const float radius : {0.6f, -0.37f}) {  // The hole runs the other way round.
+    for (const float radius : {0.6f, holeAsRim ? 0.37f : -0.37f}) {
         std::vector<QK_Vector2> ring;
         for (int k = 0; k < points; ++k) {
             const float turn = kTwoPiF * float(k) / float(points);
@@ -247,6 +247,47 @@ TEST_F(SolidArt, TheCapsOfATurnedRingShowNoLineAcrossThem) {
     }
     EXPECT_GT(scene.CountInked(), 100000);
     EXPECT_EQ(across, 0);
+}
+
+namespace {
+
+/// Pixels that both pictures show in a shade of red, lit far apart. The lines of the two may differ by a pixel.
+int CountRedsApart(const QK_BaseImage& one, const QK_BaseImage& other) {
+    const auto red = [](Pixel32 pixel) { return pixel.r > 64 && pixel.g < 32 && pixel.b < 32; };
+    int count = 0;
+    for (int y = 0; y < one.Height(); ++y) {
+        for (int x = 0; x < one.Width(); ++x) {
+            const Pixel32 a = one.Row32(y)[x], b = other.Row32(y)[x];
+            count += red(a) && red(b) && std::abs(a.r - b.r) > 32;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+// A hole that runs round as its rim does has the solid on its other side. Its wall faced into the solid, and where
+// the light fell on it, it showed unlit, and lit where it should be in shade: a bright band on part of the hole's wall.
+TEST_F(SolidArt, AHoleLightsTheSameWhicheverWayItRuns) {
+    for (const int points : {64, 3000}) {
+        SCOPED_TRACE(testing::Message() << points << " points a contour");
+        QK_BaseImage otherWay;
+        for (const bool holeAsRim : {false, true}) {
+            VectorScene scene(640, 360);
+            scene.fDoc.fCameraTrack.SetValue(0, QK_Vector3(-0.35f, 0.43f, VexoDoc::kDefaultCameraZ));
+            scene.fDoc.fCameraZoom.SetValue(0, 3.425197f);
+            MeshLayer& layer = scene.AddLayer();
+            AddRing(layer, points, SMOOTH, holeAsRim);
+            layer.f3DMode = VECTOR3D_EXTRUDE;
+            layer.fRotationX.SetValue(0, 0.5f);
+            const QK_BaseImage& shown = scene.Render();
+            ASSERT_GT(scene.CountInked(), 50000);
+            if (!holeAsRim)
+                ASSERT_EQ(otherWay.CopyFrom(shown), kResultOk);
+            else
+                EXPECT_EQ(CountRedsApart(otherWay, shown), 0) << "the hole's wall is lit as when it runs the other way";
+        }
+    }
 }
 
 TEST_F(SolidArt, AnOpenLineBecomesAWallToItsEnd) {

@@ -48,6 +48,57 @@ std::vector<Contour> SampleContours(const M_Shape& shape, const CurveSampling& s
     return contours;
 }
 
+/// Twice the area that the contour's samples enclose, positive when they run anticlockwise.
+double SignedArea(const Contour& contour) {
+    double area = 0;
+    QK_Vector2 previous = contour.fSamples.back().fPosition;
+    for (const CurveSample& sample : contour.fSamples) {
+        area += double(previous.x) * sample.fPosition.y - double(previous.y) * sample.fPosition.x;
+        previous = sample.fPosition;
+    }
+    return area;
+}
+
+/// Whether a ray from `point` along x crosses the outline of the contour's samples an odd number of times.
+bool Encloses(const Contour& contour, QK_Vector2 point) {
+    bool inside = false;
+    QK_Vector2 previous = contour.fSamples.back().fPosition;
+    for (const CurveSample& sample : contour.fSamples) {
+        const QK_Vector2 a = previous, b = sample.fPosition;
+        previous = b;
+        if ((a.y > point.y) != (b.y > point.y) &&
+            point.x < a.x + (double(b.x) - a.x) * (double(point.y) - a.y) / (double(b.y) - a.y))
+            inside = !inside;
+    }
+    return inside;
+}
+
+/// Which contours of a filled shape have the solid on the other side of them than the shape's outermost ones. The
+/// filled side of a contour's samples is to its left when they run anticlockwise, and under the odd winding rule each
+/// contour inside another turns it round: a hole that runs the same way as its rim has the solid outside it, and its
+/// wall, left as it runs, faced into the solid and was lit as if from behind. `outerArea` is the sum of all
+/// contours' areas, whose sign the caps follow. A contour that crosses another or itself is taken at its first sample.
+std::vector<bool> TurnedRound(const std::vector<Contour>& contours, double outerArea) {
+    std::vector<bool> turned(contours.size(), false);
+    if (contours.size() < 2)
+        return turned;
+    std::vector<QK_BBox> boxes(contours.size());
+    for (size_t k = 0; k < contours.size(); ++k) {
+        for (const CurveSample& sample : contours[k].fSamples)
+            boxes[k].AccumulatePoint(sample.fPosition);
+    }
+    for (size_t k = 0; k < contours.size(); ++k) {
+        const QK_Vector2 start = contours[k].fSamples.front().fPosition;
+        bool inner = false;
+        for (size_t other = 0; other < contours.size(); ++other) {
+            if (other != k && boxes[other].Contains(start) && Encloses(contours[other], start))
+                inner = !inner;
+        }
+        turned[k] = ((SignedArea(contours[k]) < 0) != inner) != (outerArea < 0);
+    }
+    return turned;
+}
+
 /// Finds the vertex of a shape nearest to the end of its list within kEpsilon of a place, so that the caps of a shape
 /// of many points cost no more than its walls. A place is looked for in its cell, and in a neighbour only when it lies
 /// that near to their border.
@@ -118,10 +169,11 @@ public:
         size_t total = 0;
         for (const Contour& contour : contours)
             total += contour.fSamples.size();
+        const std::vector<bool> turned = filled ? TurnedRound(contours, fArea) : std::vector<bool>(contours.size());
         size_t done = 0;
-        for (const Contour& contour : contours) {
-            AddWall(contour, float(done) / float(total), 1 / float(total));
-            done += contour.fSamples.size();
+        for (size_t k = 0; k < contours.size(); ++k) {
+            AddWall(contours[k], float(done) / float(total), 1 / float(total), turned[k]);
+            done += contours[k].fSamples.size();
         }
     }
 
@@ -210,7 +262,8 @@ private:
                   [](const auto& one, const auto& other) { return one.first < other.first; });
     }
 
-    void AddWall(const Contour& contour, float u, float uStep) {
+    /// A wall `turnedRound` faces and is lit to the right of its contour's way, else to the left.
+    void AddWall(const Contour& contour, float u, float uStep, bool turnedRound) {
         const int normal = fModel.CountNormals();
         const int texel = fModel.CountTexturePoints();
         // A tip narrower than a float where a border crosses it has one place on both sides, and the two sides share
@@ -226,7 +279,7 @@ private:
                 fModel.AddPoint(QK_Vector3(position, -SolidDepth(fShape)));
             }
             places.push_back(position);
-            fModel.AddNormal(towards);
+            fModel.AddNormal(turnedRound ? -towards : towards);
             AddTextureColumn(along);
         };
         const int samples = int(contour.fSamples.size());
@@ -253,9 +306,12 @@ private:
         for (int k = 0; k < (contour.fClosed ? count : count - 1); ++k) {
             const int next = (k + 1) % count;
             const int column = texel + 2 * k;
-            M_Face3D face = QuadFace({vertices[k], vertices[k] + 1, vertices[next] + 1, vertices[next]},
-                                     {normal + k, normal + k, normal + next, normal + next},
-                                     {column, column + 1, column + 3, column + 2}, fMaterial);
+            M_Face3D face = turnedRound ? QuadFace({vertices[next], vertices[next] + 1, vertices[k] + 1, vertices[k]},
+                                                   {normal + next, normal + next, normal + k, normal + k},
+                                                   {column + 2, column + 3, column + 1, column}, fMaterial)
+                                        : QuadFace({vertices[k], vertices[k] + 1, vertices[next] + 1, vertices[next]},
+                                                   {normal + k, normal + k, normal + next, normal + next},
+                                                   {column, column + 1, column + 3, column + 2}, fMaterial);
             face.groupTag = kExtrudedSideGroup;
             fModel.AddFace(face);
         }
