@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 
 #include "gfx/gl/opengl.h"
 
@@ -27,55 +28,76 @@ QK_Vector2 Crossing(QK_Vector2 a, QK_Vector2 b, float y) {
     return {float(a.x + (double(b.x) - a.x) * share), y};
 }
 
+/// No side of the outline: a stretch along a border, from one place where the outline left a strip to another.
+constexpr uint32_t kAlongBorder = UINT32_MAX;
+
+/// Part of an outline cut at the borders of cells, with the side of the outline that each of its own sides lies on.
+struct Piece {
+    Contour fPoints;
+    std::vector<uint32_t> fSides;  ///< Of the side from the point before, as Tessellator::BorderPlace::fSide counts.
+
+    void Add(QK_Vector2 point, uint32_t side) {
+        fPoints.push_back(point);
+        fSides.push_back(side);
+    }
+};
+
 /// The parts of closed contours between the lines at `low` and `high`, joined into closed contours by stretches of the
 /// two lines between the places where they left it. They fill each place of the strip as the contours did by the
-/// even-odd rule. Each side's crossings are reckoned from the side itself, as the neighbouring strips reckon them.
+/// even-odd rule. Each side's crossings are reckoned from the side itself, as the neighbouring strips reckon them, and
+/// with `places` noted with the outline's side that they lie on; `transposed` says that x and y are swapped.
 ///
 /// Where the contours left the strip, joining each place back to the next one along the line would lay the stretches
 /// over one another, as many deep as the outline crosses the line, and the cutter would split every stretch at every
 /// place inside it. The places on each line are joined in turn instead, first to second, third to fourth: the stretches
 /// cover the line as often, by even and odd, without overlapping.
-std::vector<Contour> ClipToStrip(const std::vector<Contour>& contours, float low, float high) {
+std::vector<Piece> ClipToStrip(const std::vector<Piece>& contours, float low, float high, bool transposed,
+                               std::vector<Tessellator::BorderPlace>* places) {
     const auto crosses = [](QK_Vector2 from, QK_Vector2 to, float y) {
         return (from.y < y && to.y > y) || (from.y > y && to.y < y);
     };
-    std::vector<Contour> kept;
-    std::vector<Contour> runs;  ///< From where a contour came into the strip to where it next left it.
-    for (const Contour& contour : contours) {
-        Contour points;
+    std::vector<Piece> kept;
+    std::vector<Piece> runs;  ///< From where a contour came into the strip to where it next left it.
+    for (const Piece& contour : contours) {
+        Piece points;
         size_t firstEntry = SIZE_MAX;
         std::vector<bool> isCrossing;
-        for (size_t index = 0; index < contour.size(); ++index) {
-            const QK_Vector2 from = contour[index == 0 ? contour.size() - 1 : index - 1];
-            const QK_Vector2 to = contour[index];
+        const size_t count = contour.fPoints.size();
+        for (size_t index = 0; index < count; ++index) {
+            const QK_Vector2 from = contour.fPoints[index == 0 ? count - 1 : index - 1];
+            const QK_Vector2 to = contour.fPoints[index];
+            const uint32_t side = contour.fSides[index];
             const bool upwards = to.y > from.y;
             for (const float y : {upwards ? low : high, upwards ? high : low}) {
                 if (crosses(from, to, y)) {
                     const bool entry = upwards ? y == low : y == high;
                     if (entry && firstEntry == SIZE_MAX)
-                        firstEntry = points.size();
-                    points.push_back(Crossing(from, to, y));
+                        firstEntry = points.fPoints.size();
+                    const QK_Vector2 place = Crossing(from, to, y);
+                    points.Add(place, side);
+                    if (places && side != kAlongBorder)
+                        places->push_back({side, transposed, y, place.x});
                     isCrossing.push_back(true);
                 }
             }
             if (to.y >= low && to.y <= high) {
-                points.push_back(to);
+                points.Add(to, side);
                 isCrossing.push_back(false);
             }
         }
         if (firstEntry == SIZE_MAX) {
-            if (points.size() >= 3)
+            if (points.fPoints.size() >= 3)
                 kept.push_back(std::move(points));
             continue;
         }
         // From the first place where the contour came in, each crossing in turn ends a run or starts the next.
-        Contour run;
-        for (size_t step = 0; step < points.size(); ++step) {
-            const size_t at = (firstEntry + step) % points.size();
-            run.push_back(points[at]);
-            if (isCrossing[at] && run.size() >= 2) {
+        Piece run;
+        for (size_t step = 0; step < points.fPoints.size(); ++step) {
+            const size_t at = (firstEntry + step) % points.fPoints.size();
+            run.Add(points.fPoints[at], points.fSides[at]);
+            if (isCrossing[at] && run.fPoints.size() >= 2) {
                 runs.push_back(std::move(run));
-                run.clear();
+                run = {};
             }
         }
     }
@@ -92,7 +114,9 @@ std::vector<Contour> ClipToStrip(const std::vector<Contour>& contours, float low
         ends.push_back({run, false});
         ends.push_back({run, true});
     }
-    const auto place = [&](const End& end) { return end.last ? runs[end.run].back() : runs[end.run].front(); };
+    const auto place = [&](const End& end) {
+        return end.last ? runs[end.run].fPoints.back() : runs[end.run].fPoints.front();
+    };
     std::ranges::sort(ends, [&](const End& one, const End& other) {
         const QK_Vector2 a = place(one), b = place(other);
         return a.y != b.y ? a.y < b.y : a.x < b.x;
@@ -108,18 +132,21 @@ std::vector<Contour> ClipToStrip(const std::vector<Contour>& contours, float low
     for (size_t start = 0; start < runs.size(); ++start) {
         if (used[start])
             continue;
-        Contour joined;
+        Piece joined;
         size_t end = 2 * start;  // Come in at the run's first end.
         while (!used[end / 2]) {
             const size_t run = end / 2;
             used[run] = true;
-            if (end % 2 == 0)
-                joined.insert(joined.end(), runs[run].begin(), runs[run].end());
-            else
-                joined.insert(joined.end(), runs[run].rbegin(), runs[run].rend());
+            // Each run is come to along the border. Taken backwards, the side to a point is the one from it before.
+            const Piece& taken = runs[run];
+            const size_t count = taken.fPoints.size();
+            for (size_t step = 0; step < count; ++step) {
+                const size_t at = end % 2 == 0 ? step : count - 1 - step;
+                joined.Add(taken.fPoints[at], step == 0 ? kAlongBorder : taken.fSides[end % 2 == 0 ? at : at + 1]);
+            }
             end = partner[end ^ 1];
         }
-        if (joined.size() >= 3)
+        if (joined.fPoints.size() >= 3)
             kept.push_back(std::move(joined));
     }
     return kept;
@@ -310,27 +337,31 @@ size_t Fullest(const std::vector<Contour>& contours, const std::vector<float>& r
 }
 
 /// With x and y swapped, so that a strip across the other axis is clipped alike.
-Contour Transposed(Contour contour) {
-    for (QK_Vector2& point : contour)
-        std::swap(point.x, point.y);
-    return contour;
+QK_Vector2 Transposed(QK_Vector2 point) {
+    return {point.y, point.x};
+}
+
+Piece Transposed(Piece piece) {
+    for (QK_Vector2& point : piece.fPoints)
+        point = Transposed(point);
+    return piece;
 }
 
 /// Clips the pieces to the strips between the borders `first` to `end` on y, halving the strips at each step, so
 /// that pieces that leave a part of the outline's box leave its work too; `visit` gets each strip's pieces that
 /// enclose something. Both halves find a side's crossing of their shared border in the same piece.
 template <class Visit>
-void CutInStrips(const std::vector<Contour>& pieces, const std::vector<float>& borders, size_t first, size_t end,
-                 const Visit& visit) {
+void CutInStrips(const std::vector<Piece>& pieces, const std::vector<float>& borders, size_t first, size_t end,
+                 bool transposed, std::vector<Tessellator::BorderPlace>* places, const Visit& visit) {
     if (end - first == 1) {
         visit(pieces);
         return;
     }
     const size_t middle = first + (end - first) / 2;
     for (const auto& [low, high] : {std::pair{first, middle}, {middle, end}}) {
-        const std::vector<Contour> kept = ClipToStrip(pieces, borders[low], borders[high]);
+        const std::vector<Piece> kept = ClipToStrip(pieces, borders[low], borders[high], transposed, places);
         if (!kept.empty())
-            CutInStrips(kept, borders, low, high, visit);
+            CutInStrips(kept, borders, low, high, transposed, places, visit);
     }
 }
 
@@ -385,7 +416,8 @@ std::vector<Tessellator::Triangle> Tessellator::Triangulate(const std::vector<Ou
 
 std::vector<std::vector<OutlineContours::Contour>> Tessellator::Cells(const std::vector<Contour>& contours,
                                                                       size_t pointsPerCell, std::vector<float>* rowsOut,
-                                                                      std::vector<float>* columnsOut) {
+                                                                      std::vector<float>* columnsOut,
+                                                                      std::vector<BorderPlace>* places) {
     std::vector<Contour> finite;
     QK_Vector2 least(INFINITY, INFINITY);
     QK_Vector2 most(-INFINITY, -INFINITY);
@@ -437,17 +469,35 @@ std::vector<std::vector<OutlineContours::Contour>> Tessellator::Cells(const std:
             break;
     }
 
+    std::vector<Piece> whole;
+    uint32_t side = 0;
+    for (const Contour& contour : contours) {
+        Piece& piece = whole.emplace_back();
+        for (const QK_Vector2& point : contour) {
+            if (point.IsFinite())
+                piece.Add(point, side);
+            ++side;
+        }
+    }
     std::vector<std::vector<Contour>> cells;
-    CutInStrips(finite, rows, 0, rows.size() - 1, [&](const std::vector<Contour>& strip) {
-        std::vector<Contour> across;
-        for (const Contour& piece : strip)
+    CutInStrips(whole, rows, 0, rows.size() - 1, false, places, [&](const std::vector<Piece>& strip) {
+        std::vector<Piece> across;
+        for (const Piece& piece : strip)
             across.push_back(Transposed(piece));
-        CutInStrips(across, columns, 0, columns.size() - 1, [&](const std::vector<Contour>& parts) {
+        CutInStrips(across, columns, 0, columns.size() - 1, true, places, [&](const std::vector<Piece>& parts) {
             std::vector<Contour>& cell = cells.emplace_back();
-            for (const Contour& part : parts)
-                cell.push_back(Transposed(part));
+            for (const Piece& part : parts)
+                cell.push_back(Transposed(part).fPoints);
         });
     });
+    if (places) {
+        const auto key = [](const BorderPlace& place) {
+            return std::tuple(place.fSide, place.fOnColumn, place.fBorder);
+        };
+        std::ranges::sort(*places, {}, key);
+        const auto repeated = std::ranges::unique(*places, {}, key);
+        places->erase(repeated.begin(), repeated.end());
+    }
     if (rowsOut)
         *rowsOut = std::move(rows);
     if (columnsOut)

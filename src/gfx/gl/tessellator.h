@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -29,11 +30,22 @@ public:
     /// the product of points and crossings. In cells it grows with their share of each.
     std::vector<Triangle> TriangulateInCells(const std::vector<OutlineContours::Contour>& contours,
                                              size_t pointsPerCell);
+    /// Where a side of the outline crosses an inner border of the cells, as the cells' pieces have it. A piece's side
+    /// is reckoned from what the borders before left of the outline's side, and differs from the whole side's place
+    /// by a last bit, which along a steep side is more than the two sides of a narrow tip lie apart.
+    struct BorderPlace {
+        uint32_t fSide;  ///< The side to point fSide of the contours' points counted one after another.
+        bool fOnColumn;  ///< The border is on x, and fAlong is y; else the other way round.
+        float fBorder;
+        float fAlong;
+    };
+
     /// The pieces of the outline in each of those cells, or none where it is cut whole. Needs no OpenGL context.
-    /// `rows` and `columns` get the borders of the cells on y and x, the outer ones included.
+    /// `rows` and `columns` get the borders of the cells on y and x, the outer ones included, and `places` where the
+    /// outline's sides cross the inner ones, once each, in the order of side, axis and border.
     static std::vector<std::vector<OutlineContours::Contour>> Cells(
         const std::vector<OutlineContours::Contour>& contours, size_t pointsPerCell, std::vector<float>* rows = nullptr,
-        std::vector<float>* columns = nullptr);
+        std::vector<float>* columns = nullptr, std::vector<BorderPlace>* places = nullptr);
     /// Cuts the pieces of each cell from Cells.
     std::vector<Triangle> TriangulateCells(const std::vector<std::vector<OutlineContours::Contour>>& cells);
     /// Sends the triangles to the current context.

@@ -119,18 +119,24 @@ TEST_F(SolidArt, CellsOfTheCapsLeaveNoEdgeOpenThatTheWholeCutDoesNot) {
     };
 
     // A ladder of ties with a little wobble, each side a single step.
-    const auto ladder = [](int ties) {
+    const auto ladder = [](int ties, float left = 0) {
         std::vector<QK_Vector2> points;
         for (int i = 0; i <= ties; ++i)
-            points.emplace_back(float(i) / 2000, 0.02f * float(i % 2) + 0.004f * std::sin(0.37f * float(i)));
+            points.emplace_back(left + float(i) / 2000, 0.02f * float(i % 2) + 0.004f * std::sin(0.37f * float(i)));
         for (int i = ties; i >= 0; --i)
-            points.emplace_back(float(i) / 2000, 0.02f * float(1 - i % 2) + 0.004f * std::cos(0.23f * float(i)));
+            points.emplace_back(left + float(i) / 2000, 0.02f * float(1 - i % 2) + 0.004f * std::cos(0.23f * float(i)));
         return points;
     };
     const int hundred = openEdges(ladder(100));
     const int twoHundred = openEdges(ladder(200));
     ASSERT_GT(twoHundred, hundred);
-    EXPECT_EQ(openEdges(ladder(2000)), hundred + 19 * (twoHundred - hundred));
+    const int twoThousand = hundred + 19 * (twoHundred - hundred);
+    EXPECT_EQ(openEdges(ladder(2000)), twoThousand);
+    // Far from the origin a float step is wide, and the steep sides of a tip just past a border cross it within one:
+    // the cells reckoned the place of each from the part of it left by the borders before, a last bit off the wall's
+    // own, and the wall missed the caps' vertex. Where a tip crossed two borders so, its sides shared only the first.
+    EXPECT_EQ(openEdges(ladder(2000, 250)), twoThousand);
+    EXPECT_EQ(openEdges(ladder(3000, 64)), twoThousand / 2 * 3);
 
     // A ring of 60 bow ties whose straight sides hold many points in line, as a finely sampled straight stretch does.
     // The cells' cutter gives such a run triangles of no area, and without them the rim there had edges of the walls

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <tuple>
 #include <unordered_map>
 
 #include "base/math/numeric.h"
@@ -172,7 +173,7 @@ public:
         const std::vector<bool> turned = filled ? TurnedRound(contours, fArea) : std::vector<bool>(contours.size());
         size_t done = 0;
         for (size_t k = 0; k < contours.size(); ++k) {
-            AddWall(contours[k], float(done) / float(total), 1 / float(total), turned[k]);
+            AddWall(contours[k], done, float(done) / float(total), 1 / float(total), turned[k]);
             done += contours[k].fSamples.size();
         }
     }
@@ -204,36 +205,15 @@ private:
                 previous = outline.emplace_back(sample.fPosition);
             }
         }
-        fCells = Tessellator::Cells(fOutlines, kCapPointsPerCell, &fRows, &fColumns);
-        fOnRows.assign(fRows.size(), {});
-        fOnColumns.assign(fColumns.size(), {});
-        const auto keep = [](const std::vector<float>& borders, float at, float along,
-                             std::vector<std::vector<float>>& on) {
-            const auto border = std::lower_bound(borders.begin(), borders.end(), at);
-            if (border != borders.end() && *border == at)
-                on[border - borders.begin()].push_back(along);
-        };
-        for (const std::vector<OutlineContours::Contour>& cell : fCells) {
-            for (const OutlineContours::Contour& piece : cell) {
-                for (const QK_Vector2 point : piece) {
-                    keep(fRows, point.y, point.x, fOnRows);
-                    keep(fColumns, point.x, point.y, fOnColumns);
-                }
-            }
-        }
-        for (std::vector<std::vector<float>>* on : {&fOnRows, &fOnColumns}) {
-            for (std::vector<float>& places : *on)
-                std::sort(places.begin(), places.end());
-        }
+        fCells = Tessellator::Cells(fOutlines, kCapPointsPerCell, &fRows, &fColumns, &fPlaces);
     }
 
-    /// Where the inner borders of the caps' cells cross the side from `a` to `b`, in its order. The cells reckon a
-    /// place from the piece of the side left by the borders before, and along a steep side a last bit of difference
-    /// moves it by more than the caps' vertices are matched within: the caps' own place nearest to this side's is used.
-    void AddCrossings(QK_Vector2 a, QK_Vector2 b, std::vector<std::pair<float, QK_Vector2>>& crossings) const {
+    /// Where the inner borders of the caps' cells cross the side from `a` to `b`, in its order: the place that the
+    /// cells give this side, which is the caps' vertex. `side` counts it as the cells do, by the point that it ends in.
+    void AddCrossings(QK_Vector2 a, QK_Vector2 b, uint32_t side,
+                      std::vector<std::pair<float, QK_Vector2>>& crossings) const {
         const size_t first = crossings.size();
-        const auto cross = [&](const std::vector<float>& borders, const std::vector<std::vector<float>>& on, float from,
-                               float to, bool onX) {
+        const auto cross = [&](const std::vector<float>& borders, float from, float to, bool onX) {
             if (borders.size() < 3)
                 return;
             const auto low = std::upper_bound(borders.begin() + 1, borders.end() - 1, std::min(from, to));
@@ -245,35 +225,48 @@ private:
                     std::swap(lower, upper);
                 const double share = (double(*border) - lower.y) / (double(upper.y) - lower.y);
                 float along = float(lower.x + (double(upper.x) - lower.x) * share);
-                const std::vector<float>& places = on[border - borders.begin()];
-                const auto place = std::lower_bound(places.begin(), places.end(), along);
-                float nearest = place == places.end() ? NAN : *place;
-                if (place != places.begin() && !(nearest - along <= along - *(place - 1)))
-                    nearest = *(place - 1);
-                if (nearest >= std::min(lower.x, upper.x) && nearest <= std::max(lower.x, upper.x))
-                    along = nearest;
+                const Tessellator::BorderPlace key{side, onX, *border, 0};
+                const auto place = std::lower_bound(fPlaces.begin(), fPlaces.end(), key, EarlierPlace);
+                if (place != fPlaces.end() && !EarlierPlace(key, *place))
+                    along = place->fAlong;
                 crossings.emplace_back(float((double(*border) - from) / (double(to) - from)),
                                        onX ? QK_Vector2(*border, along) : QK_Vector2(along, *border));
             }
         };
-        cross(fRows, fOnRows, a.y, b.y, false);
-        cross(fColumns, fOnColumns, a.x, b.x, true);
+        cross(fRows, a.y, b.y, false);
+        cross(fColumns, a.x, b.x, true);
         std::sort(crossings.begin() + first, crossings.end(),
                   [](const auto& one, const auto& other) { return one.first < other.first; });
     }
 
-    /// A wall `turnedRound` faces and is lit to the right of its contour's way, else to the left.
-    void AddWall(const Contour& contour, float u, float uStep, bool turnedRound) {
+    static bool EarlierPlace(const Tessellator::BorderPlace& one, const Tessellator::BorderPlace& other) {
+        return std::tuple(one.fSide, one.fOnColumn, one.fBorder) <
+               std::tuple(other.fSide, other.fOnColumn, other.fBorder);
+    }
+
+    /// A wall `turnedRound` faces and is lit to the right of its contour's way, else to the left. `firstSample`
+    /// counts the samples of the contours before.
+    void AddWall(const Contour& contour, size_t firstSample, float u, float uStep, bool turnedRound) {
         const int normal = fModel.CountNormals();
         const int texel = fModel.CountTexturePoints();
         // A tip narrower than a float where a border crosses it has one place on both sides, and the two sides share
-        // its vertices: their walls close one another there, as the cells leave no cap over it.
+        // its vertices: their walls close one another there, as the cells leave no cap over it. Where the tip crosses
+        // several borders, the places on the way back repeat those on the way in, the last first.
         std::vector<int> vertices;
         std::vector<QK_Vector2> places;
+        size_t mirrored = 0;  ///< Columns past the tip that repeat one on its other side.
         const auto addColumn = [&](QK_Vector2 position, const QK_Vector3& towards, float along) {
             const size_t column = places.size();
-            if (!fCells.empty() && column >= 2 && places[column - 2] == position) {
-                vertices.push_back(vertices[column - 2]);
+            const auto repeats = [&](size_t back) { return column >= back && places[column - back] == position; };
+            if (fCells.empty()) {
+                mirrored = 0;
+            } else if (mirrored > 0 && repeats(2 * mirrored + 2)) {
+                ++mirrored;
+            } else {
+                mirrored = repeats(2) ? 1 : 0;
+            }
+            if (mirrored > 0) {
+                vertices.push_back(vertices[column - 2 * mirrored]);
             } else {
                 vertices.push_back(fModel.AddPoint(QK_Vector3(position, SolidDepth(fShape))));
                 fModel.AddPoint(QK_Vector3(position, -SolidDepth(fShape)));
@@ -290,7 +283,8 @@ private:
             if (!fCells.empty() && (contour.fClosed || k + 1 < samples)) {
                 const CurveSample& next = contour.fSamples[(k + 1) % samples];
                 crossings.clear();
-                AddCrossings(sample.fPosition, next.fPosition, crossings);
+                AddCrossings(sample.fPosition, next.fPosition, uint32_t(firstSample + size_t(k + 1) % size_t(samples)),
+                             crossings);
                 for (const auto& [share, position] : crossings) {
                     const QK_Vector3 between = sample.fNormal * (1 - share) + next.fNormal * share;
                     const float length = between.Mag();
@@ -371,7 +365,7 @@ private:
     float fArea = 0;                                            ///< Twice the caps', signed.
     std::vector<std::vector<OutlineContours::Contour>> fCells;  ///< None when the caps are cut whole.
     std::vector<float> fRows, fColumns;                         ///< The borders of the cells.
-    std::vector<std::vector<float>> fOnRows, fOnColumns;        ///< Where the cells' pieces meet each border.
+    std::vector<Tessellator::BorderPlace> fPlaces;              ///< Where the outline crosses them.
 };
 
 }  // namespace
