@@ -456,14 +456,22 @@ std::vector<std::vector<OutlineContours::Contour>> Tessellator::Cells(const std:
     for (size_t cells = std::max<size_t>(2, size_t(std::ceil(std::sqrt(double(mostCells))))); fullest > perCell;
          cells *= 2) {
         const size_t across = std::min(cells, mostCells);
-        for (const bool even : {true, false}) {
-            std::vector<float> tryRows = even ? ys.Even(across) : ys.Sharing(across);
-            std::vector<float> tryColumns = even ? xs.Even(across) : xs.Sharing(across);
-            if (const size_t full = Fullest(finite, tryRows, tryColumns); full < fullest / 4 * 3) {
-                fullest = full;
-                rows = std::move(tryRows);
-                columns = std::move(tryColumns);
+        // Fewer cells on one axis first: where the outline's sides run across it, as the steep sides of a long flat
+        // ladder run across its rows, more borders there only cut every side more often.
+        for (size_t other = 1;; other = std::min(2 * other, across)) {
+            for (const auto& [rowCount, columnCount] : {std::pair{other, across}, {across, other}}) {
+                for (const bool even : {true, false}) {
+                    std::vector<float> tryRows = even ? ys.Even(rowCount) : ys.Sharing(rowCount);
+                    std::vector<float> tryColumns = even ? xs.Even(columnCount) : xs.Sharing(columnCount);
+                    if (const size_t full = Fullest(finite, tryRows, tryColumns); full < fullest / 4 * 3) {
+                        fullest = full;
+                        rows = std::move(tryRows);
+                        columns = std::move(tryColumns);
+                    }
+                }
             }
+            if (other == across)
+                break;
         }
         if (across == mostCells)
             break;

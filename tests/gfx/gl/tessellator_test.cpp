@@ -209,3 +209,23 @@ TEST(Tessellator, ThePiecesOfACellDoNotLieOverOneAnotherAlongItsBorders) {
         EXPECT_NEAR(OpenLength(cut), OpenLength(whole), OpenLength(whole) * 1e-6);
     }
 }
+
+// A ladder of bow ties 800 times as long as it is high: its steep sides run across every row of a square grid of
+// cells, and as many rows as columns cut each side 20 times (20,000 ties: the cells' pieces held 1.7 million points,
+// an extruded model 2.6 million faces). Borders across its length alone leave each cell its share.
+TEST(Tessellator, ALongFlatOutlineIsCutInCellsAcrossItsLength) {
+    constexpr int kTies = 20000;
+    Contour ladder;
+    for (int i = 0; i <= kTies; ++i)
+        ladder.push_back({float(i) / 2000, 0.02f * float(i % 2) + 0.004f * std::sin(0.37f * float(i))});
+    for (int i = kTies; i >= 0; --i)
+        ladder.push_back({float(i) / 2000, 0.02f * float(1 - i % 2) + 0.004f * std::cos(0.23f * float(i))});
+    const std::vector<std::vector<Contour>> cells = Tessellator::Cells({ladder}, 1000);
+    ASSERT_GT(cells.size(), 20U);
+    size_t points = 0;
+    for (const std::vector<Contour>& cell : cells) {
+        for (const Contour& piece : cell)
+            points += piece.size();
+    }
+    EXPECT_LT(points, 2 * ladder.size());
+}
