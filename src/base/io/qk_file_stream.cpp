@@ -1,6 +1,8 @@
 #include "base/io/qk_file_stream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +14,14 @@
 
 namespace {
 
+/// Whether the two open files are one and the same file.
+bool SameFile(FILE* one, FILE* other) {
+    struct stat first {};
+    struct stat second {};
+    return fstat(fileno(one), &first) == 0 && fstat(fileno(other), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 long long SizeOnDisk(FILE* file) {
     struct stat status {};
     return fstat(fileno(file), &status) == 0 ? status.st_size : 0;
@@ -22,6 +32,13 @@ int ClampToInt(long long value) {
 }
 
 }  // namespace
+
+FileStamp StampOf(FILE* file) {
+    struct stat status {};
+    if (!file || fstat(fileno(file), &status) != 0)
+        return {};
+    return {status.st_size, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
+}
 
 FILE* QK_fopen(const char* path, const char* mode) {
     return path && mode ? std::fopen(path, mode) : nullptr;
@@ -51,6 +68,30 @@ int QK_FileStream::Open(const char* path, bool forReading) {
     // Opening a pipe or a device to read it could wait for ever.
     if (forReading ? IsRegularFile(file) : !file.DirExists())
         fFile = QK_fopen(file, forReading ? "rbe" : "w+e");
+    if (!fFile)
+        return kResultNotOpened;
+    fPathname = file;
+    fSizeForReading = SizeOnDisk(fFile);
+    return kResultOk;
+}
+
+std::shared_ptr<FILE> QK_FileStream::HeldFile() {
+    if (!fHeld && fFile && fReadMode) {
+        // A file of its own, whose position is not that of the stream's.
+        if (FILE* again = QK_fopen(fPathname, "rbe"); again && SameFile(again, fFile))
+            fHeld.reset(again, std::fclose);
+        else if (again)
+            std::fclose(again);
+    }
+    return fHeld;
+}
+
+int QK_FileStream::OpenHeld(const std::shared_ptr<FILE>& held, const char* path) {
+    const QK_Path file = path;
+    Reset(true);
+    const int descriptor = held ? fcntl(fileno(held.get()), F_DUPFD_CLOEXEC, 0) : -1;
+    if (descriptor >= 0 && !(fFile = fdopen(descriptor, "rb")))
+        close(descriptor);
     if (!fFile)
         return kResultNotOpened;
     fPathname = file;
@@ -101,6 +142,7 @@ void QK_FileStream::Close() {
             NoteWriteFailure();
     }
     fReplacement.reset();
+    fHeld.reset();
     fPathname = "";
 }
 

@@ -27,6 +27,12 @@ public:
 
     /// Returns `kResultOk`, `kResultBadArgument` or `kResultNotOpened`. Opening for writing empties the file at once.
     int Open(const char* path, bool forReading);
+    /// The file that this stream reads, opened once more and held for as long as anyone keeps it, so that it can be
+    /// read again even after another file has taken its name; null when it cannot be, or its name is another's now.
+    /// The same for every call until the stream closes.
+    std::shared_ptr<FILE> HeldFile();
+    /// Reads a file that `HeldFile` gave, under `path`'s name. Returns `kResultOk` or `kResultNotOpened`.
+    int OpenHeld(const std::shared_ptr<FILE>& held, const char* path);
     /// Opens for writing, but the file at `path` stays as it is until `Commit`. `Close` alone discards what was
     /// written.
     int OpenReplacement(const char* path);
@@ -68,6 +74,7 @@ private:
     QK_String fPathname;
     FILE* fFile = nullptr;  ///< Belongs to `fReplacement` when there is one.
     std::unique_ptr<FileReplacement> fReplacement;
+    std::shared_ptr<FILE> fHeld;  ///< What `HeldFile` gave.
     std::vector<char> fReadAhead;
     /// While writing, the room lent from `fWriteLimit` down: the text gathered lies from its start to the cursor,
     /// and the file holds all that came before. One byte beyond the limit is the lender's own.
@@ -80,6 +87,15 @@ private:
     int fWriteErrorNumber = 0;
     bool fReportsWriteErrors = true;
 };
+
+/// What tells whether an open file has changed: its size and when it last changed.
+struct FileStamp {
+    long long size = -1;
+    long long changedNs = -1;
+    bool operator==(const FileStamp&) const = default;
+};
+/// Of the open file; unset when the system tells nothing.
+FileStamp StampOf(FILE* file);
 
 /// fopen for a UTF-8 path.
 FILE* QK_fopen(const char* path, const char* mode);

@@ -4,9 +4,14 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/util/scope_guard.h"
+#include "engine/document/document_stream.h"
+#include "engine/document/vexo_doc.h"
 #include "engine/layer/text/text_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/style/m_style.h"
@@ -115,6 +120,42 @@ TEST_F(TextArtOfAStory, DamagedArtOfATextNotDrawnLeavesTheFrameAsItIs) {
     const ProgramResult onItsPage = Render({story, "-", "--frames", "20", "20"});
     EXPECT_EQ(onItsPage.status, 1);
     EXPECT_EQ(onItsPage.output, ReadWhole(story).output);
+}
+
+TEST_F(TextArtOfAStory, ArtLeftForLaterIsThatOfTheFileAsItWasRead) {
+    // The story saved again while a picture is made, as the program saves, under the name by a new file: with a line
+    // more on the first page, every text's art after it lies a line further on. A file written over where it lies
+    // holds what it did no longer, and is refused with why.
+    const auto savedWhole = [&](VexoDoc& doc, const char* name) {
+        doc.SetPath(fFolder.Path(name).c_str());
+        EXPECT_EQ(doc.Save("Saved"), 0);
+        return ReadWholeFile(fFolder.Path(name));
+    };
+    const std::unique_ptr<VexoDoc> whole = OpenDocument(fStory.c_str());
+    ASSERT_NE(whole, nullptr);
+    const std::string expected = savedWhole(*whole, "whole.plix");
+    std::string edited = fText;
+    edited.insert(edited.find("text \"The Runaway Kite\""), "### edited\n\t\t\t\t");
+    TextLayer::ReadStoredArtWhenAsked([](const char* message) { throw std::runtime_error(message); });
+    const ScopeGuard wholeAgain([] { TextLayer::ReadStoredArtWhenAsked(nullptr); });
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "written over" : "replaced");
+        const std::string story = fFolder.Write("story.plix", fText);
+        const std::unique_ptr<VexoDoc> doc = OpenDocument(story.c_str());
+        ASSERT_NE(doc, nullptr);
+        if (inPlace) {
+            std::ofstream(story, std::ios::binary | std::ios::trunc) << edited;
+            try {
+                savedWhole(*doc, "saved.plix");
+                ADD_FAILURE() << "the art of a file that changed was read";
+            } catch (const std::runtime_error& unread) {
+                EXPECT_STREQ(unread.what(), "It changed while it was being read.");
+            }
+        } else {
+            std::filesystem::rename(fFolder.Write("edited.plix", edited), story);
+            EXPECT_EQ(savedWhole(*doc, "saved.plix"), expected);
+        }
+    }
 }
 
 // A text whose art takes a style of the document, and one in a balloon, on the page after one of another text: the

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdio>
+#include <memory>
+
+#include "base/io/qk_file_stream.h"
 #include "engine/insert_text_params.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/outline/text_obj.h"
@@ -103,8 +107,10 @@ private:
     /// Where the file holds the art that reading left for later.
     struct StoredArt {
         QK_String file;
-        int position = 0;   ///< Of the art's block.
-        int version = 0;    ///< The file's.
+        std::shared_ptr<FILE> held;  ///< The file as it was read, which another may have replaced under its name since.
+        FileStamp stamp;             ///< Of `held` as it was read.
+        int position = 0;            ///< Of the art's block.
+        int version = 0;             ///< The file's.
         int docHeight = 0;  ///< The document's as it was read, for art made from the text where the file has none.
     };
     /// Reads the art that reading left for later, as reading the document would have read it.

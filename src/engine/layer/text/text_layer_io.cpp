@@ -5,6 +5,7 @@
 #include "base/io/qk_file_stream.h"
 #include "base/io/qk_io_stream.h"
 #include "base/io/travelled_path.h"
+#include "base/text/app_strings.h"
 #include "base/text/qk_string_list.h"
 #include "base/util/scope_guard.h"
 #include "engine/document/document_stream.h"
@@ -130,9 +131,13 @@ void TextLayer::AddKeywords(KeywordTable& table) {
         if (gOnUnreadableArt && stream->IsDiskFile() && stream->UseEscapeChars() &&
             stream->Version() == gProjFileVersion && !stream->IsUndoFile()) {
             const int position = stream->FilePos();
+            auto* file = dynamic_cast<QK_FileStream*>(stream);
+            std::shared_ptr<FILE> held = file ? file->HeldFile() : nullptr;
             std::string tail;
-            if (stream->SkipBracedBlock(&tail) && HoldsShapes(tail)) {
-                fStoredArt = std::make_unique<StoredArt>(StoredArt{stream->Pathname(), position, stream->Version()});
+            if (held && stream->SkipBracedBlock(&tail) && HoldsShapes(tail)) {
+                const FileStamp stamp = StampOf(held.get());
+                fStoredArt = std::make_unique<StoredArt>(
+                    StoredArt{stream->Pathname(), std::move(held), stamp, position, stream->Version()});
                 return true;
             }
             // A block that does not end is read now, so that the file is refused with the words it always was; so is
@@ -181,16 +186,21 @@ void TextLayer::ReadStoredArt() const {
     const std::unique_ptr<StoredArt> art = std::move(fStoredArt);
     auto* self = const_cast<TextLayer*>(this);  // The art was there all along, only not yet read.
     QK_FileStream stream;
-    const bool opened = stream.Open(art->file, true) == kResultOk;
+    // The file as it was read: a story saved meanwhile takes its name, but its art lies elsewhere, or differs.
+    const bool opened = stream.OpenHeld(art->held, art->file) == kResultOk;
+    // Written over where it lies, it holds what it did no longer.
+    const bool unchanged = opened && StampOf(art->held.get()) == art->stamp;
     stream.SetVersion(art->version);
     stream.SetUseEscapeChars(true);
     const ScopedDocumentContext context(stream, fDoc);
     const TravelledSearchScope search;
     stream.SetFilePos(art->position);
-    if (!opened || !fMeshLayer->Load(&stream)) {
-        if (opened && !stream.HasError())
+    if (!unchanged || !fMeshLayer->Load(&stream)) {
+        if (unchanged && !stream.HasError())
             stream.Fail();
-        gOnUnreadableArt(opened ? stream.ErrorMessage() : UnopenedFileReason(art->file));
+        gOnUnreadableArt(!opened      ? UnopenedFileReason(art->file)
+                         : !unchanged ? AppString("/Vexo/Document/ChangedWhileRead=It changed while it was being read.")
+                                      : stream.ErrorMessage());
         std::abort();  // The handler does not return.
     }
     // Then, in the same order, what reading the text and then the document would have done with it.
