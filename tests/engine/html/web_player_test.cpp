@@ -1153,6 +1153,43 @@ TEST(WebPlayerPanels, APanelWithCurvedEdgesIsDrawnAsTheProgramDrawsIt) {
     }
 }
 
+/// A panel whose shape holds a second outline inside the first, wound the same way, has a hole there: the program
+/// fills where an odd number of outlines overlap, and so must the player, which would otherwise fill the hole and show
+/// the panel's content through it.
+TEST(WebPlayerPanels, APanelWithAnOutlineInsideItHasAHoleThere) {
+    constexpr float P = PEAKED;
+    MediaFiles files;
+    ImageLayer* sky = nullptr;
+    const std::unique_ptr<VexoDoc> doc = StoryWithSkyIn(
+        files, [](VexoLayer* page) { return PlixUtils::GetPanel(page, 0); }, sky);
+    sky->fScale.SetValue(0, {8, 8, 1});
+    const std::pair<QK_Vector2, float> outer[] = {{{-1, 0.7f}, P}, {{1, 0.7f}, P}, {{1, -0.7f}, P}, {{-1, -0.7f}, P}};
+    ReshapePanel(*sky->Parent(), outer, 0.02f);
+    M_Mesh& mesh = *AsGroup(sky->Parent())->Layer(0)->VectorMesh();
+    mesh.DeleteShape(0);
+    const int first = mesh.GetNumPoints();
+    mesh.AddLonePoint({-0.4f, 0.3f}, 0);
+    for (const QK_Vector2 corner : {QK_Vector2{0.4f, 0.3f}, {0.4f, -0.3f}, {-0.4f, -0.3f}, {-0.4f, 0.3f}})
+        mesh.AppendPoint(corner, 0);
+    mesh.WeldPoints(mesh.GetNumPoints() - 1, first, 0);
+    for (int position = 0; position < 4; ++position)
+        mesh.GetCurve(1)->SetCurvature(position, P, 0);
+    auto shape = NewPanelShape();
+    shape->fMyStyle.fLineWidth = 0.02f;
+    AddShapeOverAllCurves(mesh, std::move(shape));
+
+    QK_BaseImage render;
+    ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
+    const QK_BaseImage played = PlayedFrame(*doc, files, 1);
+    // In the program the hole shows the page behind the panel, not its sky.
+    const auto middle = [](const QK_BaseImage& image) {
+        return reinterpret_cast<const Pixel32*>(image.RowPtr(image.Height() / 2))[image.Width() / 2].Color();
+    };
+    EXPECT_NE(int(middle(render).b), 235);
+    EXPECT_GE(Psnr(played, render), 38);  // 41.8 now, 19.8 filled by the nonzero rule
+    EXPECT_EQ(int(middle(played).b), int(middle(render).b));
+}
+
 /// A panel whose fill or line is part see-through is as faint as in the program, and so is what its fill lets show of
 /// its content: the player was given the colours without their alpha, and drew the panel solid.
 TEST(WebPlayerPanels, APanelOfPartOpacityIsAsFaintAsInTheProgram) {
