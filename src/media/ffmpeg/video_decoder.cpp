@@ -70,6 +70,7 @@ int ClockwiseQuarterTurns(const AVStream* track) {
 /// The bytes of the pictures that every decoder keeps, and the most they have come to.
 std::atomic<int64_t> gKeptBytesOfAll = 0;
 std::atomic<int64_t> gMostKeptBytesOfAll = 0;
+std::atomic<int64_t> gConvertedPicturesOfAll = 0;
 
 void CountKept(int64_t bytes) {
     const int64_t now = gKeptBytesOfAll += bytes;
@@ -250,6 +251,7 @@ void VideoDecoder::LetGoOfDecoding() {
 QK_image VideoDecoder::Convert(const AVFrame& frame) {
     if (!fConverter.Convert(frame, fConverted.get()))
         return {};
+    ++gConvertedPicturesOfAll;
     const QK_image stored = ImageView(*fConverted);
     ReverseBytesOfPixels(stored);
     if (fQuarterTurns == 2)
@@ -402,4 +404,8 @@ int64_t VideoDecoder::MostKeptBytesOfAll() {
 
 void VideoDecoder::ResetMostKeptBytesOfAll() {
     gMostKeptBytesOfAll = gKeptBytesOfAll.load();
+}
+
+int64_t VideoDecoder::ConvertedPicturesOfAll() {
+    return gConvertedPicturesOfAll;
 }

@@ -54,6 +54,8 @@ public:
     /// The bytes of pictures that all decoders keep for reading back, at most, since the last reset.
     static int64_t MostKeptBytesOfAll();
     static void ResetMostKeptBytesOfAll();
+    /// How many pictures all decoders have converted, to measure the work that reading takes.
+    static int64_t ConvertedPicturesOfAll();
 
 private:
     /// A decoded frame, and when it appears: in frames from the first, and not a number when the file does not say.
