@@ -87,6 +87,10 @@ public:
     /// Evaluates the camera, the styles and the visible layers. A new frame is announced when `notify` is set.
     void SetCurFrame(int frame, bool notify = true);
     void Refresh() { SetCurFrame(fCurFrame); }
+    /// Whether the frame is only one on the way to another, as a render steps through the frames before the one it
+    /// draws: a layer prepares nothing there that only drawing it would read.
+    bool PassesThroughFrame() const { return fPassingThrough; }
+    void SetPassingThrough(bool passing) { fPassingThrough = passing; }
     int StartFrame() const { return fStartFrame; }
     void SetStartFrame(int frame) { fStartFrame = frame; }
     /// The animation's duration when the stored value is 0 or less.
@@ -467,6 +471,7 @@ private:
     QK_Message fMetadata;
 
     int fCurFrame = 0;
+    bool fPassingThrough = false;
     int fStartFrame = 1;
     int fEndFrame = 240;
     float fFps = 30;

@@ -9,6 +9,7 @@
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/layer/image/image_layer.h"
 #include "engine/layer/switch/switch_layer.h"
 #include "engine/layer/text/text_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
@@ -55,6 +56,9 @@ FrameCarry LayerCarry(VexoLayer& layer) {
         // of it carries from one frame to the next, as setting the layer's frame does not reach it.
         case LT_TEXT: return Carried(SortsGradientStops(static_cast<const TextLayer&>(layer).ArtIfRead()));
         case LT_AUDIO: return FrameCarry::Nothing;
+        // A tracking point searches the picture for where its patch went from the picture of the frame before; a
+        // picture or movie alone shows the same at a frame however it came there.
+        case LT_IMAGE: return Carried(static_cast<const ImageLayer&>(layer).CountTrackingPoints() > 0);
         case LT_GROUP: return GroupCarry(static_cast<const GroupLayer&>(layer));
         case LT_SWITCH:
             // A switch that morphs its children changes the mesh it morphs from.

@@ -16,9 +16,10 @@ enum class FrameCarry {
 
 /// Physics, particles and bone dynamics go on from the frame before, a layer script may keep what it likes, a layer
 /// that follows another reads that layer as it was left, a sorted order (a gradient's stops too) starts from the order
-/// before, and a switch that morphs changes its children. A document of vector, text and sound layers in groups, and in
-/// switches and skeletons without bones, none of which follows another, runs a script or has a gradient, carries
-/// nothing; one that also sorts the document's or groups' layers by depth carries their drawing orders.
+/// before, a switch that morphs changes its children, and tracking points search from the picture before. A document
+/// of vector, text, sound, picture and movie layers in groups, and in switches and skeletons without bones, none of
+/// which follows another, runs a script, has a gradient or tracks points, carries nothing; one that also sorts the
+/// document's or groups' layers by depth carries their drawing orders.
 FrameCarry WhatFramesCarry(VexoDoc& doc);
 
 /// Whether what a document shows at a frame may depend on the frames it was set to before.

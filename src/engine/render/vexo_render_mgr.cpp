@@ -5,6 +5,7 @@
 
 #include "base/math/seeded_random.h"
 #include "base/thread/main_thread.h"
+#include "base/util/scope_guard.h"
 #include "engine/document/document_codes.h"
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
@@ -205,13 +206,17 @@ void VexoRenderMgr::BringDocumentToFrame(VexoDoc& doc, int frame, bool notify) {
     if (GoesStraightToFrame(doc, frame, true, notify))
         return;
     const int from = doc.CurFrame();
+    // Only the frame reached is drawn, so the frames on the way leave out what only drawing reads, a movie's picture.
+    const ScopeGuard reached([&] { doc.SetPassingThrough(false); });
     // Stepping back, bone dynamics would go on from the state of the later frame, and sorting by depth from the order
     // it left, where a document just opened starts from the stacking order.
     if (doc.CurFrame() > frame) {
+        doc.SetPassingThrough(frame > 0);
         doc.SetCurFrame(std::min(frame, 0), false);
         doc.FullDepthSortAllGroups();
     }
     while (doc.CurFrame() < frame) {
+        doc.SetPassingThrough(doc.CurFrame() + 1 < frame);
         doc.SetCurFrame(doc.CurFrame() + 1, false);
         // Frames on the way keep the keys that drawing them would, so a frame shows the same whatever came before.
         KeepPhysicsKeys(doc);

@@ -337,7 +337,6 @@ TEST(FramesBuildOnThoseBefore, HoldsForEverythingThatCarriesStateFromFrameToFram
          [&](VexoDoc& doc) {
              static_cast<SwitchLayer*>(NewLayer(doc, LT_SWITCH, "Switch", group(doc)))->SetInterpMode(true);
          }},
-        {"a nested picture", [&](VexoDoc& doc) { NewLayer(doc, LT_IMAGE, "Picture", group(doc)); }},
         // Stops that meet keep the order that sorting them at the frame before left.
         {"a gradient",
          [](VexoDoc& doc) {

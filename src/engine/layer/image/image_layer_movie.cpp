@@ -140,7 +140,9 @@ void ImageLayer::DecodeMovieFrame(int frame) {
 
 void ImageLayer::SetCurFrame(int docFrame) {
     SetOwnFrame(docFrame);
-    ShowCurrentMovieFrame();
+    // Drawing decodes the picture that it shows; of a frame on the way to another only tracking reads it.
+    if (!fDoc || !fDoc->PassesThroughFrame() || !fTrackingPoints.empty())
+        ShowCurrentMovieFrame();
 
     const bool steppedForward = fMovieReader && fImage.IsValid() && fShownFrame == fCurFrame &&
                                 fPrevShownFrame == int64_t{fCurFrame} - 1 &&
