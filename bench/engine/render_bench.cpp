@@ -13,6 +13,7 @@
 #include "bench/engine/moving_shapes.h"
 #include "bench/peak_memory.h"
 #include "bench/ratio.h"
+#include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/layer/image/image_layer.h"
@@ -22,9 +23,12 @@
 #include "engine/render/vexo_threaded_render_mgr.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
+#include "media/ffmpeg/video_decoder.h"
 #include "media/image/qk_image_io.h"
+#include "media/movie/movie_formats.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gfx/support/test_images.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -292,6 +296,52 @@ void FourWorkersFrameOverOneThreads(benchmark::State& state) {
     state.counters["one_start_ms"] = (oneFew - oneFrame * kFewFrames) * 1000;
 }
 BENCHMARK(FourWorkersFrameOverOneThreads)->Iterations(5)->Unit(benchmark::kSecond);
+
+/// What four workers cost over one for a story of a 1080p movie made by FFmpeg, each side's best of the processor
+/// time of the whole process: "ratio" is four workers' processor time over one's, and "pictures_per_frame_four" and
+/// "pictures_per_frame_one" how many of the movie's pictures each job converts for a frame it draws. Each worker
+/// converts only the pictures of the frames it draws, where every worker had converted those of every frame.
+void MovieOnFourWorkersOverOne(benchmark::State& state) {
+    constexpr int kMovieFrames = 60;
+    QK_InitMediaPlugins();
+    const TempDir folder;
+    const std::string movie = folder.Path("movie.mp4");
+    if (RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-frames:v",
+                    std::to_string(kMovieFrames), "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                    movie})
+            .status != 0) {
+        state.SkipWithError("FFmpeg could not make the movie");
+        return;
+    }
+    const std::unique_ptr<VexoDoc> doc = NewStory();
+    doc->SetShape(kWidth, kHeight);
+    PlixUtils::SetPageDuration(PlixUtils::CurrentPage(doc.get()), kMovieFrames);
+    if (!PlixUtils::AddMedia(doc.get(), movie.c_str(), true, nullptr)) {
+        state.SkipWithError("the movie could not be added");
+        return;
+    }
+    double four = std::numeric_limits<double>::infinity(), one = four;
+    int64_t fourPictures = 0, onePictures = 0;
+    const auto measure = [&](double& best, int64_t& pictures, auto&& render) {
+        const int64_t before = VideoDecoder::ConvertedPicturesOfAll();
+        const double start = ProcessSeconds();
+        render();
+        best = std::min(best, ProcessSeconds() - start);
+        pictures = VideoDecoder::ConvertedPicturesOfAll() - before;
+    };
+    for (auto _ : state) {
+        measure(four, fourPictures, [&] {
+            VexoThreadedRenderMgr manager;
+            manager.SetThreadLimit(4);
+            Render(std::move(manager), *CopyDocument(*doc), kMovieFrames);
+        });
+        measure(one, onePictures, [&] { Render(VexoRenderMgr(), *CopyDocument(*doc), kMovieFrames); });
+    }
+    state.counters["ratio"] = four / one;
+    state.counters["pictures_per_frame_four"] = double(fourPictures) / kMovieFrames;
+    state.counters["pictures_per_frame_one"] = double(onePictures) / kMovieFrames;
+}
+BENCHMARK(MovieOnFourWorkersOverOne)->Iterations(3)->Unit(benchmark::kSecond);
 
 /// Set in the environment of a process that `PeakMegabytes` starts: the number of frames it draws, and all it does.
 constexpr const char* kPeakFramesVariable = "PANELVIA_BENCH_PEAK_FRAMES";
