@@ -103,21 +103,23 @@ TEST_F(MovieFrames, FourWorkersConvertOnlyThePicturesOfTheFramesTheyDraw) {
     struct Case {
         const char* what;
         int keyFrames;
-        bool reversed, bones;
+        bool reversed, bones, sorted = false;
     };
     for (const Case& job : {Case{"forwards", 12, false, false},
                             {"reversed", 12, true, false},
                             {"forwards, few key frames", 300, false, false},
                             {"reversed, few key frames", 300, true, false},
                             {"with bones", 12, false, true},
-                            {"reversed with bones", 12, true, true}}) {
+                            {"reversed with bones", 12, true, true},
+                            {"sorted by depth", 12, false, false, true}}) {
         SCOPED_TRACE(job.what);
         std::unique_ptr<VexoDoc> doc = MovieStory(job.keyFrames);
         ASSERT_NE(MovieOf(*doc), nullptr);
         MovieOf(*doc)->SetReverseMovie(job.reversed);
         if (job.bones)
             AddRiggedArm(*doc);
-        EXPECT_EQ(FramesBuildOnThoseBefore(*doc), job.bones);
+        doc->SetDepthSorted(job.sorted);
+        EXPECT_EQ(FramesBuildOnThoseBefore(*doc), job.bones || job.sorted);
         const TempDir one, four;
         const int64_t byOne = Render(*doc, 1, one);
         const int64_t byFour = Render(*doc, 4, four);
