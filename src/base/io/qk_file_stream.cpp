@@ -33,13 +33,6 @@ int ClampToInt(long long value) {
 
 }  // namespace
 
-FileStamp StampOf(FILE* file) {
-    struct stat status {};
-    if (!file || fstat(fileno(file), &status) != 0)
-        return {};
-    return {status.st_size, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
-}
-
 FILE* QK_fopen(const char* path, const char* mode) {
     return path && mode ? std::fopen(path, mode) : nullptr;
 }

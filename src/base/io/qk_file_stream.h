@@ -88,14 +88,5 @@ private:
     bool fReportsWriteErrors = true;
 };
 
-/// What tells whether an open file has changed: its size and when it last changed.
-struct FileStamp {
-    long long size = -1;
-    long long changedNs = -1;
-    bool operator==(const FileStamp&) const = default;
-};
-/// Of the open file; unset when the system tells nothing.
-FileStamp StampOf(FILE* file);
-
 /// fopen for a UTF-8 path.
 FILE* QK_fopen(const char* path, const char* mode);

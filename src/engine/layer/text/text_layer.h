@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/io/file_stamp.h"
 #include "base/io/qk_file_stream.h"
 #include "engine/insert_text_params.h"
 #include "engine/layer/base/vexo_layer.h"

@@ -135,7 +135,7 @@ void TextLayer::AddKeywords(KeywordTable& table) {
             std::shared_ptr<FILE> held = file ? file->HeldFile() : nullptr;
             std::string tail;
             if (held && stream->SkipBracedBlock(&tail) && HoldsShapes(tail)) {
-                const FileStamp stamp = StampOf(held.get());
+                const FileStamp stamp = FileStamp::Of(held.get());
                 fStoredArt = std::make_unique<StoredArt>(
                     StoredArt{stream->Pathname(), std::move(held), stamp, position, stream->Version()});
                 return true;
@@ -189,7 +189,7 @@ void TextLayer::ReadStoredArt() const {
     // The file as it was read: a story saved meanwhile takes its name, but its art lies elsewhere, or differs.
     const bool opened = stream.OpenHeld(art->held, art->file) == kResultOk;
     // Written over where it lies, it holds what it did no longer.
-    const bool unchanged = opened && StampOf(art->held.get()) == art->stamp;
+    const bool unchanged = opened && FileStamp::Of(art->held.get()) == art->stamp;
     stream.SetVersion(art->version);
     stream.SetUseEscapeChars(true);
     const ScopedDocumentContext context(stream, fDoc);
