@@ -90,6 +90,9 @@ std::exception_ptr ViewPainter::Paint(const Request& request) {
         fGraphics.AttachToImage(&target);
         fGraphics.SetViewMode(VIEW_MODE_VECTOR);
         fGraphics.BeginDraw();
+        // A layer that was writing only the mask leaves OpenGL's colour writes off and its stencil test on, which
+        // would keep the clear from covering what the picture had drawn. The masks are gone with BeginDraw.
+        fGraphics.SetDrawMode(kDrawNormal);
         fGraphics.Clear(background);
     }
     fGraphics.EndDraw();

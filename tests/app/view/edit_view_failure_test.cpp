@@ -6,6 +6,7 @@
 #include "app/view/plix_view.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/draw/x_graphics.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
@@ -20,16 +21,29 @@ class ArtOutOfMemory : public MeshLayer {
 public:
     void DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* scratch, VexoLayerDrawMode* mode, VexoLayer* current,
                 VexoDrawStatus* status, VexoRenderOptions* options) override {
+        if (fFailing && fWritesMask) {
+            g->PushMask(false);
+            g->SetDrawMode(kDrawAddToMask);
+        }
         if (fFailing)
             throw std::bad_alloc();
         MeshLayer::DrawMe(doc, g, scratch, mode, current, status, options);
     }
 
     bool fFailing = true;
+    bool fWritesMask = false;  ///< Runs out while it writes only the mask.
 };
 
 class EditViewFailureTest : public AppTest {
 protected:
+    void StartDrawing(bool openGL) {
+        VexoGlobals::OpenGLEnabled = openGL;
+        Start();
+        PlixView& view = *AppHost::Current().CurEditView();
+        view.EnableOpenGL(openGL);
+        ASSERT_EQ(view.IsGLViewValid(), openGL);
+    }
+
     /// Whether every pixel of the view's picture of the frame has the story's background.
     static bool ShowsOnlyTheBackground() {
         QK_BaseImage picture;
@@ -49,11 +63,7 @@ protected:
 TEST_F(EditViewFailureTest, APictureThatRunsOutOfMemoryIsToldOnceAndTheStoryStays) {
     for (const bool openGL : {false, true}) {
         SCOPED_TRACE(openGL ? "OpenGL" : "software");
-        VexoGlobals::OpenGLEnabled = openGL;
-        Start();
-        PlixView& view = *AppHost::Current().CurEditView();
-        view.EnableOpenGL(openGL);
-        ASSERT_EQ(view.IsGLViewValid(), openGL);
+        ASSERT_NO_FATAL_FAILURE(StartDrawing(openGL));
         auto art = std::make_unique<ArtOutOfMemory>();
         ArtOutOfMemory& failing = *art;
         Doc()->AddLayer(std::move(art));
@@ -88,6 +98,27 @@ TEST_F(EditViewFailureTest, APictureThatRunsOutOfMemoryIsToldOnceAndTheStoryStay
         const std::unique_ptr<VexoDoc> reopened = OpenDocument(saved.c_str());
         ASSERT_TRUE(reopened);
         EXPECT_EQ(reopened->CountLayers(), layers);
+        if (!openGL)
+            Relaunch();
+    }
+}
+
+// A picture that threw while a layer wrote only the mask left colour writes off, so that the background laid over it
+// left what the picture had drawn so far.
+TEST_F(EditViewFailureTest, APictureThatFailsWhileItWritesAMaskShowsOnlyTheBackground) {
+    for (const bool openGL : {false, true}) {
+        SCOPED_TRACE(openGL ? "OpenGL" : "software");
+        ASSERT_NO_FATAL_FAILURE(StartDrawing(openGL));
+        auto art = std::make_unique<ArtOutOfMemory>();
+        art->fWritesMask = true;
+        Doc()->AddLayer(std::move(art));
+        Doc()->SetClean();
+        for (int picture = 0; picture < 2; ++picture) {
+            DrawTheStory();
+            Settle();
+        }
+        EXPECT_EQ(fAlerts->Take().size(), 1u);
+        EXPECT_TRUE(ShowsOnlyTheBackground());
         if (!openGL)
             Relaunch();
     }
