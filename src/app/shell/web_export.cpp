@@ -4,6 +4,7 @@
 
 #include "app/app_info.h"
 #include "app/shell/alerts.h"
+#include "app/shell/folder_additions.h"
 #include "app/shell/folder_copy.h"
 #include "app/shell/ibooks_widget.h"
 #include "app/support_folders.h"
@@ -104,9 +105,7 @@ void TellOfSoundFilesLeftOut(const HTMLExport& exporter) {
               {AppString("/Strings/OK=OK")});
 }
 
-}  // namespace
-
-std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOptions& options, bool preview) {
+std::unique_ptr<QK_Error> WriteExport(VexoDoc& doc, const ExportHTMLOptions& options, bool preview) {
     // The folder has the document's name, as that of a gathered project has, so it may hold the user's work.
     const QK_Path& folder = options.fExportFolder;
     // Each file is flushed before it takes its name; its folder, when the export has written them all.
@@ -159,6 +158,17 @@ std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOpt
         TellOfSoundFilesLeftOut(exporter);
     }
     return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOptions& options, bool preview) {
+    // A page that the failure left out would not play what is left, and the folder may be one of the user's.
+    const FolderAdditions before(options.fExportFolder);
+    std::unique_ptr<QK_Error> error = WriteExport(doc, options, preview);
+    if (error)
+        before.Remove();
+    return error;
 }
 
 std::unique_ptr<QK_Error> ExportDocumentIBooksWidget(VexoDoc& doc, const ExportIBooksOptions& options) {

@@ -10,7 +10,7 @@ class VexoDoc;
 // Each export gives null, or else the reason why it failed.
 
 /// Writes the page and its files. Of what is in the folder already, only the files of an earlier export go, and for a
-/// preview not even those.
+/// preview not even those. An export that fails takes away what it added, the folder too when it made it.
 std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOptions& options, bool preview);
 /// Makes a bundle whose path is that of the export folder with ".wdgt" added. The folder itself is not touched.
 std::unique_ptr<QK_Error> ExportDocumentIBooksWidget(VexoDoc& doc, const ExportIBooksOptions& options);

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -954,3 +955,55 @@ TEST(ProjectDetails, RatesShowAsFewDecimalsAsTheyNeed) {
 }
 
 }  // namespace
+
+/// Every file and folder below a folder, by its path from it; with what each small file holds, and the size of others.
+std::map<std::string, std::string> ItemsBelow(const std::string& folder) {
+    std::map<std::string, std::string> items;
+    if (!std::filesystem::exists(folder))
+        return items;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string path = std::filesystem::relative(entry.path(), folder).string();
+        const std::string text = entry.is_directory() ? "a folder" : ReadWholeFile(entry.path().string());
+        items[path] = text.size() < 40 ? text : std::to_string(text.size()) + " bytes";
+    }
+    return items;
+}
+
+// An export that failed part way left what it had written by then: the player's files copied before the one that could
+// not be, the style sheets, the script and the pictures, and folders for them. The folder is now as it was before,
+// the user's files in it and the folder that the export could not write into included; one that the export made goes.
+TEST_F(ProjectFiles, AnExportThatFailsPartWayLeavesTheFolderAsItWas) {
+    Send(Msg::ImportImage, Picture("photo.png"));
+    const QK_Path styles = BuiltInSupportFolder(kHTMLStylesFolder).Child("Panelvia");
+    struct Case {
+        const char* what;
+        std::vector<std::string> usersFiles;
+        std::vector<std::string> usersFolders;
+        rlim_t diskBytes;
+    };
+    const Case cases[] = {
+        {"a folder where the player's script goes", {"notes.txt", "pvplayer/mine.txt"}, {"pvplayer/panelvia.js"}, 0},
+        {"a file where the pictures' folder goes", {"notes.txt", "images"}, {}, 0},
+        {"a full disk, into a new folder", {}, {}, 2000},
+    };
+    for (const Case& test : cases) {
+        const std::string site = fHome.Path(std::string("site of ") + test.what);
+        for (const std::string& file : test.usersFiles)
+            fHome.Write(std::string("site of ") + test.what + "/" + file, "the user's");
+        for (const std::string& folder : test.usersFolders)
+            std::filesystem::create_directories(site + "/" + folder);
+        const std::map<std::string, std::string> before = ItemsBelow(site);
+        std::unique_ptr<QK_Error> error;
+        {
+            std::optional<FileSizeLimit> fullDisk;
+            if (test.diskBytes > 0)
+                fullDisk.emplace(test.diskBytes);
+            error = ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = styles, .fExportFolder = site}, false);
+        }
+        ASSERT_NE(error, nullptr) << test.what;
+        EXPECT_THAT(error->fReason.Std(), testing::StartsWith("Error exporting HTML5: ")) << test.what;
+        EXPECT_EQ(ItemsBelow(site), before) << test.what;
+        EXPECT_EQ(Exists(site), !before.empty() || !test.usersFolders.empty() || !test.usersFiles.empty()) << test.what;
+        fAlerts->Take();
+    }
+}
