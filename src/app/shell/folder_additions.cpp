@@ -25,8 +25,9 @@ void ForEachItemBelow(const fs::path& folder, Visit visit) {
 FolderAdditions::FolderAdditions(const QK_Path& folder)
     : fFolder(folder.Std()), fStart(fs::file_time_type::clock::now() - kClockCoarseness) {
     std::error_code error;
-    fExisted = fs::is_directory(fs::symlink_status(fFolder, error));
-    if (!fExisted)
+    const fs::file_status status = fs::symlink_status(fFolder, error);
+    fWasThere = fs::exists(status);
+    if (!fs::is_directory(status))
         return;
     ForEachItemBelow(fFolder, [this](const fs::directory_entry& item) {
         fBefore.insert(item.path().lexically_relative(fFolder).string());
@@ -48,6 +49,7 @@ void FolderAdditions::Remove() const {
     std::error_code error;
     for (const fs::path& item : added)
         fs::remove(item, error);  // a folder that still holds something stays
-    if (!fExisted)
+    // Whatever stood at its name, a file of the user's say, stays.
+    if (!fWasThere && fs::is_directory(fs::symlink_status(fFolder, error)))
         fs::remove(fFolder, error);
 }

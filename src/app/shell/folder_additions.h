@@ -19,7 +19,7 @@ public:
 
 private:
     std::filesystem::path fFolder;
-    bool fExisted = false;
+    bool fWasThere = false;         ///< Anything at the folder's path.
     std::set<std::string> fBefore;  ///< By their paths from the folder.
     /// A little before the start, as file systems keep times more coarsely than the clock.
     std::filesystem::file_time_type fStart;
