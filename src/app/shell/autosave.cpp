@@ -69,7 +69,7 @@ Autosave::~Autosave() {
 }
 
 void Autosave::Release() {
-    fPaused = true;
+    fEnded = true;
     // A copy that is kept keeps its lock file too, as a crash leaves it; the lock itself goes with the process.
     if (fKept || std::exchange(fReleased, true))
         return;
@@ -120,7 +120,7 @@ void Autosave::KeepForNextRun(bool keep) {
 }
 
 bool Autosave::Write(VexoDoc& doc) {
-    if (fPaused || IsTryingOutBones(doc))
+    if (fEnded || IsPaused() || IsTryingOutBones(doc))
         return false;
     QK_FileStream stream;
     stream.SetReportsWriteErrors(false);

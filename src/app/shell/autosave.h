@@ -1,9 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "base/io/qk_path.h"
-#include "base/util/scope_guard.h"
 
 class FileLock;
 class VexoDoc;
@@ -17,10 +17,20 @@ class Autosave {
 public:
     static constexpr float kIntervalSeconds = 30;
 
-    /// Keeps `Write` from writing for the length of a scope, while the document is in no state to be saved.
-    class Pause : ScopedValue<bool> {
+    /// Keeps `Write` from writing for the length of a scope, while the document is in no state to be saved. When the
+    /// outermost one ends, the action given to `AfterPause` runs, so that a tick that fell meanwhile can be taken.
+    class Pause {
     public:
-        explicit Pause(Autosave& autosave) : ScopedValue(autosave.fPaused, true) {}
+        explicit Pause(Autosave& autosave) : fAutosave(autosave) { ++autosave.fPauses; }
+        ~Pause() {
+            if (--fAutosave.fPauses == 0 && fAutosave.fAfterPause)
+                fAutosave.fAfterPause();
+        }
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        Autosave& fAutosave;
     };
 
     /// Takes a file that a crash has left in the folder, unless `takeLeftover` is false, or else the first that is
@@ -29,6 +39,8 @@ public:
     ~Autosave();
 
     const QK_Path& File() const { return fFile; }
+    bool IsPaused() const { return fPauses > 0; }
+    void AfterPause(std::function<void()> action) { fAfterPause = std::move(action); }
     /// Leaves the file that a crash left, which this run could not read back (one of a newer build, say), for a later
     /// run, and takes the next that a crash left, or else a free one. True when it took another that a crash left.
     bool LeaveLeftover();
@@ -53,7 +65,9 @@ private:
 
     QK_Path fFile;
     std::unique_ptr<FileLock> fLock;
-    bool fPaused = false;
+    int fPauses = 0;
+    bool fEnded = false;  ///< By `Release`.
+    std::function<void()> fAfterPause;
     bool fKept = false;
     bool fReleased = false;
 };

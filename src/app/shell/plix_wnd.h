@@ -62,8 +62,9 @@ public:
     void Restore(const QK_Path& path, bool recovered, const char* name);
     void ClearRecentFiles();
     void AutosaveIfSafe();
-    /// Playback has stopped: a tick that it held back is made up for at the next idle moment.
-    void AutosaveAfterPlayback();
+    /// Playback has stopped, or a pause of autosave ended: a tick that it held back is made up for at the next idle
+    /// moment.
+    void TakeHeldBackAutosave();
     /// For a run that ends without asking: unsaved work is written to the crash copy now, whatever the autosave
     /// setting, and the copy is left for the next run to offer back; without any, none is left.
     void KeepUnsavedWork();

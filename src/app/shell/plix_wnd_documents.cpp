@@ -326,9 +326,10 @@ bool PlixWnd::MayReplaceFile() {
 void PlixWnd::AutosaveIfSafe() {
     if (!fDoc || !VexoGlobals::AutoSave)
         return;
-    // The pages are laid end to end while the story plays. The tick is owed until it stops, or a steady rhythm of
-    // playing could skip every tick for as long as it lasts.
-    fAutosaveOwed = fHost->IsPlaying();
+    // The pages are laid end to end while the story plays, and while a dialog or a render that pauses autosave is
+    // open. The tick is owed until that ends, or a steady rhythm of playing could skip every tick for as long as it
+    // lasts, and a dialog held open past a tick would put the next copy a whole interval after it closed.
+    fAutosaveOwed = fHost->IsPlaying() || fAutosave->IsPaused();
     if (fAutosaveOwed)
         return;
     // A crash copy of a story that holds no unsaved work would be offered after the crash, as if it held some. It
@@ -339,8 +340,8 @@ void PlixWnd::AutosaveIfSafe() {
         fAutosave->Forget();
 }
 
-void PlixWnd::AutosaveAfterPlayback() {
-    // Posted, so that it runs once playback has put the pages back.
+void PlixWnd::TakeHeldBackAutosave() {
+    // Posted, so that it runs once playback, or what paused autosave, has put the pages back.
     if (std::exchange(fAutosaveOwed, false))
         PostMessageToQueue(new QK_Message(Msg::AutosaveTick));
 }

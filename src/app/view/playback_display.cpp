@@ -58,7 +58,7 @@ void PlaybackDisplay::StopTimer() {
 void PlaybackDisplay::ShowPlaying(bool playing) {
     fLayer.TellToolBars(playing ? Msg::TogglePlayback : Msg::StopPlayback);
     if (PlixWnd* window = AppHost::Current().MainWindow(); window && !playing)
-        window->AutosaveAfterPlayback();
+        window->TakeHeldBackAutosave();
 }
 
 void PlaybackDisplay::ShowFrame() {

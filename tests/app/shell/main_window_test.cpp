@@ -16,6 +16,7 @@
 #include "app/view/main_layer.h"
 #include "app/view/plix_view.h"
 #include "base/result_codes.h"
+#include "base/util/scope_guard.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/layer_walk.h"
 #include "engine/draw/x_graphics.h"
@@ -284,8 +285,7 @@ TEST_F(StillClock, WhatIsSavedIsTheStoryAsItIsEditedNotAsItPlays) {
         dialog.Layer(0)->SendMessage(MSG_CANCEL);
     });
     Send(Msg::ExportMovie);
-    EXPECT_FALSE(autosave.FileExists());
-    Send(Msg::AutosaveTick);
+    // The tick held back behind it is taken once it closes.
     EXPECT_EQ(TimingIn(autosave.Std()), saved);
 
     // Quitting while it plays saves what was edited.
@@ -980,7 +980,7 @@ TEST_F(StillClock, NeitherASaveDuringPlaybackNorAnAutosaveBehindTheMovieDialogJo
         dialog.Layer(0)->SendMessage(MSG_CANCEL);
     });
     Send(Msg::ExportMovie);
-    EXPECT_FALSE(Window().Autosaver().File().FileExists());
+    EXPECT_TRUE(pagesApart(OpenDocument(Window().Autosaver().File().Buffer()).get())) << "taken once it closed";
 
     Send(Msg::TogglePlayback);
     ASSERT_TRUE(AppHost::Current().IsPlaying());
@@ -988,6 +988,32 @@ TEST_F(StillClock, NeitherASaveDuringPlaybackNorAnAutosaveBehindTheMovieDialogJo
     Send(Msg::SaveAs, fHome.Path("Played.plix"));
     EXPECT_FALSE(AppHost::Current().IsPlaying());
     EXPECT_TRUE(pagesApart(OpenDocument(fHome.Path("Played.plix").c_str()).get()));
+}
+
+// A tick of the autosave timer that fell while the Export Movie dialog was open was dropped, so the next copy came a
+// whole interval after the dialog closed. It now comes as soon as it closes, with the pages as they are edited, and
+// only while the story holds unsaved work.
+TEST_F(StillClock, AnAutosaveHeldBackByTheMovieDialogComesWhenItCloses) {
+    Start();
+    const QK_Path autosave = Window().Autosaver().File();
+    const auto copyAfterTheDialog = [&](bool tickBehindIt) {
+        std::filesystem::remove(autosave.Std());
+        WhenModal([&](QK_Wnd& dialog) {
+            if (tickBehindIt)
+                fClock.Advance(Autosave::kIntervalSeconds);
+            EXPECT_FALSE(autosave.FileExists()) << "nothing is written behind the dialog";
+            dialog.Layer(0)->SendMessage(MSG_CANCEL);
+        });
+        Send(Msg::ExportMovie);
+        Settle();
+        return autosave.FileExists();
+    };
+    Send(Msg::AddScene);
+    EXPECT_TRUE(copyAfterTheDialog(true));
+    EXPECT_THAT(TimingIn(autosave.Std()), ElementsAre(30, 0, 0)) << "the pages as they are edited";
+    EXPECT_FALSE(copyAfterTheDialog(false)) << "no tick fell behind it";
+    Send(Msg::SaveAs, fHome.Path("Story.plix"));
+    EXPECT_FALSE(copyAfterTheDialog(true)) << "nothing unsaved";
 }
 
 TEST_F(MainWindow, AQuitLeavesNoAutosaveNorItsLockBehind) {
