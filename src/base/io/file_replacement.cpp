@@ -211,6 +211,13 @@ bool LinkUnnamed(int descriptor, int folder, const std::string& name) {
 
 }  // namespace
 
+void RemoveLeftTemporariesOf(const char* targetPath) {
+    std::error_code error;
+    const fs::path target = FollowLinks(fs::absolute(targetPath, error));
+    if (!error)
+        RemoveStaleSiblings(target);
+}
+
 bool FlushFileToDisk(int descriptor) {
     return gUnflushed || Flush(descriptor);
 }

@@ -124,6 +124,10 @@ private:
     std::vector<std::string> fPutOff;   ///< Paths of siblings too young at their folder's sweep.
 };
 
+/// Removes the temporary siblings of the file at `targetPath` that killed writers left, as its next replacement would:
+/// for a file that is read at the start of a run and written only at its end.
+void RemoveLeftTemporariesOf(const char* targetPath);
+
 /// Makes `contents` the whole of a file, by way of a `FileReplacement`. On failure `errorNumber`, when given, is set to
 /// the errno of the step that failed.
 [[nodiscard]] bool ReplaceFileContents(const char* path, std::string_view contents, int* errorNumber = nullptr);

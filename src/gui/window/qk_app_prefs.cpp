@@ -87,6 +87,7 @@ QK_Path QK_App::AppPrefsDir() const {
 
 void QK_App::LoadPrefs() {
     const QK_Path file = SettingsFile(PrefsDir(), kUserSettings);
+    RemoveLeftTemporariesOf(file);
     if (fPrefs.Load(file) == QK_Message::FileLoad::kDamaged)
         NoteDamagedSettings(file);
     fPrefsAsLastWritten = fPrefs;
@@ -94,7 +95,10 @@ void QK_App::LoadPrefs() {
 }
 
 void QK_App::LoadAppPrefs() {
+    // A write killed at the end of a run, the only time these are written, would leave its temporary file beside them
+    // until the end of the next.
     const QK_Path file = SettingsFile(AppPrefsDir(), kAppSettings);
+    RemoveLeftTemporariesOf(file);
     if (fAppPrefs.Load(file) == QK_Message::FileLoad::kDamaged)
         NoteDamagedSettings(file);
     fAppPrefsAsLastWritten = fAppPrefs;

@@ -304,6 +304,36 @@ TEST(CommandLineRun, SettingsThatCannotBeSavedAreReportedOnceAndHoldNothingUp) {
     EXPECT_NE(report.find("Error saving file!"), std::string::npos) << report;
 }
 
+// A settings file is written into a temporary file beside it, which then takes its name: a kill between the two left
+// the temporary file. The settings of the program's folder are written only at the end of a run, so one left there
+// stayed for the whole of the next run, and for good in a run that was killed too. Each start now takes away those
+// that killed writes of either file left, and what only looks like one stays.
+TEST(CommandLineRun, AStartTakesAwayTheTemporaryFilesOfSettingsWritesThatWereKilled) {
+    const TempDir home;
+    WriteSettingsOfAReturningUser(home);
+    const std::string user = "config/Norvale/Panelvia/1/.Panelvia1.user.settings.";
+    const std::string app = "data/Norvale/Panelvia/1/.Panelvia1.app.settings.";
+    const std::string killed = ".0D4BBF29-4FA0-43A6-A9F5-EB0AA5AA6F26.settings";
+    const std::vector<std::string> left = {home.Write(user.substr(0, user.size() - 1) + killed, "\"PanelviaVer"),
+                                           home.Write(app.substr(0, app.size() - 1) + killed, "\"Loc")};
+    const std::string mine = home.Write(app + "notes", "the user's");
+    // Much older than any write that another copy of the program could be making.
+    for (const std::string& file : left)
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    // The script looks while the program runs, before the end writes the settings again.
+    const std::string report = home.Path("left.txt");
+    std::string look;
+    for (const std::string& file : left)
+        look += "if io.open([[" + file + "]]) then out:write([[" + file + "\n]]) end\n";
+    const std::string script = home.Write("look.lua", "function VexoScript(context)\nlocal out = io.open([[" + report +
+                                                          "]], 'w')\n" + look + "out:close()\ncontext:Quit()\nend\n");
+    RunningProgram program(home, {script});
+    ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); }));
+    ASSERT_TRUE(std::filesystem::exists(report)) << "the script did not run";
+    EXPECT_EQ(ReadWholeFile(report), "") << "left while the program ran";
+    EXPECT_EQ(ReadWholeFile(mine), "the user's");
+}
+
 // A named pipe chosen as the story's file is written as it is, not replaced; opening it waited for a reader, for ever
 // when none came, and the program then took no request to end either. With nobody reading, the save fails at once
 // and says so; with a reader, the reader gets the story.
