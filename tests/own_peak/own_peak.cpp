@@ -7,6 +7,8 @@
 // The program, found on the PATH, gets this one's standard input, output and error. Once it has ended, REPORT holds one
 // line: its exit status (-1 when it could not start or a signal ended it), its peak resident memory in kB, and its
 // user and system processor seconds, its children's that it waited for included. This program then ends as it did.
+// An interrupt, a request to stop or a hang-up that this program gets goes to the program, so that a caller that stops
+// this one stops what it runs.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -18,6 +20,29 @@
 #include <cstdio>
 
 namespace {
+
+constexpr int kPassedOn[] = {SIGINT, SIGTERM, SIGHUP};
+
+volatile sig_atomic_t gProgram = 0;  // its process, once started
+
+void PassOn(int number) {
+    if (gProgram > 0)
+        kill(pid_t(gProgram), number);
+}
+
+/// Passes each signal of kPassedOn that is not ignored on to the program; an ignored one the program ignores too.
+void PassSignalsOn() {
+    for (const int number : kPassedOn) {
+        struct sigaction before {};
+        sigaction(number, nullptr, &before);
+        if (before.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction passOn {};
+        passOn.sa_handler = PassOn;
+        sigemptyset(&passOn.sa_mask);
+        sigaction(number, &passOn, nullptr);
+    }
+}
 
 double SecondsOf(timeval time) {
     return double(time.tv_sec) + double(time.tv_usec) * 1e-6;
@@ -34,16 +59,26 @@ int main(int count, char** arguments) {
     int started[2];
     if (pipe2(started, O_CLOEXEC) != 0)
         return 2;
+    // Held back until the program's process is known, so that none comes before there is somewhere to pass it.
+    sigset_t passedOn, before;
+    sigemptyset(&passedOn);
+    for (const int number : kPassedOn)
+        sigaddset(&passedOn, number);
+    sigprocmask(SIG_BLOCK, &passedOn, &before);
     const pid_t child = fork();
     if (child < 0)
         return 2;
     if (child == 0) {
+        sigprocmask(SIG_SETMASK, &before, nullptr);
         close(started[0]);
         execvp(arguments[2], arguments + 2);
         const int why = errno;
         (void)!write(started[1], &why, sizeof why);
         _exit(127);
     }
+    gProgram = child;
+    PassSignalsOn();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     close(started[1]);
     int why = 0;
     ssize_t got = 0;
