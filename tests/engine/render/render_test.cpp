@@ -3165,9 +3165,22 @@ TEST(RenderDocumentTool, MemoryRunningOutOnItsOwnThreadFailsTheJobWithItsText) {
     // Prints the status of each run from 4 MB below the greatest limit in kilobytes that the halving saw fail to 2 MB
     // above it, then what those runs said. Which limits fail is not monotonic (here a run 12 MB below the least limit
     // that worked succeeded, and one 1 MB below it failed), so the sweep takes in that limit itself, which fails.
+    // A limit that cannot be set would leave the run under another: such a run ends with 125. The greatest limit
+    // stays 2 MB within the hard one, which no run may go beyond, so that the sweep fits under it too.
+    constexpr long kGreatestKilobytes = 4000000;
+    constexpr long kSweptAboveKilobytes = 2000;
+    long greatest = kGreatestKilobytes;
+    if (rlimit space{}; getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_max != RLIM_INFINITY)
+        greatest = std::min(greatest, long(space.rlim_max / 1024) - kSweptAboveKilobytes);
     constexpr const char* kScript = R"(
-run() { (ulimit -v "$1"; exec "$0" "$2" "$3" --size 960x540 --frames 1 8 --threads 1 >/dev/null 2>>"$4"); }
-low=10000 high=4000000
+run() { (ulimit -v "$1" 2>/dev/null || exit 125; exec "$0" "$2" "$3" --size 960x540 --frames 1 8 --threads 1 >/dev/null 2>>"$4"); }
+low=10000 high=$4
+run $high "$1" "$2" /dev/null
+case $? in
+0) ;;
+125) echo "no limit"; exit ;;
+*) echo "no room"; exit ;;
+esac
 while [ $((high - low)) -gt 500 ]; do
     middle=$(((low + high) / 2))
     if run $middle "$1" "$2" /dev/null; then high=$middle; else low=$middle; fi
@@ -3180,9 +3193,15 @@ while [ $limit -le $((low + 2000)) ]; do
 done
 echo
 cat "$3")";
-    const ProgramResult result = RunProgram({"sh", "-c", kScript, BuildPath("tools/render_document"),
-                                             folder.Path("a.plix"), folder.Path("out.png"), folder.Path("said.txt")});
+    const ProgramResult result =
+        RunProgram({"sh", "-c", kScript, BuildPath("tools/render_document"), folder.Path("a.plix"),
+                    folder.Path("out.png"), folder.Path("said.txt"), std::to_string(greatest)});
     ASSERT_EQ(result.status, 0);
+    if (result.output == "no limit\n")
+        GTEST_SKIP() << "The address space cannot be limited here.";
+    if (result.output == "no room\n")
+        GTEST_SKIP() << "The job does not fit in " << greatest
+                     << " kB of address space, which leaves room for the sweep under the hard limit.";
     const std::string statuses = result.output.substr(0, result.output.find('\n'));
     std::istringstream each(statuses);
     int ran = 0, failed = 0;
