@@ -3,6 +3,7 @@
 #include <agg_basics.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -29,19 +30,29 @@ static_assert(kShift == agg::poly_subpixel_shift);
 
 }  // namespace
 
-bool CoverageCells::Begin(const QK_Rect& cells) {
+bool CoverageCells::Begin(const QK_Rect& cells, int64_t pictureCells) {
     const int64_t count = int64_t{cells.Width()} * cells.Height();
     if (!cells.IsNormal() || count > kMostCells)
         return false;
     if (fCellCount < size_t(count)) {
         const int64_t most = count <= kMostCellsOfMost ? kMostCellsOfMost : kMostCells;
-        const size_t grown = std::min(std::max(size_t(count), 2 * fCellCount), size_t(most));
+        // Room at once for as many cells as the picture's outlines may ask, within the same bounds, of which only those
+        // in use are zeroed: a grid grown by halves over the first frame's larger outlines zeroed each smaller block
+        // in turn, and each whole.
+        const size_t wanted =
+            std::max({size_t(count), 2 * fCellCount, size_t(std::clamp<int64_t>(pictureCells, 0, most))});
+        const size_t grown = std::min(wanted, size_t(most));
         fCells.reset();
         fCellCount = 0;
-        fCells.reset(static_cast<Cell*>(std::calloc(grown, sizeof(Cell))));
+        fZeroedCells = 0;
+        fCells.reset(static_cast<Cell*>(std::malloc(grown * sizeof(Cell))));
         if (!fCells)
             return false;
         fCellCount = grown;
+    }
+    if (fZeroedCells < size_t(count)) {
+        std::memset(static_cast<void*>(fCells.get() + fZeroedCells), 0, (size_t(count) - fZeroedCells) * sizeof(Cell));
+        fZeroedCells = size_t(count);
     }
     fBounds = cells;
     fStride = cells.Width();

@@ -25,8 +25,10 @@ public:
     /// only those that cross many (GridSuits, coverage_rasterizer.cpp).
     static constexpr int64_t kMostCellsOfMost = 1 << 17;
 
-    /// Prepares for lines within these cells; false when there are too many.
-    bool Begin(const QK_Rect& cells);
+    /// Prepares for lines within these cells; false when there are too many. `pictureCells`, the cells of the
+    /// picture that the outline is drawn in, is how large the grid may grow for the picture's other outlines, which it
+    /// is then given at once (within the grid's own bounds).
+    bool Begin(const QK_Rect& cells, int64_t pictureCells = 0);
     /// Adds a line between two points in 1/256 pixel, inside the bounds given to Begin. AGG's clippers call it so.
     void line(int x1, int y1, int x2, int y2);
 
@@ -73,10 +75,12 @@ private:
 
     QK_Rect fBounds;
     int fStride = 0;
-    /// Zero between outlines, so a larger grid is a new zeroed block, which nothing needs to be copied into, and
-    /// whose untouched pages the system hands out only when they are reached.
+    /// Zero between outlines as far as fZeroedCells, so a larger grid is a new block, which nothing needs to be
+    /// copied into, zeroed only as far as outlines use it, and whose pages beyond that the system hands out only when
+    /// they are reached.
     std::unique_ptr<Cell[], FreeCells> fCells;
     size_t fCellCount = 0;
+    size_t fZeroedCells = 0;
     /// Of each row, the first and the last column that a line reached, the ends of every line among them; the
     /// first above the last when none, as every row is outside Begin and Sweep.
     struct RowReach {

@@ -325,7 +325,8 @@ QK_Rect CoverageRasterizer::Sweep(std::span<const OutlineEdge> outline, const QK
     const QK_Rect reach = CellBounds(subpixels, clip);
     if (!sink.Prepare(image.Bounds().Intersection(reach)))
         return kNoPixels;
-    if (fCells == Cells::kBest && GridSuits(outline, reach) && fScanner->grid.Begin(reach))
+    if (fCells == Cells::kBest && GridSuits(outline, reach) &&
+        fScanner->grid.Begin(reach, int64_t{image.width} * image.height))
         return SweepGrid(outline, image, clip, clip.Intersection(subpixels) == subpixels, sink);
 
     // A plain reference, not a structured binding: the lambda below uses it, which not every compiler takes.
