@@ -9,10 +9,15 @@ namespace {
 /// What a window grows by on each side beyond what is asked: a stroke's next segments, mostly.
 constexpr int kLeastMargin = 16;
 
-/// Makes `bytes` hold the bytes of `area`, the new ones 0; false when memory ran short.
-bool HoldArea(std::vector<uint8_t>& bytes, const QK_Rect& area) {
+/// Makes `bytes` hold the bytes of `area`, the new ones 0; false when memory ran short. Room for the whole picture,
+/// `pictureBytes`, is taken the first time they outgrow their block, so that a window growing over a frame's first
+/// outlines zeroes only what it adds, and copies nothing into a larger block each time; the room is not touched
+/// until the window reaches it.
+bool HoldArea(std::vector<uint8_t>& bytes, const QK_Rect& area, size_t pictureBytes) {
     const size_t size = size_t(area.Width()) * size_t(area.Height());
     try {
+        if (bytes.capacity() < size)
+            bytes.reserve(std::max(size, pictureBytes));
         if (bytes.size() < size)
             bytes.resize(size);
     } catch (const std::bad_alloc&) {
@@ -54,7 +59,7 @@ bool CoverageWindow::Include(const QK_Rect& pixels) {
     }
 
     const QK_Rect area = Grown(wanted);
-    if (!HoldArea(fBytes, area)) {
+    if (!HoldArea(fBytes, area, size_t(fWidth) * size_t(fHeight))) {
         End();
         fArea = kNoPixels;
         return false;
@@ -82,7 +87,7 @@ void CoverageWindow::Reserve(const QK_Rect& pixels) {
     const QK_Rect wanted = pixels.Intersection({0, 0, fWidth - 1, fHeight - 1});
     if (fIncluded.IsNormal() || !wanted.IsNormal())
         return;
-    if (const QK_Rect area = Grown(wanted); HoldArea(fBytes, area))
+    if (const QK_Rect area = Grown(wanted); HoldArea(fBytes, area, size_t(fWidth) * size_t(fHeight)))
         fArea = area;
 }
 

@@ -117,14 +117,18 @@ TEST(CoverageRasterizer, AWindowGathersWhatAPictureSizedPlaneWould) {
     std::mt19937 random(5);
     CoverageRasterizer rasterizer;
     CoverageWindow window;
-    const QK_BaseImage image(70, 50);
+    // Pictures of other sizes in turn, larger and smaller, which the same window serves one after the other: it takes
+    // room for the whole picture when it first outgrows its bytes, and must grow within that room as it grew before.
+    constexpr struct { int width, height; } kPictures[] = {{70, 50}, {24, 18}, {131, 77}, {70, 50}};
     const auto someArea = [&] {
         const int left = int(random() % 90) - 10, top = int(random() % 70) - 10;
         return QK_Rect(left, top, left + int(random() % 60), top + int(random() % 40));
     };
-    for (int round = 0; round < 300; ++round) {
-        QK_BaseImage plane(70, 50, 8);
-        window.Begin(70, 50);
+    for (int round = 0; round < 400; ++round) {
+        const auto [width, height] = kPictures[round / 100];
+        const QK_BaseImage image(width, height);
+        QK_BaseImage plane(width, height, 8);
+        window.Begin(width, height);
         if (round % 3 == 1)
             window.Reserve(someArea());
         QK_Rect covered = kNoPixels;
@@ -145,8 +149,8 @@ TEST(CoverageRasterizer, AWindowGathersWhatAPictureSizedPlaneWould) {
             covered.Accumulate(onPlane);
         }
         const QK_Rect area = window.Area();
-        for (int y = 0; y < 50; ++y) {
-            for (int x = 0; x < 70; ++x) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
                 const bool held = x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
                 ASSERT_EQ(held ? *window.At(x, y) : 0, plane.RowPtr(y)[x]) << round << ": " << x << ", " << y;
             }
