@@ -3,10 +3,16 @@
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
 #include "gfx/gl/tessellator.h"
+#include "gfx/image/pixel_loops.h"
 #include "gfx/image/qk_image_ops.h"
+#include "media/image/qk_image_io.h"
+#include "tests/engine/support/documents.h"
 #include "tests/engine/support/mesh_fixtures.h"
 #include "tests/engine/support/vector_scene.h"
 #include "tests/gfx/support/test_images.h"
+#include "tests/support/project_paths.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -161,12 +167,12 @@ TEST_F(SolidArt, CellsOfTheCapsLeaveNoEdgeOpenThatTheWholeCutDoesNot) {
 
 namespace {
 
-/// A filled ring of two contours of `points` each, as a letter O, with a line too thin to show but where edges of its
-/// model are drawn. The hole runs the other way round, or with `holeAsRim` the same way.
-M_Shape& AddRing(MeshLayer& layer, int points, float curvature, bool holeAsRim = false) {
+/// A filled shape of a contour of `points` for each radius, about one centre, with a line too thin to show but where
+/// edges of its model are drawn. A contour runs anticlockwise, or clockwise for a negative radius.
+M_Shape& AddCircles(MeshLayer& layer, int points, float curvature, const std::vector<float>& radii) {
     auto shape = std::make_unique<M_Shape>(0);
     shape->fHasFill = true;
-    for (const float radius : {0.6f, holeAsRim ? 0.37f : -0.37f}) {
+    for (const float radius : radii) {
         std::vector<QK_Vector2> ring;
         for (int k = 0; k < points; ++k) {
             const float turn = kTwoPiF * float(k) / float(points);
@@ -184,6 +190,11 @@ M_Shape& AddRing(MeshLayer& layer, int points, float curvature, bool holeAsRim =
     M_Shape& added = *layer.fMesh.AddShape(std::move(shape));
     added.f3DThickness.SetValue(0, 0.05f);
     return added;
+}
+
+/// A ring as a letter O, its rim anticlockwise. The hole runs the other way, or with `holeAsRim` the same way.
+M_Shape& AddRing(MeshLayer& layer, int points, float curvature, bool holeAsRim = false) {
+    return AddCircles(layer, points, curvature, {0.6f, holeAsRim ? 0.37f : -0.37f});
 }
 
 }  // namespace
@@ -222,6 +233,14 @@ TEST_F(SolidArt, TheCapsOfATurnedRingShowNoLineAcrossThem) {
     const auto dark = [](Pixel32 pixel) { return pixel.r < 96 && pixel.g < 96 && pixel.b < 96; };
     const auto cap = [](Pixel32 pixel) { return pixel.r > 150 && pixel.g < 96 && pixel.b < 96; };
     layer.f3DOptions.fSilhouetteEdges = layer.f3DOptions.fCreaseEdges = false;
+    scene.Render();
+    // The walls apart in blue: where the light falls on them as on the front, they show in its shade.
+    M_Mesh3D& model = *static_cast<Mesh3DLayer*>(layer.Get3DLayer())->Mesh();
+    model.CreateNewMaterial()->color = kBlue;
+    for (int index = 0; index < model.CountFaces(); ++index) {
+        if (model.Face(index)->groupTag == kExtrudedSideGroup)
+            model.Face(index)->matID = model.CountMaterials() - 1;
+    }
     const QK_BaseImage& bare = scene.Render();
     std::vector<bool> covered;  // By the caps, row by row.
     for (int y = 0; y < bare.Height(); ++y) {
@@ -293,6 +312,50 @@ TEST_F(SolidArt, AHoleLightsTheSameWhicheverWayItRuns) {
             else
                 EXPECT_EQ(CountRedsApart(otherWay, shown), 0) << "the hole's wall is lit as when it runs the other way";
         }
+    }
+}
+
+// A wall's normals point to the left of its contour's way, where a clockwise outline has the outside; an outline
+// drawn anticlockwise had every wall facing into the solid, and the walls were lit where they should be in shade and
+// the other way about (the top of a disc's rim red 127, where the clockwise one's is 255). Drawn by the tool from the
+// saved story, against the same shape drawn clockwise.
+TEST(SolidArtStory, AShapeLightsTheSameWhicheverWayItsOutlineRuns) {
+    const TempDir folder;
+    const struct {
+        const char* name;
+        std::vector<float> clockwise, anticlockwise;  ///< Radii of the contours, as AddCircles takes them.
+    } kShapes[] = {
+        {"disc", {-0.6f}, {0.6f}},
+        {"O", {-0.6f, 0.37f}, {0.6f, -0.37f}},
+        {"O with its hole wound as its rim", {-0.6f, -0.37f}, {0.6f, 0.37f}},
+    };
+    for (const auto& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        QK_BaseImage frames[2];
+        for (const int way : {0, 1}) {
+            VectorScene scene(320, 180);
+            scene.fDoc.fCameraTrack.SetValue(0, QK_Vector3(-0.35f, 0.43f, VexoDoc::kDefaultCameraZ));
+            scene.fDoc.fCameraZoom.SetValue(0, 3.425197f);
+            MeshLayer& layer = scene.AddLayer();
+            AddCircles(layer, 64, SMOOTH, way == 0 ? shape.clockwise : shape.anticlockwise);
+            layer.f3DMode = VECTOR3D_EXTRUDE;
+            // The edges drawn over the faces may fall a pixel apart.
+            layer.f3DOptions.fSilhouetteEdges = layer.f3DOptions.fCreaseEdges = layer.f3DOptions.fMaterialEdges = false;
+            layer.fRotationX.SetValue(0, 0.5f);
+            const std::string story = folder.Write("story.plix", DocumentText(scene.fDoc));
+            const std::string picture = folder.Path("frame.png");
+            ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), story, picture, "--size", "320x180", "--frames",
+                                  "1", "1"})
+                          .status,
+                      0);
+            ASSERT_EQ(QK_ImageIo::LoadImage(picture.c_str(), &frames[way]), 0);
+        }
+        int red = 0;
+        ForEachPixel(frames[0], [&red](Pixel32 pixel) { red += pixel.r > 64 && pixel.g < 32 && pixel.b < 32; });
+        ASSERT_GT(red, 10000);
+        // A band of light may end a pixel apart, as the samples' places differ in their last bits.
+        EXPECT_LT(CountRedsApart(frames[0], frames[1]), red / 500)
+            << "the walls are lit as if from behind, of " << red << " red pixels";
     }
 }
 

@@ -74,20 +74,19 @@ bool Encloses(const Contour& contour, QK_Vector2 point) {
     return inside;
 }
 
-/// Which contours of a filled shape have the solid on the other side of them than the shape's outermost ones. The
-/// filled side of a contour's samples is to its left when they run anticlockwise, and under the odd winding rule each
-/// contour inside another turns it round: a hole that runs the same way as its rim has the solid outside it, and its
-/// wall, left as it runs, faced into the solid and was lit as if from behind. `outerArea` is the sum of all
-/// contours' areas, whose sign the caps follow. A contour that crosses another or itself is taken at its first sample.
-std::vector<bool> TurnedRound(const std::vector<Contour>& contours, double outerArea) {
-    std::vector<bool> turned(contours.size(), false);
-    if (contours.size() < 2)
-        return turned;
+/// Which contours of a filled shape have the solid to their left, where their walls' normals point, the tangent turned
+/// a quarter anticlockwise. The filled side of a contour's samples is to its left when they run anticlockwise, and
+/// under the odd winding rule each contour inside another reverses that: the outline of a disc drawn anticlockwise,
+/// or a hole that runs the same way as a clockwise rim, has the solid to its left, and its wall, left as it runs, faced
+/// into the solid and was lit as if from behind. A contour that crosses another or itself is taken at its first
+/// sample, and by the sign of its whole area.
+std::vector<bool> SolidToTheLeft(const std::vector<Contour>& contours) {
     std::vector<QK_BBox> boxes(contours.size());
     for (size_t k = 0; k < contours.size(); ++k) {
         for (const CurveSample& sample : contours[k].fSamples)
             boxes[k].AccumulatePoint(sample.fPosition);
     }
+    std::vector<bool> turned(contours.size(), false);
     for (size_t k = 0; k < contours.size(); ++k) {
         const QK_Vector2 start = contours[k].fSamples.front().fPosition;
         bool inner = false;
@@ -95,7 +94,7 @@ std::vector<bool> TurnedRound(const std::vector<Contour>& contours, double outer
             if (other != k && boxes[other].Contains(start) && Encloses(contours[other], start))
                 inner = !inner;
         }
-        turned[k] = ((SignedArea(contours[k]) < 0) != inner) != (outerArea < 0);
+        turned[k] = (SignedArea(contours[k]) > 0) != inner;
     }
     return turned;
 }
@@ -170,7 +169,7 @@ public:
         size_t total = 0;
         for (const Contour& contour : contours)
             total += contour.fSamples.size();
-        const std::vector<bool> turned = filled ? TurnedRound(contours, fArea) : std::vector<bool>(contours.size());
+        const std::vector<bool> turned = filled ? SolidToTheLeft(contours) : std::vector<bool>(contours.size());
         size_t done = 0;
         for (size_t k = 0; k < contours.size(); ++k) {
             AddWall(contours[k], done, float(done) / float(total), 1 / float(total), turned[k]);
@@ -186,9 +185,9 @@ public:
         const std::vector<Tessellator::Triangle> triangles =
             fCells.empty() ? tessellator.Triangulate(fOutlines) : tessellator.TriangulateCells(fCells);
         for (Tessellator::Triangle triangle : triangles) {
-            // Silhouettes and creases need the front to wind as the walls do.
-            if (fArea < 0)
-                std::swap(triangle[0], triangle[2]);
+            // Silhouettes and creases need the front to wind as the walls do, the other way from the cutter's
+            // anticlockwise triangles, whichever way the outline runs.
+            std::swap(triangle[0], triangle[2]);
             AddCapTriangle(triangle, SolidDepth(fShape), kFrontNormal);
             AddCapTriangle(triangle, -SolidDepth(fShape), kBackNormal);
         }
@@ -199,11 +198,8 @@ private:
     void CutCaps(const std::vector<Contour>& contours) {
         for (const Contour& contour : contours) {
             OutlineContours::Contour& outline = fOutlines.emplace_back();
-            QK_Vector2 previous = contour.fSamples.back().fPosition;
-            for (const CurveSample& sample : contour.fSamples) {
-                fArea += previous.x * sample.fPosition.y - previous.y * sample.fPosition.x;
-                previous = outline.emplace_back(sample.fPosition);
-            }
+            for (const CurveSample& sample : contour.fSamples)
+                outline.push_back(sample.fPosition);
         }
         fCells = Tessellator::Cells(fOutlines, kCapPointsPerCell, &fRows, &fColumns, &fPlaces);
     }
@@ -362,7 +358,6 @@ private:
     const int fFirstVertex;
     VertexGrid fCapVertices;                                    ///< Of this shape.
     std::vector<OutlineContours::Contour> fOutlines;            ///< Of the caps.
-    float fArea = 0;                                            ///< Twice the caps', signed.
     std::vector<std::vector<OutlineContours::Contour>> fCells;  ///< None when the caps are cut whole.
     std::vector<float> fRows, fColumns;                         ///< The borders of the cells.
     std::vector<Tessellator::BorderPlace> fPlaces;              ///< Where the outline crosses them.
