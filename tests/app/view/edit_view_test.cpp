@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include "engine/story/plix_utils.h"
 #include "engine/style/m_style.h"
 #include "engine/vexo_globals.h"
+#include "gfx/image/alpha_math.h"
 #include "gui/window/framework_messages.h"
 #include "gui/window/qk_wnd.h"
 #include "media/image/qk_image_io.h"
@@ -1449,6 +1452,86 @@ TEST_F(EditViewTest, TwoLayersThatMakeAGroupsMaskShowWhatItMasksAsTheExportDoes)
         ASSERT_NO_FATAL_FAILURE(SeenAndExported(false, name, seen, exported));
         for (const float at : {0.4f, 0.55f, 0.62f, 0.7f, 0.8f})
             ExpectMiddleRowAlike(seen, exported, at, name);
+    }
+}
+
+namespace {
+
+/// A green round 64 pixels across whose edge goes from opaque to clear over two of its pixels, as a cut-out's
+/// smoothed edge does.
+QK_BaseImage SmoothedRound() {
+    QK_BaseImage round = SolidImage(64, 64, {0, 200, 0, 255});
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const float alpha = std::clamp((30 - std::hypot(float(x) - 31.5f, float(y) - 31.5f)) / 2, 0.0f, 1.0f);
+            Pixel32& pixel = round.Row32(y)[x];
+            pixel = Pixel32::FromWord(MulAlphaWord(uint8_t(alpha * 255), pixel.Word()));
+        }
+    }
+    return round;
+}
+
+/// The blue's share of each pixel along a row just below the middle, 0 to about 200, from its blue over its red: the
+/// view marks the camera's centre with a cross, whose upright line is left out.
+std::vector<int> BlueBelowTheMiddle(const QK_BaseImage& picture) {
+    constexpr int kBelow = 6;
+    constexpr int kCrossHalfWidth = 2;
+    std::vector<int> blue;
+    const Pixel32* row = picture.Row32(picture.Height() / 2 + kBelow);
+    for (int x = 0; x < picture.Width(); ++x) {
+        if (std::abs(x - picture.Width() / 2) > kCrossHalfWidth)
+            blue.push_back(row[x].b - row[x].r);
+    }
+    return blue;
+}
+
+}  // namespace
+
+/// A picture whose edge is smoothed over two of its pixels, making a masked group's mask, takes the view's one-bit
+/// mask where it is shown about a view pixel to each of its own, as an opaque shape's smoothed edge does, and shows
+/// what it masks through its coverage, blended as in the export, where it is shown five times as large: any part
+/// opaque pixel sent it through its coverage, drawn in software, which made the OpenGL view three times slower.
+TEST_F(EditViewTest, APictureMaskSmoothedAtTheEdgeBlendsWhereTheViewShowsItsEdgeWide) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
+    auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
+    group->SetGroupMask(GROUP_MASK_HIDE_ALL);
+    auto* round = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "round.png", group));
+    round->SetSourceImage(files.Picture("round.png", SmoothedRound()).c_str());
+    round->SetMaskingMode(MM_ADD_MASK_INVIS);
+    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, group)->SetMaskingMode(MM_MASKED);
+    // About a view pixel to each of the picture's.
+    constexpr float kRoundScale = 1.3f;
+    for (const float enlarged : {1.0f, 5.0f}) {
+        round->fScale.SetValue(0, {kRoundScale * enlarged, kRoundScale * enlarged, 1});
+        fDoc->Refresh();
+        SeenAndExportedByBoth("edit_view_smoothed_round_" + std::to_string(int(enlarged)),
+                              [&](const QK_BaseImage& seen, const QK_BaseImage& exported, const std::string& name) {
+                                  const std::vector<int> inView = BlueBelowTheMiddle(seen);
+                                  const std::vector<int> inExport = BlueBelowTheMiddle(exported);
+                                  const auto opened = [](const std::vector<int>& blue) {
+                                      return std::ranges::count_if(blue, [](int share) { return share > 100; });
+                                  };
+                                  const auto blended = [](const std::vector<int>& blue) {
+                                      return std::ranges::count_if(blue,
+                                                                   [](int share) { return share > 20 && share < 180; });
+                                  };
+                                  EXPECT_NEAR(opened(inView), opened(inExport), 3) << name;
+                                  if (enlarged == 1) {
+                                      EXPECT_EQ(blended(inView), 0) << name;
+                                      return;
+                                  }
+                                  // Ten view pixels of ramp at each side. The view samples the picture at its nearest
+                                  // pixel, the export between pixels, so the ramp is seen in steps: what it lets
+                                  // through in all agrees.
+                                  EXPECT_GE(blended(inExport), 16) << name;
+                                  EXPECT_GE(blended(inView), blended(inExport) - 4) << name;
+                                  const auto total = [](const std::vector<int>& blue) {
+                                      return std::accumulate(blue.begin(), blue.end(), 0);
+                                  };
+                                  EXPECT_NEAR(total(inView), total(inExport), total(inExport) / 50) << name;
+                              });
     }
 }
 

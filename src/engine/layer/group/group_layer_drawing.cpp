@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -29,36 +30,104 @@ bool IsFaint(uint8_t alpha, uint8_t level) {
     return alpha > 0 && level > 0 && MulAlpha(alpha, level) < 255;
 }
 
-/// Whether a picture's own pixels are seen in part somewhere: an alpha neither clear nor opaque. Asked at each
-/// picture the view draws, so a large picture is looked at on a grid of samples, which finds any soft part of a few
-/// samples' width: what it misses, such as a thin soft edge, only takes the view's one-bit mask, as before.
-bool HasPartAlpha(const QK_BaseImage& picture) {
+/// The widest a picture's soft part may be on the view, in the view's pixels, for the view's one-bit mask to serve it:
+/// about the few pixels that an opaque shape's smoothed edge spans there, whose shortcut the one-bit road already
+/// takes. Measured in whole pixels of the picture, a ramp over two of them comes out 2 to 2.4 wide. Wider, the view
+/// would show as a hard cut what the output blends.
+constexpr float kOneBitSoftWidth = 3.0f;
+
+bool IsPartAlpha(const Pixel32& pixel) {
+    // 1 to 254, where 0 wraps round to 255.
+    return uint8_t(pixel.a - 1) < 254;
+}
+
+/// How many part-opaque pixels lie in one line with the one at `(x, y)`, stepping by `(dx, dy)` both ways, counting
+/// it, and stopping past `limit`.
+int SoftRun(const QK_BaseImage& picture, int x, int y, int dx, int dy, int limit) {
+    int run = 1;
+    for (const int sign : {-1, 1}) {
+        for (int px = x + sign * dx, py = y + sign * dy; run <= limit && px >= 0 && py >= 0 && px < picture.Width() &&
+                                                         py < picture.Height() && IsPartAlpha(picture.Row32(py)[px]);
+             px += sign * dx, py += sign * dy)
+            ++run;
+    }
+    return run;
+}
+
+/// Whether a picture's own pixels are seen in part somewhere wider than `width` of its pixels: across the soft
+/// part, not along it, so that a smoothed edge counts by its ramp. A ramp that a row crosses in h pixels and a column
+/// in v is 1/sqrt(1/h^2 + 1/v^2) wide. Asked at each picture the view draws, so a large picture is looked at on a
+/// grid of samples, which finds any soft part of a few samples' width: what it misses, such as a thin soft edge, only
+/// takes the view's one-bit mask, as before.
+bool HasPartAlphaWiderThan(const QK_BaseImage& picture, float width) {
     constexpr int kSamplesAcross = 256;
     if (!picture.IsValid() || picture.PixelBits() != 32)
         return false;
+    const int longest = std::max(picture.Width(), picture.Height());
+    if (width >= float(longest))
+        return false;
+    // Past this a run's length changes the estimate by little: the other way's gives it.
+    const int limit = int(std::min(width * 4 + 4, float(longest)));
     const int columnStep = std::max(1, picture.Width() / kSamplesAcross);
     const int rowStep = std::max(1, picture.Height() / kSamplesAcross);
     for (int y = 0; y < picture.Height(); y += rowStep) {
         const Pixel32* row = picture.Row32(y);
         for (int x = 0; x < picture.Width(); x += columnStep) {
-            // 1 to 254, where 0 wraps round to 255.
-            if (uint8_t(row[x].a - 1) < 254)
+            if (!IsPartAlpha(row[x]))
+                continue;
+            const float across = float(SoftRun(picture, x, y, 1, 0, limit));
+            if (across <= width)
+                continue;
+            const float down = float(SoftRun(picture, x, y, 0, 1, limit));
+            if (across * down > width * std::hypot(across, down))
                 return true;
         }
     }
     return false;
 }
 
+/// The most view pixels that one of a picture's pixels spans, at its corners and its middle: where the view is drawn
+/// in perspective, the nearest part counts. 0 where none of it lies in front of the viewer.
+float ViewPixelsPerPicturePixel(ImageLayer& picture, const LayerDrawCall& call) {
+    if (picture.PixelWidth() <= 0 || picture.PixelHeight() <= 0)
+        return 0;
+    XGraphics& view = *call.fGraphics;
+    view.Push();
+    picture.ApplyLayerTransform(call.fDoc, &view);
+    const ScopeGuard popped([&view] { view.Pop(); });
+    const QK_Vector2 half(picture.Width() / 2, picture.Height() / 2);
+    const QK_Vector2 step(picture.Width() / float(picture.PixelWidth()),
+                          picture.Height() / float(picture.PixelHeight()));
+    const float toPixels = float(view.Height()) / 2;  // from the frame in which the view's height spans 2
+    float most = 0;
+    for (const QK_Vector2 at :
+         {QK_Vector2(0, 0), -half, half, QK_Vector2(half.x, -half.y), QK_Vector2(-half.x, half.y)}) {
+        QK_Vector2 origin, across, down;
+        if (!view.WorldToScreen(at, origin) || !view.WorldToScreen(at + QK_Vector2(step.x, 0), across) ||
+            !view.WorldToScreen(at + QK_Vector2(0, step.y), down))
+            continue;
+        most = std::max({most, (across - origin).Mag() * toPixels, (down - origin).Mag() * toPixels});
+    }
+    return most;
+}
+
+/// Whether a picture's own pixels are seen in part where the view's one-bit mask would not do: somewhere wider on
+/// the view than an opaque shape's smoothed edge.
+bool ShowsPartAlpha(ImageLayer& picture, const LayerDrawCall& call) {
+    const float scale = ViewPixelsPerPicturePixel(picture, call);
+    return scale > 0 && HasPartAlphaWiderThan(*picture.Image(), kOneBitSoftWidth / scale);
+}
+
 /// Whether art that makes a mask makes it somewhere in part: a filled shape or a line of a vector layer, by its
-/// colour's alpha and the layer's opacity; a picture or a movie's frame by its opacity and its pixels' alphas; any
-/// other layer by its opacity.
-bool MasksFaintly(VexoLayer& art) {
+/// colour's alpha and the layer's opacity; a picture or a movie's frame by its opacity and its pixels' alphas, where
+/// they are soft over more than a smoothed edge on the view; any other layer by its opacity.
+bool MasksFaintly(VexoLayer& art, const LayerDrawCall& call) {
     const uint8_t level = RoundToByte(std::clamp(OpacityInMask(art), 0.0f, 1.0f) * 255);
     const M_Mesh* mesh = art.VectorMesh();
     if (!mesh) {
         // The picture, as it was loaded for the frame the view last drew.
         return IsFaint(255, level) ||
-               (level > 0 && art.LayerType() == LT_IMAGE && HasPartAlpha(*static_cast<ImageLayer&>(art).Image()));
+               (level > 0 && art.LayerType() == LT_IMAGE && ShowsPartAlpha(static_cast<ImageLayer&>(art), call));
     }
     for (int i = 0; i < mesh->GetNumShapes(); ++i) {
         const M_Shape& shape = *mesh->GetShape(i);
@@ -110,13 +179,13 @@ int FaintMaskArtCount(GroupLayer& group, bool isPanel, const LayerDrawCall& call
     }
     if (!first.IsFullyVisible(call.fDoc, false, false, -1))
         return 0;
-    bool faint = MasksFaintly(first);
+    bool faint = MasksFaintly(first, call);
     int count = 1;
     for (; !isPanel && count < group.CountLayers(); ++count) {
         VexoLayer& art = *group.LayerByDepth(count);
         if (!AddsToMask(art.MaskingMode()) && !CutsMask(art.MaskingMode()))
             break;
-        faint = faint || (art.IsFullyVisible(call.fDoc, false, false, -1) && MasksFaintly(art));
+        faint = faint || (art.IsFullyVisible(call.fDoc, false, false, -1) && MasksFaintly(art, call));
     }
     for (int i = count; i < group.CountLayers(); ++i) {
         const int later = group.LayerByDepth(i)->MaskingMode();
