@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -833,6 +834,45 @@ TEST_F(ExportRoads, FourWorkersReadAReversedMovieOnceBetweenThem) {
     // One run of the movie's pictures is 150 of 640 x 360 at 12 bits a pixel, 52 MB; four were 207 MB.
     const long runKilobytes = kFrames * 640 * 360 * 3 / 2 / 1024;
     EXPECT_LT(reversedPeak - forwardsPeak, 2 * runKilobytes);
+}
+
+// The encoder looked ahead on threads of its own, which decided the frames' types and quality by how many frames had
+// come in so far: the same frames, drawn on four workers, made another movie from run to run, and on one worker
+// another again with as many of the encoder's threads (three, for seven cores). A movie played backwards from a key
+// frame far back comes in bursts. Now each such run gives the same movie.
+TEST_F(ExportRoads, AMovieIsTheSameWhateverThePaceOfItsFrames) {
+    const std::string movie = fFolder.Path("far_keys.mp4");
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-frames:v",
+                          "120", "-c:v", "libx264", "-preset", "ultrafast", "-g", "300", "-pix_fmt", "yuv420p", movie})
+                  .status,
+              0);
+    const std::string forwards = fFolder.Path("forwards.plix");
+    RenderDocument(movie, forwards, {});
+    std::string text = ReadWholeFile(forwards);
+    const std::string setting = "reverse_movie false";
+    const size_t at = text.find(setting);
+    ASSERT_NE(at, std::string::npos);
+    const std::string reversed = fFolder.Write("reversed.plix", text.replace(at, setting.size(), "reverse_movie true"));
+
+    // The decoded frames of each run, as FFmpeg sums them up.
+    const auto frames = [&](const std::string& threads, const std::string& cores) {
+        const std::string made = fFolder.Path("made.mp4");
+        const std::string sums = fFolder.Path("made.framemd5");
+        RenderDocument(reversed, made,
+                       {"--size", "480x270", "--frames", "1", "60", "--threads", threads, "--cores", cores});
+        EXPECT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-i", made, "-f", "framemd5", sums}).status, 0);
+        const std::string all = ReadWholeFile(sums);
+        int lines = 0;
+        for (size_t line = 0; line < all.size(); line = all.find('\n', line) + 1)
+            lines += all[line] != '#';
+        EXPECT_EQ(lines, 60);  // One for each frame.
+        return all;
+    };
+    const std::string alone = frames("1", "7");
+    for (int run = 0; run < 3; ++run)
+        EXPECT_TRUE(frames("4", "7") == alone) << run;
+    const std::string allCores = frames("4", "15");
+    EXPECT_TRUE(frames("4", "15") == allCores);
 }
 
 // A few bytes changed in a small movie's header can say that its pixels are eight times as wide as high. A frame of
