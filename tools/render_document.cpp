@@ -420,14 +420,17 @@ Failure UnreadableMedia(VexoDoc& doc) {
 }
 
 /// Tells each sound of the document that cannot be heard, which a movie leaves out, as the window's export does,
-/// and each that is heard only in part: the movie is still made.
+/// and each that is heard only in part: the movie is still made. A movie's sound goes with its picture, as when the
+/// window opens a story: one with no sound track has nothing to read, and one whose picture does not read is told of
+/// by the picture.
 void TellUnheardSounds(VexoDoc& doc) {
     ForEachLayer(doc.Layers(), [](VexoLayer& layer) {
         const auto* sound = dynamic_cast<const AudioLayer*>(&layer);
         const char* file = sound ? sound->AudioFile() : "";
         if (!*file)
             return;
-        if (!sound->AudioData())
+        const auto* movie = dynamic_cast<const ImageLayer*>(&layer);
+        if (!sound->AudioData() && !(movie && movie->IsMovieLayer()))
             std::fprintf(stderr, "Could not read %s: %s\n", file, PlixUtils::UnreadableSoundReason(file));
         else if (const QK_String cut = PlixUtils::CutSoundReason(*sound); !cut.IsEmpty())
             std::fprintf(stderr, "%s is %s: %s\n", file, PlixUtils::IsSoundCutShort(*sound) ? "cut short" : "too long",

@@ -2069,6 +2069,40 @@ TEST(RenderDocumentTool, ASoundThatCannotBeHeardIsToldAndTheMovieIsStillMade) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path("movie.mp4")));
 }
 
+// A movie with no sound track was told of as a sound that could not be read, "damaged, or in no sound format", though
+// its movie was made. It has no sound to read; one with a sound track is heard in the movie made of it.
+TEST(RenderDocumentTool, AMovieWithoutSoundIsNotToldOfAsASoundThatCannotBeRead) {
+    const TempDir folder;
+    const std::string picture = "testsrc2=size=160x90:rate=30:duration=0.5";
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", picture, "-c:v", "libx264", "-pix_fmt",
+                          "yuv420p", folder.Path("silent.mp4")})
+                  .status,
+              0);
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", picture, "-f", "lavfi", "-i",
+                          "sine=frequency=440:duration=0.5", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                          folder.Path("voiced.mp4")})
+                  .status,
+              0);
+    // Given alone, and in a story saved with it, which names the movie's file for its sound.
+    for (const auto& [file, heard] : {std::pair("silent.mp4", ""), std::pair("voiced.mp4", "audio"),
+                                      std::pair("silent.plix", ""), std::pair("voiced.plix", "audio")}) {
+        const std::string input = folder.Path(file);
+        if (input.ends_with(".plix")) {
+            const std::string source = input.substr(0, input.size() - 4) + "mp4";
+            ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), source, input}).status, 0);
+        }
+        const std::string movie = folder.Path("made.mp4");
+        const ProgramResult result = RenderToMovie(input, movie);
+        EXPECT_EQ(result.status, 0) << file << result.output;
+        EXPECT_THAT(result.output, testing::Not(HasSubstr("Could not read"))) << file;
+        const std::string streams = RunProgram({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                                                "stream=codec_type", "-of", "csv=p=0", movie})
+                                        .output;
+        EXPECT_EQ(streams.substr(0, streams.find('\n')), heard) << file;
+        std::filesystem::remove(movie);
+    }
+}
+
 // A 16-bit sound at 44100 Hz, placed as it comes, is in a movie that keeps samples as they are, sample for sample:
 // full scale on both sides, and the levels above half scale that are written otherwise one step lower.
 TEST(RenderDocumentTool, ASixteenBitSoundIsInAMovieOfPcmSoundSampleForSample) {
