@@ -72,6 +72,18 @@ protected:
         ASSERT_EQ(RunProgram(arguments).status, 0) << output;
     }
 
+    /// Saves the story that the tool makes of the movie alone as `forwards`, and beside it the same story with the
+    /// movie played backwards, whose path it gives; empty when the story does not say which way the movie plays.
+    std::string ReversedMovieStory(const std::string& movie, const std::string& forwards) {
+        RenderDocument(movie, forwards, {});
+        std::string text = ReadWholeFile(forwards);
+        const std::string setting = "reverse_movie false";
+        const size_t at = text.find(setting);
+        if (at == std::string::npos)
+            return "";
+        return fFolder.Write("reversed.plix", text.replace(at, setting.size(), "reverse_movie true"));
+    }
+
     /// Exports the saved story into the folder `site` as the export command does; gives the story's length in seconds.
     double ExportSite(const std::string& document, const std::string& site) {
         const std::unique_ptr<VexoDoc> exported = OpenDocument(document.c_str());
@@ -803,12 +815,8 @@ TEST_F(ExportRoads, FourWorkersReadAReversedMovieOnceBetweenThem) {
                   .status,
               0);
     const std::string forwards = fFolder.Path("forwards.plix");
-    RenderDocument(movie, forwards, {});
-    std::string text = ReadWholeFile(forwards);
-    const std::string setting = "reverse_movie false";
-    const size_t at = text.find(setting);
-    ASSERT_NE(at, std::string::npos);
-    const std::string reversed = fFolder.Write("reversed.plix", text.replace(at, setting.size(), "reverse_movie true"));
+    const std::string reversed = ReversedMovieStory(movie, forwards);
+    ASSERT_FALSE(reversed.empty());
 
     // The frames of each run, and the most memory that it took, in kB.
     const auto render = [&](const std::string& document, const char* threads, std::vector<std::string>* frames) {
@@ -846,13 +854,8 @@ TEST_F(ExportRoads, AMovieIsTheSameWhateverThePaceOfItsFrames) {
                           "120", "-c:v", "libx264", "-preset", "ultrafast", "-g", "300", "-pix_fmt", "yuv420p", movie})
                   .status,
               0);
-    const std::string forwards = fFolder.Path("forwards.plix");
-    RenderDocument(movie, forwards, {});
-    std::string text = ReadWholeFile(forwards);
-    const std::string setting = "reverse_movie false";
-    const size_t at = text.find(setting);
-    ASSERT_NE(at, std::string::npos);
-    const std::string reversed = fFolder.Write("reversed.plix", text.replace(at, setting.size(), "reverse_movie true"));
+    const std::string reversed = ReversedMovieStory(movie, fFolder.Path("forwards.plix"));
+    ASSERT_FALSE(reversed.empty());
 
     // The decoded frames of each run, as FFmpeg sums them up.
     const auto frames = [&](const std::string& threads, const std::string& cores) {
