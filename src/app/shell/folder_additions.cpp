@@ -27,7 +27,8 @@ FolderAdditions::FolderAdditions(const QK_Path& folder)
     std::error_code error;
     const fs::file_status status = fs::symlink_status(fFolder, error);
     fWasThere = fs::exists(status);
-    if (!fs::is_directory(status))
+    // The folder may be a link to the user's folder elsewhere, which the job writes into as into the folder.
+    if (!fs::is_directory(fs::status(fFolder, error)))
         return;
     ForEachItemBelow(fFolder, [this](const fs::directory_entry& item) {
         fBefore.insert(item.path().lexically_relative(fFolder).string());

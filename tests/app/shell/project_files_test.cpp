@@ -1007,3 +1007,24 @@ TEST_F(ProjectFiles, AnExportThatFailsPartWayLeavesTheFolderAsItWas) {
         fAlerts->Take();
     }
 }
+
+// The folder chosen may be a link to the user's folder elsewhere: a failed export takes away only what it added there,
+// not the files the user had just written, nor those that the export replaced.
+TEST_F(ProjectFiles, AnExportThatFailsThroughALinkedFolderLeavesTheFolderAsItWas) {
+    Send(Msg::ImportImage, Picture("photo.png"));
+    const QK_Path styles = BuiltInSupportFolder(kHTMLStylesFolder).Child("Panelvia");
+    fHome.Write("real site/notes.txt", "the user's");
+    fHome.Write("real site/pvplayer/mine.txt", "the user's");
+    const std::string real = fHome.Path("real site");
+    std::filesystem::create_directories(real + "/pvplayer/panelvia.js");
+    const std::string site = fHome.Path("site");
+    std::filesystem::create_directory_symlink(real, site);
+    const std::map<std::string, std::string> before = ItemsBelow(real);
+
+    std::unique_ptr<QK_Error> error =
+        ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = styles, .fExportFolder = site}, false);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(ItemsBelow(real), before);
+    EXPECT_TRUE(std::filesystem::is_symlink(site));
+    fAlerts->Take();
+}
