@@ -503,8 +503,8 @@ std::vector<std::vector<OutlineContours::Contour>> Tessellator::Cells(const std:
             return std::tuple(place.fSide, place.fOnColumn, place.fBorder);
         };
         std::ranges::sort(*places, {}, key);
-        const auto repeated = std::ranges::unique(*places, {}, key);
-        places->erase(repeated.begin(), repeated.end());
+        const auto alike = [&](const BorderPlace& one, const BorderPlace& other) { return key(one) == key(other); };
+        places->erase(std::unique(places->begin(), places->end(), alike), places->end());
     }
     if (rowsOut)
         *rowsOut = std::move(rows);
