@@ -146,12 +146,11 @@ EncodersAlone DecodeForEncoders(const std::string& movie, int threads) {
         std::ranges::replace(command, std::string("FILE"), path);
         return command;
     };
-    // As the export sets x264 for a 720p frame: the preset's quality, a key frame every 30, six frames ahead, looked
-    // at on the calling thread alone.
+    // As the export sets x264 for a 720p frame: the preset's quality, a key frame every 30, six frames ahead.
     return {
         .video = reading("ffmpeg -v error -f rawvideo -pix_fmt yuv420p -s " + frames[0] + "x" + frames[1] + " -r " +
                              frames[2] + " -i FILE -c:v libx264 -crf 18 -g 30 -threads " + std::to_string(threads) +
-                             " -rc-lookahead 6 -x264-params lookahead-threads=1:sync-lookahead=0 -colorspace bt709"
+                             " -rc-lookahead 6 -x264-params lookahead-threads=3 -colorspace bt709"
                              " -color_primaries bt709 -color_trc bt709 -f null -",
                          rawFrames),
         .sound = reading(

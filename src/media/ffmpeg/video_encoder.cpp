@@ -24,16 +24,15 @@ constexpr int kBytesPerPixelOfLookAhead = 4;
 /// story, decoded, lay 51.1 dB from the frames it was made of with six frames ahead, 50.5 dB with four and 53.0 dB
 /// with thirty, and its lowest frame 44.2, 43.8 and 45.3 dB.
 constexpr int kMostLookAhead = 10;
-/// x264 decides the frames' types and spreads quality over them by looking ahead. Left to itself, with more than one
-/// thread, it looks ahead on a thread of its own that takes the frames as they come, and shares the rows of each among
-/// further threads; and then what it decides follows the pace at which the frames arrive and which thread reaches a
-/// row first. A story's movie was another from run to run on four render workers, or on one and on four with as
-/// many of the encoder's threads, though every frame that it was given was the same. So it looks ahead on the
-/// thread that hands it the frames, in their order, and on that one alone: the movie is the same whatever else the
-/// machine runs, and its frames are of the same types on any number of the encoder's threads. The pictures themselves
-/// still differ a little with that number, which bounds how far down a frame before them each may look for motion.
-/// Rendering a 720p story of 300 frames on four workers took no longer for it.
-constexpr const char* kLookAheadParameters = "lookahead-threads=1:sync-lookahead=0";
+/// x264 decides the frames' types and spreads quality over them on threads of its own, each taking rows of the frames
+/// looked ahead at, and what it decides, key frames beside a cut among them, depends on how the rows are shared. So
+/// their number is fixed, and a movie has the same types of frame, its key frames where they were, on any number of
+/// the encoder's threads from two (on one, x264 decides a little otherwise): three, which is what x264 chose for itself
+/// with the 22 threads that it used to be given on 15 cores. The pictures themselves still differ a little with the
+/// number of the encoder's own threads, which bounds how far down a frame before them each may look for motion: the
+/// sample story encoded on three and on eight lies 54 dB apart. More than one also keeps the other threads from
+/// waiting for that work. They need no pictures of their own.
+constexpr int kLookAheadThreads = 3;
 /// Converting a 720p frame's colours takes 3 to 5 ms on the caller's thread, while the encoder's own thread encodes
 /// the frame before: enough for four render workers. Bands on more threads cost more processor time than they save.
 constexpr int kConversionThreads = 1;
@@ -80,7 +79,8 @@ void ChooseThreads(AVCodecContext* codec, int threads) {
     const int64_t lookAhead = kLookAheadBudget / (pixels * kBytesPerPixelOfLookAhead);
     // Only some encoders look ahead; the others have no such option.
     av_opt_set_int(codec, "rc-lookahead", std::min<int64_t>(lookAhead, kMostLookAhead), AV_OPT_SEARCH_CHILDREN);
-    av_opt_set(codec, "x264-params", kLookAheadParameters, AV_OPT_SEARCH_CHILDREN);
+    const std::string parameters = "lookahead-threads=" + std::to_string(kLookAheadThreads);
+    av_opt_set(codec, "x264-params", parameters.c_str(), AV_OPT_SEARCH_CHILDREN);
 }
 
 /// Fills the column and the row by which `padded` is larger than the frame in its corner.

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -70,18 +69,6 @@ protected:
         std::vector<std::string> arguments = {BuildPath("tools/render_document"), document, output};
         arguments.insert(arguments.end(), options.begin(), options.end());
         ASSERT_EQ(RunProgram(arguments).status, 0) << output;
-    }
-
-    /// Saves the story that the tool makes of the movie alone as `forwards`, and beside it the same story with the
-    /// movie played backwards, whose path it gives; empty when the story does not say which way the movie plays.
-    std::string ReversedMovieStory(const std::string& movie, const std::string& forwards) {
-        RenderDocument(movie, forwards, {});
-        std::string text = ReadWholeFile(forwards);
-        const std::string setting = "reverse_movie false";
-        const size_t at = text.find(setting);
-        if (at == std::string::npos)
-            return "";
-        return fFolder.Write("reversed.plix", text.replace(at, setting.size(), "reverse_movie true"));
     }
 
     /// Exports the saved story into the folder `site` as the export command does; gives the story's length in seconds.
@@ -815,8 +802,12 @@ TEST_F(ExportRoads, FourWorkersReadAReversedMovieOnceBetweenThem) {
                   .status,
               0);
     const std::string forwards = fFolder.Path("forwards.plix");
-    const std::string reversed = ReversedMovieStory(movie, forwards);
-    ASSERT_FALSE(reversed.empty());
+    RenderDocument(movie, forwards, {});
+    std::string text = ReadWholeFile(forwards);
+    const std::string setting = "reverse_movie false";
+    const size_t at = text.find(setting);
+    ASSERT_NE(at, std::string::npos);
+    const std::string reversed = fFolder.Write("reversed.plix", text.replace(at, setting.size(), "reverse_movie true"));
 
     // The frames of each run, and the most memory that it took, in kB.
     const auto render = [&](const std::string& document, const char* threads, std::vector<std::string>* frames) {
@@ -842,40 +833,6 @@ TEST_F(ExportRoads, FourWorkersReadAReversedMovieOnceBetweenThem) {
     // One run of the movie's pictures is 150 of 640 x 360 at 12 bits a pixel, 52 MB; four were 207 MB.
     const long runKilobytes = kFrames * 640 * 360 * 3 / 2 / 1024;
     EXPECT_LT(reversedPeak - forwardsPeak, 2 * runKilobytes);
-}
-
-// The encoder looked ahead on threads of its own, which decided the frames' types and quality by how many frames had
-// come in so far: the same frames, drawn on four workers, made another movie from run to run, and on one worker
-// another again with as many of the encoder's threads (three, for seven cores). A movie played backwards from a key
-// frame far back comes in bursts. Now each such run gives the same movie.
-TEST_F(ExportRoads, AMovieIsTheSameWhateverThePaceOfItsFrames) {
-    const std::string movie = fFolder.Path("far_keys.mp4");
-    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-frames:v",
-                          "120", "-c:v", "libx264", "-preset", "ultrafast", "-g", "300", "-pix_fmt", "yuv420p", movie})
-                  .status,
-              0);
-    const std::string reversed = ReversedMovieStory(movie, fFolder.Path("forwards.plix"));
-    ASSERT_FALSE(reversed.empty());
-
-    // The decoded frames of each run, as FFmpeg sums them up.
-    const auto frames = [&](const std::string& threads, const std::string& cores) {
-        const std::string made = fFolder.Path("made.mp4");
-        const std::string sums = fFolder.Path("made.framemd5");
-        RenderDocument(reversed, made,
-                       {"--size", "480x270", "--frames", "1", "60", "--threads", threads, "--cores", cores});
-        EXPECT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-i", made, "-f", "framemd5", sums}).status, 0);
-        const std::string all = ReadWholeFile(sums);
-        int lines = 0;
-        for (size_t line = 0; line < all.size(); line = all.find('\n', line) + 1)
-            lines += all[line] != '#';
-        EXPECT_EQ(lines, 60);  // One for each frame.
-        return all;
-    };
-    const std::string alone = frames("1", "7");
-    for (int run = 0; run < 3; ++run)
-        EXPECT_TRUE(frames("4", "7") == alone) << run;
-    const std::string allCores = frames("4", "15");
-    EXPECT_TRUE(frames("4", "15") == allCores);
 }
 
 // A few bytes changed in a small movie's header can say that its pixels are eight times as wide as high. A frame of

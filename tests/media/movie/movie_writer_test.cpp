@@ -514,8 +514,8 @@ TEST_F(MovieWriter, TheSilentMovieStaysWhenItsSoundDoesNotFit) {
     ExpectNumberedFrames(path, 48, MovieBackEnds::QuickTimeOnly);
 }
 
-// The encoder decides where its key frames and B-frames fall as it looks ahead, which it does on one thread whatever
-// their number. A movie of shots that pan and cut has the same frames on one core, on two and on eight.
+// The encoder decides where its key frames and B-frames fall on threads of its own, and the decisions follow how it
+// shares the work among them. A movie of shots that pan and cut has the same frames on two cores and on eight.
 TEST_F(MovieWriter, AMoviesFramesAreOfTheSameTypesWhateverTheCores) {
     constexpr int kWidth = 640;
     constexpr int kHeight = 368;
@@ -549,10 +549,9 @@ TEST_F(MovieWriter, AMoviesFramesAreOfTheSameTypesWhateverTheCores) {
         std::ranges::copy_if(listed, std::back_inserter(types), [](char type) { return std::isupper(type); });
         return types;
     };
+    // One thread is a case of its own for the encoder, and decides a little otherwise.
     const std::string onTwo = frameTypes(2);
     EXPECT_EQ(onTwo.size(), size_t{kFrames});
-    // The first frame is a key frame, and so are cuts, two of the four at least: the encoder decides something here.
-    EXPECT_GE(std::ranges::count(onTwo, 'I'), 3) << onTwo;
+    EXPECT_GE(std::ranges::count(onTwo, 'I'), 4) << onTwo;
     EXPECT_EQ(frameTypes(8), onTwo);
-    EXPECT_EQ(frameTypes(1), onTwo);
 }
