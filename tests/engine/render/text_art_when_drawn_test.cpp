@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -126,10 +127,14 @@ TEST_F(TextArtOfAStory, ArtLeftForLaterIsThatOfTheFileAsItWasRead) {
     // The story saved again while a picture is made, as the program saves, under the name by a new file: with a line
     // more on the first page, every text's art after it lies a line further on. A file written over where it lies
     // holds what it did no longer, and is refused with why.
+    // Without the line that gives the time of the save: two saves a second apart differ there.
     const auto savedWhole = [&](VexoDoc& doc, const char* name) {
         doc.SetPath(fFolder.Path(name).c_str());
         EXPECT_EQ(doc.Save("Saved"), 0);
-        return ReadWholeFile(fFolder.Path(name));
+        std::string saved = ReadWholeFile(fFolder.Path(name));
+        if (const size_t at = saved.find("\n### Created: "); at != std::string::npos)
+            saved.erase(at + 1, saved.find('\n', at + 1) - at);
+        return saved;
     };
     const std::unique_ptr<VexoDoc> whole = OpenDocument(fStory.c_str());
     ASSERT_NE(whole, nullptr);
@@ -153,7 +158,11 @@ TEST_F(TextArtOfAStory, ArtLeftForLaterIsThatOfTheFileAsItWasRead) {
             }
         } else {
             std::filesystem::rename(fFolder.Write("edited.plix", edited), story);
-            EXPECT_EQ(savedWhole(*doc, "saved.plix"), expected);
+            // Compared whole, not through the test library's line-by-line difference of two large files.
+            const std::string saved = savedWhole(*doc, "saved.plix");
+            EXPECT_TRUE(saved == expected)
+                << "the saved story first differs at byte "
+                << std::mismatch(saved.begin(), saved.end(), expected.begin(), expected.end()).first - saved.begin();
         }
     }
 }
