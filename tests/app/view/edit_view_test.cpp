@@ -229,6 +229,10 @@ protected:
     template <class Classify>
     std::string SeenAcrossTheMiddleAsExported(bool openGL, const std::string& name, Classify classify, bool showsBlue);
 
+    /// A blue picture of `side` across the panel, at `x` from its middle, masked by the panel's shape, and the panel's
+    /// shape layer, whose first shape's style each test gives its looks.
+    VexoLayer* BlueMaskedByThePanelsShape(MediaFiles& files, float x, float side);
+
     std::unique_ptr<VexoDoc> fDoc;
     VexoLayer* fPanel = nullptr;
     PlixView* fView = nullptr;
@@ -1173,6 +1177,11 @@ ImageLayer* AddSquarePicture(VexoDoc& doc, const MediaFiles& files, const char* 
     return layer;
 }
 
+VexoLayer* EditViewTest::BlueMaskedByThePanelsShape(MediaFiles& files, float x, float side) {
+    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, x, side, fPanel)->SetMaskingMode(MM_MASKED);
+    return static_cast<GroupLayer*>(fPanel)->Layer(0);
+}
+
 /// The letters that `classify` gives the pixels across the middle row of a picture, at each twentieth of its width
 /// but the middle one, where the view marks the camera's centre.
 template <class Classify>
@@ -1542,8 +1551,7 @@ TEST_F(EditViewTest, APanelsShapeAtPartOpacityMasksWhereTheExportMasksMostly) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
     const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
-    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, fPanel)->SetMaskingMode(MM_MASKED);
-    VexoLayer* shape = static_cast<GroupLayer*>(fPanel)->Layer(0);
+    VexoLayer* shape = BlueMaskedByThePanelsShape(files, 0, width * 2.5f);
     // The blue's share of a pixel, as above; the panel's faint fill under it takes a few levels off.
     const auto classify = [](Pixel32 pixel) {
         const int blue = pixel.b - pixel.r;
@@ -1570,9 +1578,7 @@ TEST_F(EditViewTest, APanelAtPartOpacityShowsWhatItHoldsAsTheExportDoes) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
     const float width = PlixUtils::PanelBounds(fPanel).fMax.x;
-    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, width * 0.3f, width * 0.8f, fPanel)
-        ->SetMaskingMode(MM_MASKED);
-    VexoLayer* shape = static_cast<GroupLayer*>(fPanel)->Layer(0);
+    VexoLayer* shape = BlueMaskedByThePanelsShape(files, width * 0.3f, width * 0.8f);
     M_Style& style = shape->VectorMesh()->GetShape(0)->fMyStyle;
     style.fDefineFillCol = true;
     const rgb_color fill = style.fFillCol.value;
@@ -1606,8 +1612,7 @@ TEST_F(EditViewTest, APanelShowsWhatItHoldsThroughItsBorderAtPartOpacity) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
     const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
-    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, fPanel)->SetMaskingMode(MM_MASKED);
-    VexoLayer* shape = static_cast<GroupLayer*>(fPanel)->Layer(0);
+    VexoLayer* shape = BlueMaskedByThePanelsShape(files, 0, width * 2.5f);
     M_Style& style = shape->VectorMesh()->GetShape(0)->fMyStyle;
     style.fDefineLineCol = true;
     const rgb_color line = style.fLineCol.value;
@@ -1658,8 +1663,7 @@ TEST_F(EditViewTest, APanelShowsWhatItHoldsUnderEachShapeOfItsShapeLayer) {
     const QK_BBox bounds = PlixUtils::PanelBounds(fPanel);
     const float width = bounds.fMax.x - bounds.fMin.x;
     const float height = bounds.fMax.y - bounds.fMin.y;
-    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, fPanel)->SetMaskingMode(MM_MASKED);
-    VexoLayer* shape = static_cast<GroupLayer*>(fPanel)->Layer(0);
+    VexoLayer* shape = BlueMaskedByThePanelsShape(files, 0, width * 2.5f);
     M_Mesh& mesh = *shape->VectorMesh();
     M_Style& style = mesh.GetShape(0)->fMyStyle;
     style.fDefineFillCol = true;
