@@ -80,7 +80,8 @@ Run WaitFor(const Started& started, const std::vector<std::string>& arguments,
     const ProgramResult run = ReadMeasuredRun(started.report);
     std::remove(started.report.c_str());
     if (run.status != 0) {
-        std::fprintf(stderr, "%s failed on %s (status %d)\n", arguments[0].c_str(), arguments[2].c_str(), run.status);
+        std::fprintf(stderr, "%s failed on %s (status %d)\n", arguments[0].c_str(),
+                     arguments.size() > 2 ? arguments[2].c_str() : "nothing", run.status);
         std::abort();
     }
     return {seconds, run.userSeconds + run.systemSeconds, double(run.peakKilobytes) / 1024, run.systemSeconds};
@@ -449,15 +450,27 @@ Run FrameInItsOwnLoop(const std::string& story, int frame, int rounds) {
 /// time in "subject_cpu_ms" and "baseline_cpu_ms"). The loop's best is taken over ten times as many frames as the
 /// runs, which a loaded machine favours; "cpu_ratio_median", the median over the rounds of one run's processor time
 /// over the best frame of the loop that follows it, leaves out the rounds that load upset.
+///
+/// What bounds the ratio, measured in the same rounds and in the same way (best processor times): "bare_cpu_ms", a
+/// process that does nothing (`true`), which is what any run pays to start and end here; "tiny_frame_cpu_ms", the same
+/// run at 16 x 16, which is its start, reading the document, setting out its timeline and a frame of 256 pixels; and
+/// "bare_floor_ratio", the bare process and the loop's frame over that frame: the least that a run could give which
+/// read nothing, and drew as fast as a frame whose memory and caches a loop has made warm.
 void ReportOneFrameRun(benchmark::State& state, const std::string& document, int frameAlone) {
     const std::string frame = std::to_string(frameAlone);
     double runSeconds = std::numeric_limits<double>::infinity();
     double frameSeconds = runSeconds;
+    double bareSeconds = runSeconds;
+    double tinySeconds = runSeconds;
     double lastRunSeconds = 0;
     std::vector<double> ratios;
     ReportRatioOfMeasured(
         state,
         [&] {
+            bareSeconds = std::min(bareSeconds, RunProgramMeasured({"true"}).processorSeconds);
+            tinySeconds = std::min(tinySeconds, RunProgramMeasured({RENDER_DOCUMENT_PROGRAM, document, "-", "--frames",
+                                                                    frame, frame, "--size", "16x16"})
+                                                    .processorSeconds);
             const Run run = RunProgramMeasured({RENDER_DOCUMENT_PROGRAM, document, "-", "--frames", frame, frame});
             runSeconds = std::min(runSeconds, run.processorSeconds);
             lastRunSeconds = run.processorSeconds;
@@ -472,6 +485,9 @@ void ReportOneFrameRun(benchmark::State& state, const std::string& document, int
     state.counters["cpu_ratio"] = runSeconds / frameSeconds;
     state.counters["subject_cpu_ms"] = runSeconds * 1000;
     state.counters["baseline_cpu_ms"] = frameSeconds * 1000;
+    state.counters["bare_cpu_ms"] = bareSeconds * 1000;
+    state.counters["tiny_frame_cpu_ms"] = tinySeconds * 1000;
+    state.counters["bare_floor_ratio"] = (bareSeconds + frameSeconds) / frameSeconds;
     const auto middle = ratios.begin() + std::ptrdiff_t(ratios.size() / 2);
     std::nth_element(ratios.begin(), middle, ratios.end());
     state.counters["cpu_ratio_median"] = ratios.empty() ? 0 : *middle;
