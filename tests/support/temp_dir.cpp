@@ -122,6 +122,8 @@ void RemoveWhatIsLeft() {
 }  // namespace
 
 TempDir::TempDir() : fPath(fs::canonical(fs::temp_directory_path()) / "panelvia-test-XXXXXX") {
+    // The sweeper is started before the folder is made, so that a kill while it starts leaves no folder it cannot know.
+    Sweeper();
     if (!mkdtemp(fPath.data()))
         throw std::runtime_error("cannot create " + fPath);
     static const bool removesAtExit = std::atexit(RemoveWhatIsLeft) == 0;
@@ -133,13 +135,18 @@ TempDir::TempDir() : fPath(fs::canonical(fs::temp_directory_path()) / "panelvia-
 }
 
 TempDir::~TempDir() {
+    // A program that the test started may still write in the folder, so that its removal fails; the folder then
+    // stays known, and goes at exit or, failing that, once the program has gone.
+    std::error_code failed;
+    fs::remove_all(fPath, failed);
+    std::error_code ignored;
+    if (failed && fs::exists(fPath, ignored))
+        return;
     {
         LiveFolders& live = Live();
         const std::scoped_lock guard(live.lock);
         live.owners.erase(fPath);
     }
-    std::error_code ignored;
-    fs::remove_all(fPath, ignored);
     TellSweeper('-', fPath);
 }
 

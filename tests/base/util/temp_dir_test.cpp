@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +16,23 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+volatile sig_atomic_t gStopWriting = 0;
+
+/// Makes and removes a file in a folder until asked to stop, as a program that a test started and that writes its
+/// output through a temporary file does; the folder is left as it found it. Only calls that a child of fork() may make.
+[[noreturn]] void WriteUntilStopped(const char* file) {
+    struct sigaction stop {};
+    stop.sa_handler = [](int) { gStopWriting = 1; };
+    sigaction(SIGTERM, &stop, nullptr);
+    while (!gStopWriting) {
+        const int made = open(file, O_WRONLY | O_CREAT, 0600);
+        if (made >= 0)
+            close(made);
+        unlink(file);
+    }
+    _exit(0);
+}
 
 TEST(TempDir, AProgramThatEndsThroughExitLeavesNoFolderAndAForkedChildKeepsItsParents) {
     const TempDir scratch;
@@ -65,6 +84,46 @@ TEST(TempDir, AProgramKilledOrCrashedBeforeItsFoldersGoLeavesNoneOnceItHasGone) 
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_TRUE(fs::is_empty(scratch.Path()));
     }
+}
+
+TEST(TempDir, AFolderThatAnotherProcessWritesInAsItGoesIsRemovedOnceThatHasStopped) {
+    // The folder's removal fails when a file comes between the removal of its contents and that of the folder. The
+    // folder, empty once the writer has stopped, must not be taken for gone.
+    const TempDir scratch;
+    {
+        const TemporaryFolderIn temporary(scratch.Path());
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                // This copy of the program made its own `scratch` inside this process's: the folders go beside it,
+                // so that its removal at exit does not take them too.
+                const TemporaryFolderIn beside(fs::path(scratch.Path()).parent_path());
+                constexpr int kTries = 20000;
+                int tries = 0;
+                for (bool stayed = false; !stayed && tries < kTries; ++tries) {
+                    std::string path;
+                    pid_t writer = -1;
+                    {
+                        const TempDir made;
+                        path = made.Path();
+                        const std::string file = made.Path("output.tmp");
+                        writer = fork();
+                        if (writer == 0)
+                            WriteUntilStopped(file.c_str());
+                        for (int wait = 0; wait < 1000 && !fs::exists(file); ++wait)
+                            std::this_thread::sleep_for(std::chrono::microseconds(100));
+                    }
+                    stayed = fs::exists(path);
+                    kill(writer, SIGTERM);
+                    waitpid(writer, nullptr, 0);
+                }
+                std::exit(tries < kTries ? 0 : 1);  // 1: no removal failed, and the case was not met
+            },
+            testing::ExitedWithCode(0), "");
+    }
+    for (int wait = 0; wait < 200 && !fs::is_empty(scratch.Path()); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(fs::is_empty(scratch.Path()));
 }
 
 }  // namespace
