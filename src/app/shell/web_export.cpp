@@ -4,10 +4,10 @@
 
 #include "app/app_info.h"
 #include "app/shell/alerts.h"
-#include "app/shell/folder_additions.h"
 #include "app/shell/folder_copy.h"
 #include "app/shell/ibooks_widget.h"
 #include "app/support_folders.h"
+#include "base/io/creation_record.h"
 #include "base/io/file_replacement.h"
 #include "base/io/qk_file_stream.h"
 #include "base/result_codes.h"
@@ -163,11 +163,12 @@ std::unique_ptr<QK_Error> WriteExport(VexoDoc& doc, const ExportHTMLOptions& opt
 }  // namespace
 
 std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOptions& options, bool preview) {
-    // A page that the failure left out would not play what is left, and the folder may be one of the user's.
-    const FolderAdditions before(options.fExportFolder);
+    // A page that the failure left out would not play what is left. The folder may be one of the user's, into which
+    // the user or another program may write while the export runs: only what the export made goes.
+    ScopedCreationRecord made;
     std::unique_ptr<QK_Error> error = WriteExport(doc, options, preview);
     if (error)
-        before.Remove();
+        made.RemoveMade();
     return error;
 }
 

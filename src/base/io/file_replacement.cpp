@@ -14,6 +14,7 @@
 #include <iterator>
 #include <utility>
 
+#include "base/io/creation_record.h"
 #include "base/util/uuid.h"
 
 namespace fs = std::filesystem;
@@ -354,6 +355,7 @@ bool FileReplacement::Finish() {
         struct stat status {};
         if (lstat(fTargetPath.c_str(), &status) != 0 && errno == ENOENT &&
             LinkUnnamed(descriptor, fFolder, TargetName())) {
+            ScopedCreationRecord::Note(fTargetPath);
             fUnnamed = false;
             const bool closed = std::fclose(std::exchange(fFile, nullptr)) == 0;
             SyncFolderOf(fTargetPath);
@@ -372,8 +374,13 @@ bool FileReplacement::Finish() {
         return false;
     if (!wasUnnamed)
         CopyOwnerAndPermissions(fTargetPath.c_str(), fFolder, fTempName);
+    struct stat status {};
+    const bool isNew = ScopedCreationRecord::Current() &&
+                       fstatat(fFolder, TargetName().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
     if (renameat(fFolder, fTempName.c_str(), fFolder, TargetName().c_str()) != 0)
         return false;
+    if (isNew)
+        ScopedCreationRecord::Note(fTargetPath);
     fHasSibling = false;
     SyncFolderOf(fTargetPath);
     return true;

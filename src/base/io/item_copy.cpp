@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "base/io/creation_record.h"
 #include "base/io/qk_dir_lister.h"
 
 namespace {
@@ -61,7 +62,10 @@ int MakeFolder(const QK_Path& path) {
     if (path.CreateDir())
         return 0;
     // The look that follows making a folder leaves errno saying it is missing, whatever stopped it: asking again tells.
-    return ::mkdir(path.Buffer(), 0777) == 0 ? 0 : errno;
+    if (::mkdir(path.Buffer(), 0777) != 0)
+        return errno;
+    ScopedCreationRecord::Note(path.Std());
+    return 0;
 }
 
 bool IsPlainFile(const QK_Path& path) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "base/io/app_paths.h"
+#include "base/io/creation_record.h"
 #include "base/io/file_replacement.h"
 #include "base/io/qk_file_lister.h"
 #include "base/io/qk_path.h"
@@ -130,7 +131,8 @@ int QK_Path::CreateAlias(const char* aliasPath) const {
 }
 
 bool QK_Path::CreateDir(bool openPermissions) const {
-    mkdir(*this, kAllPermissions);
+    if (mkdir(*this, kAllPermissions) == 0)
+        ScopedCreationRecord::Note(Std());
     if (!DirExists())
         return false;
     if (openPermissions && !IsAlias())

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/io/creation_record.h"
 #include "base/io/file_replacement.h"
 #include "base/io/qk_io_stream.h"
 #include "base/text/app_strings.h"
@@ -78,12 +79,15 @@ constexpr MixFileName kMixFiles[kMixFileCount] = {
 std::jthread WriteAside(const std::function<void()>& write, std::exception_ptr& thrown) {
     try {
         return std::jthread([write, &thrown, unflushed = ScopedUnflushedWrites::Active(),
-                             folders = ScopedFolderFlushesAtEnd::Current()] {
+                             folders = ScopedFolderFlushesAtEnd::Current(), made = ScopedCreationRecord::Current()] {
             thrown = CaughtFailure([&] {
                 std::optional<ScopedUnflushedWrites> temporary;
                 if (unflushed)
                     temporary.emplace();
                 const ScopedFolderFlushesAtEnd sameFolders(folders);
+                std::optional<ScopedCreationRecord> sameRecord;
+                if (made)
+                    sameRecord.emplace(made);
                 write();
             });
         });

@@ -1008,6 +1008,42 @@ TEST_F(ProjectFiles, AnExportThatFailsPartWayLeavesTheFolderAsItWas) {
     }
 }
 
+// What the user or another program puts into the folder while the export runs is theirs: a failed export took away
+// every file that had not been there before it started. It now takes away only what it wrote, and a folder of its own
+// that now holds another's file stays with it. A layer script stands for the other program: it writes beside the page
+// and into the style sheets' folder once the export has made that.
+TEST_F(ProjectFiles, AnExportThatFailsKeepsWhatOthersWroteIntoItsFolderMeanwhile) {
+    Send(Msg::ImportImage, Picture("photo.png"));
+    const QK_Path styles = BuiltInSupportFolder(kHTMLStylesFolder).Child("Panelvia");
+    const std::string site = fHome.Path("site");
+    fHome.Write("site/notes.txt", "the user's");
+    std::filesystem::create_directories(site + "/pvplayer/panelvia.js");
+    const std::string script = fHome.Write("other program.lua", R"(
+        function LayerScript(context)
+            local theirs = io.open([[)" + site + R"(/css/theirs.txt]], "w")
+            if theirs then
+                theirs:write("theirs")
+                theirs:close()
+                theirs = io.open([[)" + site + R"(/theirs.txt]], "w")
+                theirs:write("theirs")
+                theirs:close()
+            end
+        end)");
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(Doc()), 0);
+    NewLayer(*Doc(), LT_VECTOR, "Other program", panel)->SetLayerScript(script.c_str());
+    std::map<std::string, std::string> expected = ItemsBelow(site);
+    ASSERT_FALSE(expected.contains("theirs.txt"));
+
+    std::unique_ptr<QK_Error> error =
+        ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = styles, .fExportFolder = site}, false);
+    ASSERT_NE(error, nullptr);
+    expected["css"] = "a folder";
+    expected["css/theirs.txt"] = "theirs";
+    expected["theirs.txt"] = "theirs";
+    EXPECT_EQ(ItemsBelow(site), expected);
+    fAlerts->Take();
+}
+
 // The folder chosen may be a link to the user's folder elsewhere: a failed export takes away only what it added there,
 // not the files the user had just written, nor those that the export replaced.
 TEST_F(ProjectFiles, AnExportThatFailsThroughALinkedFolderLeavesTheFolderAsItWas) {
