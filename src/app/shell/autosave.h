@@ -17,11 +17,17 @@ class Autosave {
 public:
     static constexpr float kIntervalSeconds = 30;
 
-    /// Keeps `Write` from writing for the length of a scope, while the document is in no state to be saved. When the
-    /// outermost one ends, the action given to `AfterPause` runs, so that a tick that fell meanwhile can be taken.
+    /// Keeps `Write` from writing for the length of a scope, while the document is in no state to be saved. Before
+    /// the outermost one starts, the action given to `BeforePause` runs, so that the copy can be brought up to date: a
+    /// run that ends meanwhile keeps the last copy. When it ends, the action given to `AfterPause` runs, so that a
+    /// tick that fell meanwhile can be taken.
     class Pause {
     public:
-        explicit Pause(Autosave& autosave) : fAutosave(autosave) { ++autosave.fPauses; }
+        explicit Pause(Autosave& autosave) : fAutosave(autosave) {
+            if (autosave.fPauses == 0 && autosave.fBeforePause)
+                autosave.fBeforePause();
+            ++autosave.fPauses;
+        }
         ~Pause() {
             if (--fAutosave.fPauses == 0 && fAutosave.fAfterPause)
                 fAutosave.fAfterPause();
@@ -40,6 +46,7 @@ public:
 
     const QK_Path& File() const { return fFile; }
     bool IsPaused() const { return fPauses > 0; }
+    void BeforePause(std::function<void()> action) { fBeforePause = std::move(action); }
     void AfterPause(std::function<void()> action) { fAfterPause = std::move(action); }
     /// Leaves the file that a crash left, which this run could not read back (one of a newer build, say), for a later
     /// run, and takes the next that a crash left, or else a free one. True when it took another that a crash left.
@@ -67,6 +74,7 @@ private:
     std::unique_ptr<FileLock> fLock;
     int fPauses = 0;
     bool fEnded = false;  ///< By `Release`.
+    std::function<void()> fBeforePause;
     std::function<void()> fAfterPause;
     bool fKept = false;
     bool fReleased = false;

@@ -73,6 +73,7 @@ PlixWnd::PlixWnd(const char* startupPath)
       fTaskWindow(std::make_unique<TaskWindow>()),
       fSharing(std::make_unique<Sharing>(*this)) {
     QK_Lua::SetMainWnd(this);
+    fAutosave->BeforePause([this] { AutosaveIfSafe(); });
     fAutosave->AfterPause([this] { TakeHeldBackAutosave(); });
     ArrangeMe();
     RestoreLocation(kPlacementKey);

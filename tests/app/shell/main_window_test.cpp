@@ -824,9 +824,10 @@ TEST_F(MainWindow, AutosavedWorkComesBackAsAModifiedDocument) {
     Send(Msg::AddScene);
     Send(Msg::AutosaveTick);
     EXPECT_TRUE(Doc()->IsDirty());
-    Send(Msg::AddScene);
     {
+        // The copy is brought up to date as the pause begins; nothing is written while it lasts.
         const Autosave::Pause pause(Window().Autosaver());
+        Send(Msg::AddScene);
         Send(Msg::AutosaveTick);
     }
     {
@@ -991,29 +992,52 @@ TEST_F(StillClock, NeitherASaveDuringPlaybackNorAnAutosaveBehindTheMovieDialogJo
 }
 
 // A tick of the autosave timer that fell while the Export Movie dialog was open was dropped, so the next copy came a
-// whole interval after the dialog closed. It now comes as soon as it closes, with the pages as they are edited, and
-// only while the story holds unsaved work.
-TEST_F(StillClock, AnAutosaveHeldBackByTheMovieDialogComesWhenItCloses) {
+// whole interval after the dialog closed; and a run that ended while it was open kept the copy of before the work that
+// had been done since. The copy is now brought up to date as the dialog opens, nothing is written while it is open, and
+// a tick that fell meanwhile is taken as soon as it closes: each with the pages as they are edited, and only while the
+// story holds unsaved work.
+TEST_F(StillClock, TheMovieDialogOpensOnAnUpToDateAutosaveAndOneHeldBackComesWhenItCloses) {
     Start();
     const QK_Path autosave = Window().Autosaver().File();
-    const auto copyAfterTheDialog = [&](bool tickBehindIt) {
-        std::filesystem::remove(autosave.Std());
+    struct Seen {
+        std::vector<int> onOpening;  ///< The pages' timing in the copy, or nothing for no copy.
+        bool writtenBehind = false;
+        bool afterClosing = false;
+    };
+    const auto throughTheDialog = [&](bool tickBehindIt) {
+        Seen seen;
         WhenModal([&](QK_Wnd& dialog) {
+            if (autosave.FileExists())
+                seen.onOpening = TimingIn(autosave.Std());
+            std::filesystem::remove(autosave.Std());
             if (tickBehindIt)
                 fClock.Advance(Autosave::kIntervalSeconds);
-            EXPECT_FALSE(autosave.FileExists()) << "nothing is written behind the dialog";
+            seen.writtenBehind = autosave.FileExists();
             dialog.Layer(0)->SendMessage(MSG_CANCEL);
         });
         Send(Msg::ExportMovie);
         Settle();
-        return autosave.FileExists();
+        seen.afterClosing = autosave.FileExists();
+        return seen;
     };
     Send(Msg::AddScene);
-    EXPECT_TRUE(copyAfterTheDialog(true));
-    EXPECT_THAT(TimingIn(autosave.Std()), ElementsAre(30, 0, 0)) << "the pages as they are edited";
-    EXPECT_FALSE(copyAfterTheDialog(false)) << "no tick fell behind it";
+    Seen seen = throughTheDialog(true);
+    EXPECT_THAT(seen.onOpening, ElementsAre(30, 0, 0)) << "the work as it is edited, on opening";
+    EXPECT_FALSE(seen.writtenBehind);
+    EXPECT_TRUE(seen.afterClosing);
+    EXPECT_THAT(TimingIn(autosave.Std()), ElementsAre(30, 0, 0));
+
+    Send(Msg::AddScene);
+    seen = throughTheDialog(false);
+    EXPECT_THAT(seen.onOpening, ElementsAre(30, 0, 0, 0)) << "with the scene added since";
+    EXPECT_FALSE(seen.writtenBehind);
+    EXPECT_FALSE(seen.afterClosing) << "no tick fell behind it";
+
     Send(Msg::SaveAs, fHome.Path("Story.plix"));
-    EXPECT_FALSE(copyAfterTheDialog(true)) << "nothing unsaved";
+    seen = throughTheDialog(true);
+    EXPECT_THAT(seen.onOpening, IsEmpty()) << "nothing unsaved";
+    EXPECT_FALSE(seen.writtenBehind);
+    EXPECT_FALSE(seen.afterClosing);
 }
 
 TEST_F(MainWindow, AQuitLeavesNoAutosaveNorItsLockBehind) {
