@@ -292,7 +292,7 @@ void AnimWnd::ShowProgress() {
         fMovieBar->SetValue(succeeded ? 1 : progress.fMovie);
     LabelBars();
     fView->Refresh();
-    if (!progress.fDone)
+    if (!progress.fDone || fAsking)
         return;
     if (succeeded)
         ShowFinished();
@@ -375,12 +375,11 @@ bool AnimWnd::CloseOK() {
         return false;
     if (!fRender)
         return true;
-    KillTimer(fTimer);  // The export must not close the window under the question.
+    const ScopedValue asking(fAsking, true);
     const int answer = ShowAlert(EngineAlert::Kind::Warning,
                                  {AppString("/Windows/Animation/RenderingInProgress=Rendering in progress."),
                                   AppString("/Windows/Animation/AreYouSure=Are you sure you want to quit?")},
                                  {AppString("/Strings/No=No"), AppString("/Strings/Yes=Yes")});
-    fTimer = SetTimer(kProgressSeconds, this, MSG_TIMER);
     return answer == kYes;
 }
 

@@ -57,6 +57,9 @@ private:
     std::unique_ptr<QK_MovieWriter> fWriter;
     std::unique_ptr<BackgroundRender> fRender;  ///< Null once the export is over.
     bool fMovieWritten = false;
+    /// While the question whether to stop is open: the bars go on moving, and an export that ends meanwhile is
+    /// finished once it is answered, for the window must not close under it.
+    bool fAsking = false;
 
     std::vector<QK_ProgressBar*> fThreadBars;
     QK_ProgressBar* fMovieBar = nullptr;

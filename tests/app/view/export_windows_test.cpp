@@ -309,6 +309,41 @@ TEST_F(ExportWindowsTest, ClosingDuringAnExportAsksFirst) {
     EXPECT_EQ(FramesWritten(), written) << "a render thread is still at work";
 }
 
+// The bars stood still while the question whether to stop the export was open, though the export went on behind it.
+// They now go on moving; an export that ends under the question is finished once the user says No, as the window must
+// not close under it.
+TEST_F(ExportWindowsTest, TheBarsGoOnMovingUnderTheQuestionWhetherToStop) {
+    constexpr int kLastFrame = 150;
+    PlixUtils::SetPageDuration(PlixUtils::CurrentPage(Doc()), kLastFrame + 1);
+    PlixUtils::UpdateDocumentDuration(Doc());
+    auto options = std::make_unique<VexoRenderOptions>();
+    options->fExportFormat = VexoExportFormat::FromString("Image|PNG");
+    options->fOutputPath = PathOf("frame.png");
+    options->fEndFrame = kLastFrame;
+    options->fMultithreaded = false;
+    const WeakPtr<AnimWnd> window = new AnimWnd({0, 0, 351, 211}, Doc(), std::move(options), nullptr, true, false);
+    ASSERT_TRUE(WaitFor([&] { return FramesWritten() > 0; }));
+    const auto shown = [&] { return Bars(*window).front()->Value(); };
+    float asked = -1;
+    bool moved = false;
+    bool endedUnderIt = false;
+    fAlerts->fWhileShown = [&] {
+        asked = shown();
+        moved = WaitFor([&] { return shown() > asked; });
+        endedUnderIt = WaitFor([&] { return FramesWritten() == kLastFrame + 1 && shown() == 1.0f; });
+        Settle();
+    };
+    fAlerts->WillPress(0);  // No, go on.
+    window->CloseWindow();
+    EXPECT_GE(asked, 0) << "no question";
+    EXPECT_TRUE(moved) << "the bar stood at " << asked;
+    EXPECT_TRUE(endedUnderIt);
+    ASSERT_TRUE(window) << "closed under the question";
+    EXPECT_TRUE(WaitFor([&] { return Bars(*window).front()->Label().BeginsWith("Finished, saved in "); }));
+    EXPECT_TRUE(WaitFor([&] { return !window; })) << "the window closes itself once it is done";
+    EXPECT_EQ(FramesWritten(), kLastFrame + 1);
+}
+
 TEST_F(ExportWindowsTest, AMovieGoesOnWhileItsStoryIsEditedSavedAndClosed) {
     const QK_Path movie = PathOf("story.mp4");
     const WeakPtr<AnimWnd> window = StartLongExport("Preset|MP4 (H.264-AAC)", movie);
