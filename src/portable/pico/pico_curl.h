@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <curl/curl.h>
@@ -9,6 +10,16 @@
 /// `pico_curl_handle_set_url` sets the system's; certificates and host names verified, trusting the file of
 /// `pico_setting_ca_file` besides the system's authorities. Null when it cannot be made.
 CURL* pico_curl_handle_create();
+
+/// Owners of a transfer handle and of a header list, which free them on every road out, a throw included.
+struct CurlHandleFree {
+    void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
+};
+struct CurlListFree {
+    void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlHandleFree>;
+using CurlList = std::unique_ptr<curl_slist, CurlListFree>;
 
 /// Applies those settings again, after `curl_easy_reset` for example. False when the transfer library refuses one.
 bool pico_curl_handle_prepare(CURL* handle);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 
 #include "base/thread/caught_failure.h"
 #include "base/thread/main_thread.h"
@@ -23,6 +24,9 @@ struct BackgroundTransfer::Shared {
 };
 
 namespace {
+
+/// Between tries of a post for which memory ran out.
+constexpr std::chrono::milliseconds kPostRetry(50);
 
 struct Transfer {
     BackgroundTransfer::Request* request;
@@ -111,10 +115,16 @@ int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t uploadT
     return Guarded(user, 1, [&](Transfer& t) { return NoteProgress(t, downloaded, uploadTotal, uploaded); });
 }
 
-curl_slist* Headers(const std::vector<std::string>& lines) {
-    curl_slist* list = nullptr;
-    for (const std::string& line : lines)
-        list = curl_slist_append(list, line.c_str());
+/// A list that memory could not be found for throws, as the request would go without some of its lines.
+CurlList Headers(const std::vector<std::string>& lines) {
+    CurlList list;
+    for (const std::string& line : lines) {
+        curl_slist* const longer = curl_slist_append(list.get(), line.c_str());
+        if (!longer)
+            throw std::bad_alloc();
+        if (!list)
+            list.reset(longer);  // a list that is not empty keeps its first item
+    }
     return list;
 }
 
@@ -130,7 +140,10 @@ int BackgroundTransfer::FailureKind(const Result& result) {
 
 BackgroundTransfer::BackgroundTransfer(Request request, Progress progress, Done done)
     : fShared(std::make_shared<Shared>()), fProgress(std::move(progress)), fDone(std::move(done)) {
-    fWorker = std::jthread([this, request = std::move(request)]() mutable { Run(std::move(request)); });
+    // The result is made here, so that the worker needs no memory for it when memory runs out.
+    fWorker = std::jthread([this, request = std::move(request), result = std::make_shared<Result>()]() mutable {
+        Run(std::move(request), std::move(result));
+    });
 }
 
 BackgroundTransfer::~BackgroundTransfer() {
@@ -141,26 +154,31 @@ BackgroundTransfer::~BackgroundTransfer() {
     fShared->wake.notify_all();
 }
 
-void BackgroundTransfer::Run(Request request) {
+void BackgroundTransfer::Run(Request request, std::shared_ptr<Result> result) {
     const std::shared_ptr<Shared> shared = fShared;
     {
         std::unique_lock lock(shared->mutex);
         shared->wake.wait_for(lock, request.delay, [&] { return shared->cancelled.load(); });
     }
-    auto result = std::make_shared<Result>();
     // What the transfer throws, as when memory runs out, fails it as the transfer library's own failures do.
     if (const std::exception_ptr thrown = CaughtFailure([&] { Perform(request, *result); })) {
         *result = {};
         result->code = ThrownCode(thrown);
-        result->error = curl_easy_strerror(CURLcode(result->code));
+        (void)CaughtFailure([&] { result->error = curl_easy_strerror(CURLcode(result->code)); });
     }
-    PostToMainThread([this, shared, result] {
-        if (shared->cancelled || !fDone)
-            return;
-        // The receiver usually destroys this transfer, and with it the member.
-        const Done done = fDone;
-        done(*result);
-    });
+    // The receiver waits for the end, so a post for which memory ran out is made again, until it goes or the transfer
+    // is cancelled.
+    while (CaughtFailure([&] {
+               PostToMainThread([this, shared, result] {
+                   if (shared->cancelled || !fDone)
+                       return;
+                   // The receiver usually destroys this transfer, and with it the member.
+                   const Done done = fDone;
+                   done(*result);
+               });
+           }) &&
+           !shared->cancelled)
+        std::this_thread::sleep_for(kPostRetry);
 }
 
 void BackgroundTransfer::Perform(Request& request, Result& outcome) {
@@ -177,11 +195,12 @@ void BackgroundTransfer::Perform(Request& request, Result& outcome) {
                                   fProgress(sent, total);
                           });
                       }};
-    CURL* handle = shared->cancelled ? nullptr : pico_curl_handle_create();
-    if (handle) {
-        curl_slist* headers = Headers(request.headers);
+    // A throw on the way, as when memory runs out, frees them too.
+    const CurlHandle owner(shared->cancelled ? nullptr : pico_curl_handle_create());
+    if (CURL* const handle = owner.get()) {
+        const CurlList headers = Headers(request.headers);
         pico_curl_handle_set_url(handle, request.address.c_str());
-        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
         curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kLargestReply));
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
@@ -214,8 +233,6 @@ void BackgroundTransfer::Perform(Request& request, Result& outcome) {
             result->error = curl_easy_strerror(code);
         result->readFailed = request.streamed && request.streamed->Failed();
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result->status);
-        curl_easy_cleanup(handle);
-        curl_slist_free_all(headers);
     } else if (!shared->cancelled) {
         result->code = CURLE_FAILED_INIT;
         result->error = curl_easy_strerror(CURLE_FAILED_INIT);

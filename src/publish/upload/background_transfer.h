@@ -55,7 +55,7 @@ public:
 
 private:
     struct Shared;
-    void Run(Request request);
+    void Run(Request request, std::shared_ptr<Result> result);
     void Perform(Request& request, Result& result);
 
     std::shared_ptr<Shared> fShared;
