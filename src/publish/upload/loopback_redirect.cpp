@@ -136,12 +136,23 @@ bool LoopbackRedirect::Answer(int connection) {
         Reply(connection, "400 Bad Request", "This sign-in was not asked for by Panelvia.");
         return false;
     }
-    Reply(connection, "200 OK", "You are signed in. You may close this window and go back to Panelvia.");
-    PostToMainThread([this, stopped = fStopped, query] {
-        if (!*stopped) {
-            const Received received = fReceived;
-            received(query);
-        }
+    // The query is on its way before the browser says that all is done: where it cannot be sent, as when memory runs
+    // out, the user is told to load the page again, and the sign-in does not wait for an answer that never comes.
+    const std::exception_ptr thrown = CaughtFailure([&] {
+        PostToMainThread([this, stopped = fStopped, query] {
+            if (!*stopped) {
+                const Received received = fReceived;
+                received(query);
+            }
+        });
     });
+    if (thrown) {
+        Reply(connection, "503 Service Unavailable",
+              "The sign-in could not be taken in. Load this page again to try once more.");
+        return false;
+    }
+    // The sign-in goes on even where the page cannot be sent.
+    (void)CaughtFailure(
+        [&] { Reply(connection, "200 OK", "You are signed in. You may close this window and go back to Panelvia."); });
     return true;
 }
