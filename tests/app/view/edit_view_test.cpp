@@ -1434,28 +1434,47 @@ TEST_F(EditViewTest, FaintArtThatMakesAGroupsMaskShowsWhatItMasksAsTheExportDoes
 
 /// Two faint layers that make a masked group's mask, one after the other, show what the group masks in either
 /// renderer as the export does, their coverages summed where the second adds to the mask and taken away where it cuts
-/// it: the view's one-bit mask stayed shut under both.
+/// it: the view's one-bit mask stayed shut under both. A layer that clears the mask before it adds to it leaves only
+/// its own coverage, over a mask that hid all or showed all: the view took the one-bit mask there, which stayed shut
+/// under a faint layer, and open under the first layer that the second one cleared away.
 TEST_F(EditViewTest, TwoLayersThatMakeAGroupsMaskShowWhatItMasksAsTheExportDoes) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
     const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
     auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
-    group->SetGroupMask(GROUP_MASK_HIDE_ALL);
     // Side by side, overlapping about the middle of the right half.
     VexoLayer* layers[2];
     for (int index = 0; index < 2; ++index) {
         layers[index] = NewLayer(*fDoc, LT_VECTOR, index == 0 ? "First" : "Second", group);
         AddRectangleShape(*layers[index]->VectorMesh(), width * 0.3f, width * 0.5f, {0, 200, 0, 255});
         layers[index]->fTranslation.SetValue(0, {width * (index == 0 ? 0.05f : 0.25f), 0, 0});
-        layers[index]->fAlpha.SetValue(0, 0.35f);
-        layers[index]->SetMaskingMode(MM_ADD_MASK_INVIS);
     }
     AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, group)->SetMaskingMode(MM_MASKED);
-    for (const int second : {MM_ADD_MASK_INVIS, MM_ADD_MASK, MM_SUB_MASK_INVIS}) {
-        layers[1]->SetMaskingMode(second);
+    const struct {
+        int fGroupMask, fFirst;
+        float fFirstOpacity;
+        int fSecond;
+    } masks[] = {
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_ADD_MASK_INVIS},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_ADD_MASK},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_SUB_MASK_INVIS},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 1, MM_CLEAR_ADD_MASK_INVIS},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_CLEAR_ADD_MASK},
+        {GROUP_MASK_HIDE_ALL, MM_CLEAR_ADD_MASK_INVIS, 0.35f, MM_SUB_MASK_INVIS},
+        {GROUP_MASK_SHOW_ALL, MM_CLEAR_ADD_MASK_INVIS, 0.35f, MM_ADD_MASK_INVIS},
+        {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, 1, MM_CLEAR_ADD_MASK_INVIS},
+    };
+    for (const auto& mask : masks) {
+        group->SetGroupMask(mask.fGroupMask);
+        layers[0]->SetMaskingMode(mask.fFirst);
+        layers[0]->fAlpha.SetValue(0, mask.fFirstOpacity);
+        layers[1]->SetMaskingMode(mask.fSecond);
+        layers[1]->fAlpha.SetValue(0, 0.35f);
         fDoc->Refresh();
         // Shapes make the view draw in software.
-        const std::string name = "edit_view_two_layer_mask_" + std::to_string(second);
+        const std::string name = "edit_view_two_layer_mask_" + std::to_string(mask.fGroupMask) + "_" +
+                                 std::to_string(mask.fFirst) + "_" + std::to_string(mask.fFirstOpacity) + "_" +
+                                 std::to_string(mask.fSecond);
         QK_BaseImage seen;
         QK_BaseImage exported;
         ASSERT_NO_FATAL_FAILURE(SeenAndExported(false, name, seen, exported));
@@ -1600,6 +1619,40 @@ TEST_F(EditViewTest, APanelAtPartOpacityShowsWhatItHoldsAsTheExportDoes) {
                               [](const QK_BaseImage& seen, const QK_BaseImage& exported, const std::string& shot) {
                                   // The blue's share of the middle of the picture, and of the panel's fill beside it.
                                   for (const float at : {0.35f, 0.65f, 0.85f})
+                                      ExpectMiddleRowAlike(seen, exported, at, shot);
+                              });
+    }
+}
+
+/// A panel's shape followed by a layer that adds to its mask shows what the panel holds in either renderer as the
+/// export does, where the shape or that layer is part opaque: the view took the one-bit mask there, which showed the
+/// part under a faint layer not at all, and that under a faint shape whole. The layer reaches out of the panel's shape.
+TEST_F(EditViewTest, APanelsShapeAndALayerAddingToItsMaskShowWhatThePanelHoldsAsTheExportDoes) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
+    VexoLayer* shape = static_cast<GroupLayer*>(fPanel)->Layer(0);
+    ImageLayer* adding =
+        AddSquarePicture(*fDoc, files, "cut.png", {0, 200, 0, 255}, width * 0.3f, width * 0.8f, fPanel, true);
+    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, fPanel)->SetMaskingMode(MM_MASKED);
+    const struct {
+        float fShapeOpacity, fAddingOpacity;
+        int fMode;
+    } looks[] = {{1, 0.35f, MM_ADD_MASK_INVIS},
+                 {0.6f, 1, MM_ADD_MASK_INVIS},
+                 {1, 0.35f, MM_ADD_MASK},
+                 {0.6f, 0.35f, MM_CLEAR_ADD_MASK_INVIS}};
+    for (const auto& look : looks) {
+        shape->fAlpha.SetValue(0, look.fShapeOpacity);
+        adding->fAlpha.SetValue(0, look.fAddingOpacity);
+        adding->SetMaskingMode(look.fMode);
+        fDoc->Refresh();
+        const std::string name = "edit_view_panel_adding_" + std::to_string(look.fShapeOpacity) + "_" +
+                                 std::to_string(look.fAddingOpacity) + "_" + std::to_string(look.fMode);
+        SeenAndExportedByBoth(name,
+                              [](const QK_BaseImage& seen, const QK_BaseImage& exported, const std::string& shot) {
+                                  // In the panel beside the layer, in both, and out of the panel under the layer.
+                                  for (const float at : {0.3f, 0.45f, 0.62f, 0.8f, 0.9f})
                                       ExpectMiddleRowAlike(seen, exported, at, shot);
                               });
     }

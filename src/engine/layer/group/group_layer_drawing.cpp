@@ -14,6 +14,7 @@
 #include "engine/layer/group/layer_space.h"
 #include "engine/layer/group/panel_parts.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
 #include "engine/layer/vector/shape_look.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
@@ -141,8 +142,12 @@ bool MasksFaintly(VexoLayer& art, const LayerDrawCall& call) {
     return false;
 }
 
+bool ClearsMask(int mode) {
+    return mode == MM_CLEAR_ADD_MASK || mode == MM_CLEAR_ADD_MASK_INVIS;
+}
+
 bool AddsToMask(int mode) {
-    return mode == MM_ADD_MASK || mode == MM_ADD_MASK_INVIS;
+    return mode == MM_ADD_MASK || mode == MM_ADD_MASK_INVIS || ClearsMask(mode);
 }
 
 bool CutsMask(int mode) {
@@ -152,8 +157,9 @@ bool CutsMask(int mode) {
 /// How many of a group's first layers make its mask, a panel's shape among them, where the view can show what it
 /// masks through their own coverage, pixel by pixel, as the output's mask of levels does, and where the view's
 /// one-bit mask would show otherwise: the first layer adds to the mask of a group that hides all, or cuts that of a
-/// group that shows all; the next ones, but for a panel's, add to it or cut it; some of them do so in part; and each
-/// layer after them is masked or not masked. None otherwise, and then the one-bit mask serves.
+/// group that shows all, or clears either mask and adds to it; the next ones add to it, cut it or clear it and add;
+/// some of them do so in part, after the last that clears it; and each layer after them is masked or not masked.
+/// None otherwise, and then the one-bit mask serves.
 int FaintMaskArtCount(GroupLayer& group, bool isPanel, const LayerDrawCall& call) {
     const int type = call.fMode->fType;
     constexpr int kNeeded = LDQ_MASKING | LDQ_TRANSPARENCY;
@@ -165,7 +171,7 @@ int FaintMaskArtCount(GroupLayer& group, bool isPanel, const LayerDrawCall& call
     VexoLayer& first = *group.LayerByDepth(0);
     const int mode = first.MaskingMode();
     if (groupMask == GROUP_MASK_SHOW_ALL) {
-        if (isPanel || !CutsMask(mode))
+        if (isPanel || !(CutsMask(mode) || ClearsMask(mode)))
             return 0;
     } else if (groupMask != GROUP_MASK_HIDE_ALL) {
         return 0;
@@ -181,11 +187,15 @@ int FaintMaskArtCount(GroupLayer& group, bool isPanel, const LayerDrawCall& call
         return 0;
     bool faint = MasksFaintly(first, call);
     int count = 1;
-    for (; !isPanel && count < group.CountLayers(); ++count) {
+    for (; count < group.CountLayers(); ++count) {
         VexoLayer& art = *group.LayerByDepth(count);
-        if (!AddsToMask(art.MaskingMode()) && !CutsMask(art.MaskingMode()))
+        const int more = art.MaskingMode();
+        if (!AddsToMask(more) && !CutsMask(more))
             break;
-        faint = faint || (art.IsFullyVisible(call.fDoc, false, false, -1) && MasksFaintly(art, call));
+        if (!art.IsFullyVisible(call.fDoc, false, false, -1))
+            continue;
+        // What came before it no longer counts.
+        faint = (faint && !ClearsMask(more)) || MasksFaintly(art, call);
     }
     for (int i = count; i < group.CountLayers(); ++i) {
         const int later = group.LayerByDepth(i)->MaskingMode();
@@ -254,9 +264,16 @@ void DrawArtInto(ViewPicture& picture, const GroupLayer& group, LayerDrawCall ap
     apart.DrawChild(art);
 }
 
+/// Whether the lines of `art`, which makes a mask, are left out of it, and shown only.
+bool KeepsLinesOutOfMask(VexoLayer& art) {
+    return art.LayerType() == LT_VECTOR && static_cast<MeshLayer&>(art).fExcludeLinesFromMask &&
+           AddsToMask(art.MaskingMode());
+}
+
 /// Draws the art that makes a group's mask into a picture of its own, seen and as it is, whose alpha is then the
-/// mask's coverage, as the output takes it. A `bordered` panel's shape, not yet shown, is drawn as it shows, and
-/// leaves its lines out for DrawBorder. False, having drawn nothing, when there was no memory for the picture.
+/// mask's coverage, as the output takes it; without the lines that it keeps out of the mask. A `bordered` panel's
+/// shape, not yet shown, is drawn as it shows, and leaves its lines out for DrawBorder. False, having drawn nothing,
+/// when there was no memory for the picture.
 bool DrawCoverage(ViewPicture& coverage, const GroupLayer& group, const LayerDrawCall& call, VexoLayer& art,
                   bool bordered) {
     if (!coverage.IsValid())
@@ -268,7 +285,7 @@ bool DrawCoverage(ViewPicture& coverage, const GroupLayer& group, const LayerDra
         apart.fMode = &mode;
         apart.fCurrent = nullptr;
     }
-    const LinesLeftOut lines(bordered ? &art : nullptr);
+    const LinesLeftOut lines(bordered || KeepsLinesOutOfMask(art) ? &art : nullptr);
     DrawArtInto(coverage, group, apart, art);
     return true;
 }
@@ -285,20 +302,25 @@ bool DrawBorder(ViewPicture& border, const GroupLayer& group, const LayerDrawCal
     return true;
 }
 
-/// Draws the layers after a group's mask art through the art's coverage: each run of masked layers into a picture of
-/// its own, which has no mask and so shows them whole, scaled pixel by pixel by that coverage and laid on, the layers
-/// not masked straight between them. The group's own level of the mask is shut where the pictures show; those around
-/// it still hold. The view has drawn the art, but for a `bordered` panel's shape, whose layers are all masked: that
-/// goes on with them, its fills and lines under them as one picture, whose coverage scales them, as the output draws
-/// it, and its lines again over them. False, having drawn nothing, when there was no memory for the pictures.
+/// Draws the layers after a group's mask art through the art's coverage, from the last of the art that clears the mask:
+/// each run of masked layers into a picture of its own, which has no mask and so shows them whole, scaled pixel by
+/// pixel by that coverage and laid on, the layers not masked straight between them. The group's own level of the mask
+/// is shut where the pictures show; those around it still hold. The view has drawn the art, but for a `bordered`
+/// panel's shape, whose layers are all masked: that goes on with them, its fills and lines under them as one picture,
+/// whose coverage scales them, as the output draws it, and its lines again over them. False, having drawn nothing, when
+/// there was no memory for the pictures.
 bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, int artCount, bool bordered) {
     VexoLayer& art = *group.LayerByDepth(0);
+    int from = artCount - 1;
+    while (from > 0 && !(ClearsMask(group.LayerByDepth(from)->MaskingMode()) &&
+                         group.LayerByDepth(from)->IsFullyVisible(call.fDoc, false, false, -1)))
+        --from;
     ViewPicture coverage(*call.fGraphics);
-    if (!DrawCoverage(coverage, group, call, art, bordered))
+    if (!DrawCoverage(coverage, group, call, *group.LayerByDepth(from), bordered))
         return false;
-    // Where the group shows all, the coverage is what the art cuts.
-    const bool showsAll = group.GetGroupMask() == GROUP_MASK_SHOW_ALL;
-    for (int i = 1; i < artCount; ++i) {
+    // Where the group shows all, and nothing cleared it, the coverage is what the art cuts.
+    const bool showsAll = group.GetGroupMask() == GROUP_MASK_SHOW_ALL && from == 0 && !ClearsMask(art.MaskingMode());
+    for (int i = from + 1; i < artCount; ++i) {
         VexoLayer& more = *group.LayerByDepth(i);
         if (!more.IsFullyVisible(call.fDoc, false, false, -1))
             continue;
