@@ -1254,21 +1254,23 @@ TEST_F(EditViewTest, APictureMasksOnlyWithItsOpaquePart) {
 
 namespace {
 
-/// The view's and the export's red and blue at a share of the width along the middle row agree within 8 levels.
-void ExpectMiddleRowAlike(const QK_BaseImage& seen, const QK_BaseImage& exported, float at, const std::string& name) {
+/// The view's and the export's red and blue at a share of the width along the middle row, or the row at a share
+/// `down` of the height, agree within 8 levels.
+void ExpectMiddleRowAlike(const QK_BaseImage& seen, const QK_BaseImage& exported, float at, const std::string& name,
+                          float down = 0.5f) {
     const int x = int(float(seen.Width()) * at);
-    const Pixel32 inView = seen.Row32(seen.Height() / 2)[x];
-    const Pixel32 inExport = exported.Row32(exported.Height() / 2)[x];
+    const Pixel32 inView = seen.Row32(int(float(seen.Height()) * down))[x];
+    const Pixel32 inExport = exported.Row32(int(float(exported.Height()) * down))[x];
     EXPECT_NEAR(inView.b, inExport.b, 8) << name << " at " << at;
     EXPECT_NEAR(inView.r, inExport.r, 8) << name << " at " << at;
 }
 
 /// What makes the mask in ArtAtPartOpacityMasksWhereTheExportMasksMostly.
-enum class MaskArt { kPicture, kFill, kLine, kText, kFillInGroup, kMovie, kSoftPicture };
+enum class MaskArt { kPicture, kFill, kLine, kText, kFillInGroup, kMovie, kSoftPicture, kFillAndLine };
 
 /// Green art in `group` over the middle of the panel, `width` across: a picture whose left half is transparent, a
-/// box's fill or a movie's frame over the right half, the thick line of a box about the middle, or large letters. The
-/// layer whose masking mode and opacity the test sets.
+/// box's fill, with its thick line or without, or a movie's frame over the right half, the thick line of a box about
+/// the middle, or large letters. The layer whose masking mode and opacity the test sets.
 VexoLayer* AddMaskArt(VexoDoc& doc, const MediaFiles& files, GroupLayer* group, MaskArt art, float width) {
     constexpr rgb_color kGreen = {0, 200, 0, 255};
     if (art == MaskArt::kPicture)
@@ -1303,7 +1305,7 @@ VexoLayer* AddMaskArt(VexoDoc& doc, const MediaFiles& files, GroupLayer* group, 
     AddRectangleShape(*shapes->VectorMesh(), width * (line ? 0.7f : 0.5f), width * (line ? 0.7f : 0.5f), kGreen);
     M_Shape& shape = *shapes->VectorMesh()->GetShape(0);
     shape.fHasFill = !line;
-    shape.fHasOutline = line;
+    shape.fHasOutline = line || art == MaskArt::kFillAndLine;
     shape.fMyStyle.fLineCol.SetValue(0, kGreen);
     shape.fMyStyle.fLineWidth = 0.15f;
     if (!line)
@@ -1382,13 +1384,14 @@ TEST_F(EditViewTest, ArtAtPartOpacityMasksWhereTheExportMasksMostly) {
 /// renderer as faintly as the export does, across the art and beside it: under half, the view's one-bit mask stayed
 /// shut under it and showed none of it; from half on, it showed all of it. Art that cuts a mask that shows all showed
 /// all under it below half, and nothing from half on; and so did a picture at full opacity whose own pixels are part
-/// opaque. The group's own opacity fades the art and what it masks alike.
+/// opaque. The group's own opacity fades the art and what it masks alike. Seen art whose line crosses its fill shows
+/// them as one at its opacity, as the export does: the view showed the line over the fill, each at that opacity.
 TEST_F(EditViewTest, FaintArtThatMakesAGroupsMaskShowsWhatItMasksAsTheExportDoes) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
     const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
-    for (const MaskArt art :
-         {MaskArt::kPicture, MaskArt::kFill, MaskArt::kText, MaskArt::kFillInGroup, MaskArt::kSoftPicture}) {
+    for (const MaskArt art : {MaskArt::kPicture, MaskArt::kFill, MaskArt::kText, MaskArt::kFillInGroup,
+                              MaskArt::kSoftPicture, MaskArt::kFillAndLine}) {
         auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
         VexoLayer* maker = AddMaskArt(*fDoc, files, group, art, width);
         AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, group)->SetMaskingMode(MM_MASKED);
@@ -1426,6 +1429,9 @@ TEST_F(EditViewTest, FaintArtThatMakesAGroupsMaskShowsWhatItMasksAsTheExportDoes
                 // Beside the art, and over it.
                 for (const float at : {0.4f, 0.62f, 0.7f})
                     ExpectMiddleRowAlike(seen, exported, at, name);
+                // Where the line's inner half crosses the fill, below the view's mark of the camera's centre.
+                if (art == MaskArt::kFillAndLine)
+                    ExpectMiddleRowAlike(seen, exported, 0.48f, name, 0.6f);
             }
         }
         group->SetVisible(false);

@@ -100,15 +100,16 @@ void MeshLayer::DrawShapes(const DrawContext& context) {
 
 bool MeshLayer::DrawShapesApart(const DrawContext& context) {
     // As the output draws a layer at part opacity into an image of its own and lays that down faint, the shapes of
-    // such a layer do not show through one another. Where they write into the mask, or are few enough not to cover
-    // one another, they are drawn straight.
+    // such a layer do not show through one another, nor a shape's line through its fill. Where they are few enough
+    // not to cover one another, or make a panel's shape, they are drawn straight. Where they write into the mask, the
+    // picture writes it as it is laid on, as that of a group does.
     XGraphics& view = *context.fGraphics;
     // The host of generated art, as text, holds the opacity that the user gave it.
     const float opacity = (fHostLayer ? *fHostLayer : *this).fAlpha.value;
     constexpr float kMostOpaque = 254.5f;  // Of 255: the output gives a layer above this no image of its own.
     if (f3DLayer || context.fOwnOpacityTaken || context.fMode.IsOnionSkin() || context.fMode.fType == kDrawForPicking ||
         view.PixelBits() != 32 || !(opacity * 255 < kMostOpaque) ||
-        (fShapeDrawMode & (kDrawAddToMask | kDrawClearFromMask)) ||
+        ((fShapeDrawMode & (kDrawAddToMask | kDrawClearFromMask)) && IsPanelMask()) ||
         !(EffectiveQualityFlags(context.fOptions) & LDQ_TRANSPARENCY) || !PartsOverlap(fMesh))
         return false;
     ViewPicture picture(view);
