@@ -171,6 +171,14 @@ void FixedRow<Pixel32>::FillPlain() const {
             const rgb_color sample = SampleFilteredTexel(fill.texture, span.At(kPolyU, x), span.At(kPolyV, x));
             PaintColorBrush(Pixel32::FromColor(sample), pixels[x]);
         }
+    } else if (fill.mixed && fill.drawMode != kDrawSelected) {
+        // Texel k spans k to k + 1, with its middle at k + ½, where the four around are mixed.
+        constexpr float kToTexels = 1.0f / kFixedOne;
+        for (int x = span.first; x <= span.last; ++x) {
+            const float u = float(span.At(kPolyU, x)) * kToTexels - 0.5f;
+            const float v = float(span.At(kPolyV, x)) * kToTexels - 0.5f;
+            PaintBlended(fill, Pixel32::FromWord(QK_ImageOps::SampleImage(&fill.texture, u, v, false)), pixels[x]);
+        }
     } else if (fill.drawMode == kDrawSelected) {
         ForEachTexel([&](int x, Pixel32 texel) {
             if (IsOnSelectionChecker(x, y))
@@ -206,9 +214,11 @@ void FillRow(const TexturedSpans& fill, const FixedSpan& span, int y) {
 }  // namespace
 
 void TexturedSpans::Scanline(int y, int* left, int* right) const {
+    // Texels taken whole end at the last one's start; mixed, at its far side.
+    const int last = mixed ? 0 : 1;
     for (int* edge : {left, right}) {
-        edge[kPolyU] = std::clamp(edge[kPolyU], 0, ToFixed(static_cast<float>(texture.width - 1)));
-        edge[kPolyV] = std::clamp(edge[kPolyV], 0, ToFixed(static_cast<float>(texture.height - 1)));
+        edge[kPolyU] = std::clamp(edge[kPolyU], 0, ToFixed(static_cast<float>(texture.width - last)));
+        edge[kPolyV] = std::clamp(edge[kPolyV], 0, ToFixed(static_cast<float>(texture.height - last)));
     }
     const FixedSpan span(left, right, target.width);
     switch (texture.pixelBytes) {

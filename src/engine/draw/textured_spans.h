@@ -20,4 +20,6 @@ struct TexturedSpans {
     uint8_t opacity;  ///< Of the drawing colour.
     unsigned drawMode;
     MaskStack& mask;
+    /// Blended, and drawn plainly, a pixel takes the texels around its place mixed, not the nearest.
+    bool mixed = false;
 };

@@ -38,6 +38,10 @@ public:
     void DisableTextureTint() { fTint.reset(); }
     /// Blended polygons keep the texture's own colours and opacity, filtered.
     void SetColorBrush(bool on) { fColorBrush = on; }
+    /// Blended polygons take each pixel's texel between the four nearest, as the output samples a picture, instead of
+    /// the one nearest.
+    void SetTexelsMixed(bool on) { fTexelsMixed = on; }
+    bool TexelsMixed() const { return fTexelsMixed; }
     /// Brush stamps are filled with DrawPoly_f.
     void SetRenderQuality(bool on) { fRenderQuality = on; }
 
@@ -116,6 +120,7 @@ private:
     QK_MipMap* fMipMap = nullptr;
     std::optional<rgb_color> fTint;
     bool fColorBrush = false;
+    bool fTexelsMixed = false;
     bool fRenderQuality = false;
     QK_RandomNumberGenerator fRandom;
 

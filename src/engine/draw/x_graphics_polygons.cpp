@@ -28,10 +28,11 @@ bool XGraphics::FillPoly(QK_poly* poly, bool inViewSpace) {
             fMipMap->Image(TruncateToInt(bounds->maxX - bounds->minX), TruncateToInt(bounds->maxY - bounds->minY)));
     if (!fTexture.IsValid())
         return false;
-    ConvertPolyToTexels(*poly, fTexture, false);
+    // Mixed, the picture spans its texels whole, to the far side of the last one.
+    ConvertPolyToTexels(*poly, fTexture, false, fTexelsMixed);
 
     const bool blended = poly->type == kPolyTextureFiltered;
-    const TexturedSpans spans{fImage, fTexture, blended, fColorBrush, fTint, fColor.a, fDrawMode, fMask};
+    const TexturedSpans spans{fImage, fTexture, blended, fColorBrush, fTint, fColor.a, fDrawMode, fMask, fTexelsMixed};
     for (PolyScanner<Value> rows(*poly, fImage.height); rows.NextRow();)
         spans.Scanline(rows.Y(), rows.Left(), rows.Right());
     Touch(bounds->Pixels());

@@ -1524,7 +1524,9 @@ std::vector<int> BlueBelowTheMiddle(const QK_BaseImage& picture) {
 /// A picture whose edge is smoothed over two of its pixels, making a masked group's mask, takes the view's one-bit
 /// mask where it is shown about a view pixel to each of its own, as an opaque shape's smoothed edge does, and shows
 /// what it masks through its coverage, blended as in the export, where it is shown five times as large: any part
-/// opaque pixel sent it through its coverage, drawn in software, which made the OpenGL view three times slower.
+/// opaque pixel sent it through its coverage, drawn in software, which made the OpenGL view three times slower. There
+/// the coverage mixes the picture's pixels as the export does, unless the picture is sampled at its nearest: the view
+/// took each view pixel's nearest, and showed the ramp in two steps.
 TEST_F(EditViewTest, APictureMaskSmoothedAtTheEdgeBlendsWhereTheViewShowsItsEdgeWide) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
@@ -1537,35 +1539,44 @@ TEST_F(EditViewTest, APictureMaskSmoothedAtTheEdgeBlendsWhereTheViewShowsItsEdge
     AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, group)->SetMaskingMode(MM_MASKED);
     // About a view pixel to each of the picture's.
     constexpr float kRoundScale = 1.3f;
-    for (const float enlarged : {1.0f, 5.0f}) {
+    // A picture that the export samples at its nearest pixels shows its steps in both.
+    const struct {
+        float fEnlarged;
+        int fSampling;
+    } looks[] = {{1, SM_BILINEAR}, {5, SM_BILINEAR}, {5, SM_NEAREST}};
+    for (const auto& [enlarged, sampling] : looks) {
         round->fScale.SetValue(0, {kRoundScale * enlarged, kRoundScale * enlarged, 1});
+        round->SetSamplingMode(sampling);
         fDoc->Refresh();
-        SeenAndExportedByBoth("edit_view_smoothed_round_" + std::to_string(int(enlarged)),
-                              [&](const QK_BaseImage& seen, const QK_BaseImage& exported, const std::string& name) {
-                                  const std::vector<int> inView = BlueBelowTheMiddle(seen);
-                                  const std::vector<int> inExport = BlueBelowTheMiddle(exported);
-                                  const auto opened = [](const std::vector<int>& blue) {
-                                      return std::ranges::count_if(blue, [](int share) { return share > 100; });
-                                  };
-                                  const auto blended = [](const std::vector<int>& blue) {
-                                      return std::ranges::count_if(blue,
-                                                                   [](int share) { return share > 20 && share < 180; });
-                                  };
-                                  EXPECT_NEAR(opened(inView), opened(inExport), 3) << name;
-                                  if (enlarged == 1) {
-                                      EXPECT_EQ(blended(inView), 0) << name;
-                                      return;
-                                  }
-                                  // Ten view pixels of ramp at each side. The view samples the picture at its nearest
-                                  // pixel, the export between pixels, so the ramp is seen in steps: what it lets
-                                  // through in all agrees.
-                                  EXPECT_GE(blended(inExport), 16) << name;
-                                  EXPECT_GE(blended(inView), blended(inExport) - 4) << name;
-                                  const auto total = [](const std::vector<int>& blue) {
-                                      return std::accumulate(blue.begin(), blue.end(), 0);
-                                  };
-                                  EXPECT_NEAR(total(inView), total(inExport), total(inExport) / 50) << name;
-                              });
+        SeenAndExportedByBoth(
+            "edit_view_smoothed_round_" + std::to_string(int(enlarged)) + "_" + std::to_string(sampling),
+            [&](const QK_BaseImage& seen, const QK_BaseImage& exported, const std::string& name) {
+                const std::vector<int> inView = BlueBelowTheMiddle(seen);
+                const std::vector<int> inExport = BlueBelowTheMiddle(exported);
+                const auto opened = [](const std::vector<int>& blue) {
+                    return std::ranges::count_if(blue, [](int share) { return share > 100; });
+                };
+                const auto blended = [](const std::vector<int>& blue) {
+                    return std::ranges::count_if(blue, [](int share) { return share > 20 && share < 180; });
+                };
+                EXPECT_NEAR(opened(inView), opened(inExport), 3) << name;
+                if (enlarged == 1) {
+                    EXPECT_EQ(blended(inView), 0) << name;
+                    return;
+                }
+                // Ten view pixels of ramp at each side.
+                EXPECT_GE(blended(inExport), 16) << name;
+                EXPECT_GE(blended(inView), blended(inExport) - 4) << name;
+                const auto total = [](const std::vector<int>& blue) {
+                    return std::accumulate(blue.begin(), blue.end(), 0);
+                };
+                EXPECT_NEAR(total(inView), total(inExport), total(inExport) / 50) << name;
+                // Steps of the picture's nearest pixels may start a view pixel apart.
+                int off = 0;
+                for (size_t x = 0; x < std::min(inView.size(), inExport.size()); ++x)
+                    off += inExport[x] > 20 && inExport[x] < 180 && std::abs(inView[x] - inExport[x]) > 24;
+                EXPECT_LE(off, sampling == SM_NEAREST ? 4 : 0) << name;
+            });
     }
 }
 

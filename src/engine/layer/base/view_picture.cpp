@@ -60,6 +60,7 @@ ViewPicture::ViewPicture(XGraphics& view) : fView(view), fKept(TakeKeptPicture(v
     XGraphics& g = *fKept->fGraphics;
     g.ResetState();
     g.ResetTouchedRect();
+    g.SetTexelsMixed(false);
     g.SetViewMode(view.ViewMode());
     g.SetViewPixelScaling(view.ViewPixelScaling());
     g.SetViewRotation(view.ViewRotation());

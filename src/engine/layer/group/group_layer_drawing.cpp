@@ -286,6 +286,8 @@ bool DrawCoverage(ViewPicture& coverage, const GroupLayer& group, const LayerDra
         apart.fCurrent = nullptr;
     }
     const LinesLeftOut lines(bordered || KeepsLinesOutOfMask(art) ? &art : nullptr);
+    // An enlarged picture's soft edge ramps as in the output, not in steps.
+    coverage.Graphics().SetTexelsMixed(true);
     DrawArtInto(coverage, group, apart, art);
     return true;
 }

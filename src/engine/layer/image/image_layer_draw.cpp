@@ -1,3 +1,4 @@
+#include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/base/bone_warp.h"
@@ -135,6 +136,10 @@ void ImageLayer::BeginTexture(XGraphics* g, VexoDoc* doc, float opacity) {
 
 /// Also lets go of the texture, so that the context keeps no pointer to the layer's pixels.
 void ImageLayer::DrawPicture(XGraphics* g, VexoDoc* doc, PolyType type) {
+    // A picture that the output samples at its nearest pixels is not mixed either.
+    const bool mixed = g->TexelsMixed();
+    g->SetTexelsMixed(mixed && fSamplingMode != SM_NEAREST);
+    const ScopeGuard restored([g, mixed] { g->SetTexelsMixed(mixed); });
     const bool bent =
         (fParentBone == kBoneWarpedImage || (fParentBone == kFlexiBoundLayer && VexoGlobals::FBXPreviewMode)) &&
         ControllingBoneLayer();
