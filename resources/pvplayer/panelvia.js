@@ -849,13 +849,13 @@
         this.lineWidth = Number(data.lineWidth) || 0;
         this.points = (Array.isArray(data.points) ? data.points : []).map(Vector2);
         this.edges = OutlineEdges(data.edges, this.points);
-        // Points along the edges, close enough for a polygon of them to pass for the outline.
-        this.along = this.edges.flatMap((edge) => {
+        // Points along the edges of each contour, close enough for polygons of them to pass for the outline.
+        this.along = Contours(this.edges).map((contour) => contour.flatMap((edge) => {
             const steps = [];
             for (let step = 0; step < kStepsAlongEdge; ++step)
                 steps.push(BezierPoint(edge, step / kStepsAlongEdge));
             return steps;
-        });
+        }));
     }
     MeshLayer.prototype = Object.create(Layer.prototype);
 
@@ -1532,30 +1532,28 @@
         context.beginPath();
         const inFront = this.OutlineInFront(matrix, layer);
         if (inFront) {
-            for (const p of inFront)
-                context.lineTo(p[0], p[1]);
-            context.closePath();
+            for (const polygon of inFront) {
+                for (const p of polygon)
+                    context.lineTo(p[0], p[1]);
+                context.closePath();
+            }
             return matrix;
         }
-        let end = null;
-        for (const edge of layer.edges) {
-            const [start, a, b, c] = edge.map((p) => this.Project(matrix, p[0], p[1]));
-            // An edge that does not go on from where the one before ended begins a contour of its own.
-            if (!end || Math.hypot(edge[0][0] - end[0], edge[0][1] - end[1]) > kSameSpot) {
-                if (end)
-                    context.closePath();
-                context.moveTo(start[0], start[1]);
+        for (const contour of Contours(layer.edges)) {
+            const start = this.Project(matrix, contour[0][0][0], contour[0][0][1]);
+            context.moveTo(start[0], start[1]);
+            for (const edge of contour) {
+                const [, a, b, c] = edge.map((p) => this.Project(matrix, p[0], p[1]));
+                context.bezierCurveTo(a[0], a[1], b[0], b[1], c[0], c[1]);
             }
-            context.bezierCurveTo(a[0], a[1], b[0], b[1], c[0], c[1]);
-            end = edge[3];
+            context.closePath();
         }
-        context.closePath();
         return matrix;
     };
 
-    // Null when the whole outline lies in front of the eye; else the canvas polygon of what of it lies in front, made
-    // of its edges in short straight steps, which is empty when it lies wholly behind the eye. A flat curve lies within
-    // its control points, so it is in front when they all are.
+    // Null when the whole outline lies in front of the eye; else, for each contour, the canvas polygon of what of it
+    // lies in front, made of its edges in short straight steps; none when it lies wholly behind the eye. A flat curve
+    // lies within its control points, so it is in front when they all are.
     const kStepsAlongEdge = 16;
     const kLineWidthStep = 0.01;
     const kSameSpot = 1e-6;
@@ -1563,8 +1561,22 @@
     Renderer.prototype.OutlineInFront = function (matrix, layer) {
         if (layer.edges.every((edge) => edge.every((p) => matrix.Apply(p[0], p[1], 0)[3] > kEpsilon)))
             return null;
-        return this.ProjectInFront(matrix, layer.along);
+        return layer.along.map((points) => this.ProjectInFront(matrix, points)).filter((polygon) => polygon.length > 0);
     };
+
+    // The edges in runs that each close on themselves: an edge that does not go on from where the one before ended
+    // begins a contour of its own.
+    function Contours(edges) {
+        const contours = [];
+        let end = null;
+        for (const edge of edges) {
+            if (!end || Math.hypot(edge[0][0] - end[0], edge[0][1] - end[1]) > kSameSpot)
+                contours.push([]);
+            contours[contours.length - 1].push(edge);
+            end = edge[3];
+        }
+        return contours;
+    }
 
     // The outline's edges, each as the start, the two handles and the end of a cubic, in the outline's own space. The
     // program writes them; stories exported before it did give points alone: 36 along the curve when its corners are
@@ -2049,12 +2061,13 @@
             const picture = layer.PictureAt(frame);
             const matrix = layer.FullTransform(this.doc, frame).Translate(picture.x, picture.y, 0);
             const w = picture.width / 2, h = picture.height / 2;
-            return InPolygon(this.ProjectInFront(matrix, [[-w, h], [w, h], [w, -h], [-w, -h]]), x, y);
+            return InPolygons([this.ProjectInFront(matrix, [[-w, h], [w, h], [w, -h], [-w, -h]])], x, y);
         }
         if (layer instanceof MeshLayer) {
             const matrix = layer.FullTransform(this.doc, frame);
             const inFront = this.OutlineInFront(matrix, layer);
-            return InPolygon(inFront || layer.along.map((p) => this.Project(matrix, p[0], p[1])), x, y);
+            const project = (points) => points.map((p) => this.Project(matrix, p[0], p[1]));
+            return InPolygons(inFront || layer.along.map(project), x, y);
         }
         if (layer instanceof GroupLayer && layer.isPanel && layer.layers[0].IsShown(frame))
             return this.Covers(layer.layers[0], x, y, frame);
@@ -2080,12 +2093,16 @@
         return kept.map((p) => this.ToPixels([p[0] / p[3], p[1] / p[3]]));
     };
 
-    function InPolygon(points, x, y) {
+    // Whether a point lies inside closed polygons as the program fills them: where an odd number of them overlap, so
+    // that a polygon within another is a hole in it.
+    function InPolygons(polygons, x, y) {
         let inside = false;
-        for (let i = 0, j = points.length - 1; i < points.length; j = i++) {
-            const [xi, yi] = points[i], [xj, yj] = points[j];
-            if ((yi > y) !== (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
-                inside = !inside;
+        for (const points of polygons) {
+            for (let i = 0, j = points.length - 1; i < points.length; j = i++) {
+                const [xi, yi] = points[i], [xj, yj] = points[j];
+                if ((yi > y) !== (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+                    inside = !inside;
+            }
         }
         return inside;
     }

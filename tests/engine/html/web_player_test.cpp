@@ -1153,30 +1153,43 @@ TEST(WebPlayerPanels, APanelWithCurvedEdgesIsDrawnAsTheProgramDrawsIt) {
     }
 }
 
+/// Gives the panel's shape one closed outline through each list of sharp corners, and a line 0.02 wide.
+void ReshapePanelAsContours(VexoLayer& panel, std::span<const std::vector<QK_Vector2>> contours) {
+    M_Mesh& mesh = *AsGroup(&panel)->Layer(0)->VectorMesh();
+    while (mesh.GetNumCurves() > 0)
+        mesh.DeleteCurve(0);
+    while (mesh.GetNumShapes() > 0)
+        mesh.DeleteShape(0);
+    for (const std::vector<QK_Vector2>& corners : contours) {
+        mesh.AddLonePoint(corners.front(), 0);
+        for (const QK_Vector2 corner : std::span(corners).subspan(1))
+            mesh.AppendPoint(corner, 0);
+        mesh.AppendPoint(corners.front(), 0);
+        // The points of a curve are the last of the mesh; points that the deleted curves left go at its first change.
+        const int last = mesh.GetNumPoints() - 1;
+        mesh.WeldPoints(last, last - int(corners.size()), 0);
+        for (size_t position = 0; position < corners.size(); ++position)
+            mesh.GetCurve(mesh.GetNumCurves() - 1)->SetCurvature(int(position), PEAKED, 0);
+    }
+    auto shape = NewPanelShape();
+    shape->fMyStyle.fLineWidth = 0.02f;
+    AddShapeOverAllCurves(mesh, std::move(shape));
+}
+
+const std::vector<QK_Vector2> kOuterContour = {{-1, 0.7f}, {1, 0.7f}, {1, -0.7f}, {-1, -0.7f}};
+const std::vector<QK_Vector2> kInnerContour = {{-0.4f, 0.3f}, {0.4f, 0.3f}, {0.4f, -0.3f}, {-0.4f, -0.3f}};
+
 /// A panel whose shape holds a second outline inside the first, wound the same way, has a hole there: the program
 /// fills where an odd number of outlines overlap, and so must the player, which would otherwise fill the hole and show
 /// the panel's content through it.
 TEST(WebPlayerPanels, APanelWithAnOutlineInsideItHasAHoleThere) {
-    constexpr float P = PEAKED;
     MediaFiles files;
     ImageLayer* sky = nullptr;
     const std::unique_ptr<VexoDoc> doc = StoryWithSkyIn(
         files, [](VexoLayer* page) { return PlixUtils::GetPanel(page, 0); }, sky);
     sky->fScale.SetValue(0, {8, 8, 1});
-    const std::pair<QK_Vector2, float> outer[] = {{{-1, 0.7f}, P}, {{1, 0.7f}, P}, {{1, -0.7f}, P}, {{-1, -0.7f}, P}};
-    ReshapePanel(*sky->Parent(), outer, 0.02f);
-    M_Mesh& mesh = *AsGroup(sky->Parent())->Layer(0)->VectorMesh();
-    mesh.DeleteShape(0);
-    const int first = mesh.GetNumPoints();
-    mesh.AddLonePoint({-0.4f, 0.3f}, 0);
-    for (const QK_Vector2 corner : {QK_Vector2{0.4f, 0.3f}, {0.4f, -0.3f}, {-0.4f, -0.3f}, {-0.4f, 0.3f}})
-        mesh.AppendPoint(corner, 0);
-    mesh.WeldPoints(mesh.GetNumPoints() - 1, first, 0);
-    for (int position = 0; position < 4; ++position)
-        mesh.GetCurve(1)->SetCurvature(position, P, 0);
-    auto shape = NewPanelShape();
-    shape->fMyStyle.fLineWidth = 0.02f;
-    AddShapeOverAllCurves(mesh, std::move(shape));
+    const std::vector<QK_Vector2> contours[] = {kOuterContour, kInnerContour};
+    ReshapePanelAsContours(*sky->Parent(), contours);
 
     QK_BaseImage render;
     ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
@@ -1188,6 +1201,72 @@ TEST(WebPlayerPanels, APanelWithAnOutlineInsideItHasAHoleThere) {
     EXPECT_NE(int(middle(render).b), 235);
     EXPECT_GE(Psnr(played, render), 38);  // 41.8 now, 19.8 filled by the nonzero rule
     EXPECT_EQ(int(middle(played).b), int(middle(render).b));
+}
+
+/// A panel of several outlines takes clicks where the program fills it, and nowhere else: the player joined its
+/// outlines into one, and the seam from where one starts to where the next starts took clicks between two parts and
+/// refused them beside a hole.
+TEST(WebPlayerPanels, APanelOfSeveralOutlinesTakesClicksWhereItIsFilled) {
+    const struct {
+        const char* fName;
+        std::vector<std::vector<QK_Vector2>> fContours;
+        // Canvas pixels, a unit being 120 of them from the middle; the last three lie on the seam.
+        std::vector<std::pair<int, int>> fClicks;
+    } kCases[] = {
+        {"a hole", {kOuterContour, kInnerContour}, {{160, 120}, {60, 120}, {20, 20}, {54, 46}, {78, 62}, {102, 78}}},
+        {"two parts",
+         {{{-1.2f, 0.5f}, {-0.2f, 0.5f}, {-0.2f, -0.5f}, {-1.2f, -0.5f}},
+          {{0.2f, -0.5f}, {1.2f, -0.5f}, {1.2f, 0.5f}, {0.2f, 0.5f}}},
+         {{160, 120}, {220, 120}, {98, 118}, {142, 150}, {170, 170}}},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.fName);
+        QK_ImageIo::InitImageLoader();
+        MediaFiles files;
+        const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "panel.plix");
+        PlixUtils::SetPageDuration(PlixUtils::CurrentPage(doc.get()), 96);
+        VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(doc.get()), 0);
+        auto* sky = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Sky", panel));
+        sky->SetSourceImage(files.Picture("sky.png", SolidImage(64, 64, {110, 190, 235, 255})).c_str());
+        sky->fScale.SetValue(0, {8, 8, 1});
+        ReshapePanelAsContours(*panel, test.fContours);
+        panel->Metadata()->Set("html_export_click_action", "frame:60");
+
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
+        const std::string folder = files.Path("site");
+        ASSERT_TRUE(ExportSite(*doc, folder));
+        // Each click on the page as it opens: one on the panel goes to frame 60, one elsewhere plays from the start.
+        std::vector<std::string> steps = {"python3", SourcePath("tests/engine/support/play_page.py")};
+        std::string shown;
+        for (const auto& [x, y] : test.fClicks) {
+            steps.insert(steps.end(), {"open:file://" + folder + "/index.html",
+                                       "click:" + std::to_string(x) + "," + std::to_string(y),
+                                       "eval:qk.views[0].frame >= 60 ? 1 : 0"});
+            shown += ColorAt(render, x, y).b == 235 ? "result 1\n" : "result 0\n";
+        }
+        const ProgramResult result = RunProgram(steps);
+        ASSERT_EQ(result.status, 0) << result.output;
+        std::string clicked;
+        std::istringstream lines(result.output);
+        for (std::string line; std::getline(lines, line);)
+            clicked += line.starts_with("result ") ? line + "\n" : "";
+        EXPECT_EQ(clicked, shown);
+
+        // Nor does the click test differ from the render anywhere off the outline's line.
+        const std::vector<float> taken =
+            NumbersPlayed(folder,
+                          "Array.from({length: 80 * 60}, (_, i) => qk.views[0].renderer.ClickableAt(i % 80 * 4 + 2, "
+                          "Math.floor(i / 80) * 4 + 2, 1) === null ? 0 : 1)");
+        ASSERT_EQ(taken.size(), size_t(80 * 60));
+        int differing = 0;
+        for (size_t i = 0; i < taken.size(); ++i) {
+            const rgb_color seen = ColorAt(render, int(i % 80 * 4 + 2), int(i / 80 * 4 + 2));
+            const bool filled = seen.r == 110 && seen.b == 235, open = std::min({seen.r, seen.g, seen.b}) > 200;
+            differing += (filled && taken[i] == 0) || (open && taken[i] == 1);
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 /// A panel whose fill or line is part see-through is as faint as in the program, and so is what its fill lets show of
