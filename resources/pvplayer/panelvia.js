@@ -1712,9 +1712,12 @@
                                      Math.min(...ys) > this.height - 1 + kMargin || Math.max(...ys) < -kMargin);
     };
 
-    // Whether everything in the panel is masked, so that the outline's line is drawn once more above it.
+    // Whether everything in the panel is masked, so that the outline's line is drawn once more above it. An outline
+    // that masks unseen is not seen there either.
     Renderer.prototype.LinesOnTop = function (group) {
-        return group.layers.slice(1).every((child) => child.maskingMode === MM_MASKED);
+        const unseen = [MM_ADD_MASK_INVIS, MM_SUB_MASK_INVIS, MM_CLEAR_ADD_MASK_INVIS];
+        return !unseen.includes(group.layers[0].maskingMode) &&
+               group.layers.slice(1).every((child) => child.maskingMode === MM_MASKED);
     };
 
     Renderer.prototype.Mask = function (context, mask, drawn, mode, operation) {

@@ -2048,6 +2048,37 @@ TEST(WebPlayerPictures, ALayerTakesClicksOnlyWhereTheMaskOfItsGroupShowsIt) {
     EXPECT_EQ(played, (std::vector<float>{1, 0}));
 }
 
+/// A group that hides all but what its first layer, vector art, adds to the mask goes to the player as a panel of that
+/// outline. When that art masks unseen, its line is not seen either: the player drew it once more on top of the
+/// group's content, as it does for a panel's own shape.
+TEST(WebPlayerPictures, ArtThatMasksAGroupUnseenShowsNoLineOnTop) {
+    QK_ImageIo::InitImageLoader();
+    const struct {
+        int fMode;
+        double fLeastPsnr;
+    } kCases[] = {
+        {MM_ADD_MASK_INVIS, 38},        // 40.5 now, 23.8 with the line on top
+        {MM_CLEAR_ADD_MASK_INVIS, 38},  // as above
+        {MM_SUB_MASK_INVIS, 38},        // nothing of the group shows; 21.5 with the line
+        {MM_ADD_MASK, 38},              // seen, line and all
+    };
+    for (const auto& [mode, leastPsnr] : kCases) {
+        SCOPED_TRACE(mode);
+        MediaFiles files;
+        const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "masked.plix");
+        auto* group = static_cast<GroupLayer*>(NewLayer(*doc, LT_GROUP, "Group", PlixUtils::CurrentPage(doc.get())));
+        group->SetGroupMask(GROUP_MASK_HIDE_ALL);
+        auto& disc = static_cast<MeshLayer&>(*NewLayer(*doc, LT_VECTOR, "Disc", group));
+        AddDisc(disc, {}, 0.6f, rgb_color{255, 0, 0, 255});
+        disc.SetMaskingMode(mode);
+        auto* photo = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Photo", group));
+        photo->SetSourceImage(files.Picture("photo.png", Photograph(240, 180)).c_str());
+        photo->SetMaskingMode(MM_MASKED);
+        ASSERT_TRUE(PlixUtils::IsPanel(group));
+        EXPECT_GE(PlayedPsnr(*doc, files), leastPsnr);
+    }
+}
+
 /// A large picture's smaller copies take names that no other picture of the export has: the half-sized copy of
 /// "Sky" was written over the picture of a layer named "Sky_half", which then showed the sky.
 TEST(WebPlayerPictures, APictureNamedAsTheCopyOfAnotherKeepsItsOwnFile) {
