@@ -804,6 +804,11 @@
             .map((picture) => ({frame: picture.frame, src: picture.imgSrc, width: Number(picture.width) || 0,
                                 height: Number(picture.height) || 0, offset: Vector2(picture.offset), image: null}))
             .sort((a, b) => a.frame - b.frame);
+        // Vector art that takes clicks takes them only inside the fills of its shapes, from the main picture's
+        // centre; without them, anywhere on its picture.
+        this.clickShapes = (Array.isArray(data.clickShapes) ? data.clickShapes : [])
+            .map((edges) => FillOutline(OutlineEdges(edges, [])))
+            .filter((shape) => shape.edges.length > 0);
     }
 
     ImageLayer.prototype = Object.create(Layer.prototype);
@@ -848,14 +853,21 @@
         this.lineColor = CssColor(data.lineColor, opacity(data.lineOpacity));
         this.lineWidth = Number(data.lineWidth) || 0;
         this.points = (Array.isArray(data.points) ? data.points : []).map(Vector2);
-        this.edges = OutlineEdges(data.edges, this.points);
-        // Points along the edges of each contour, close enough for polygons of them to pass for the outline.
-        this.along = Contours(this.edges).map((contour) => contour.flatMap((edge) => {
+        const outline = FillOutline(OutlineEdges(data.edges, this.points));
+        this.edges = outline.edges;
+        this.along = outline.along;
+    }
+
+    // A fill's edges, and points along the edges of each of its contours, close enough for polygons of them to pass
+    // for the outline.
+    function FillOutline(edges) {
+        const along = Contours(edges).map((contour) => contour.flatMap((edge) => {
             const steps = [];
             for (let step = 0; step < kStepsAlongEdge; ++step)
                 steps.push(BezierPoint(edge, step / kStepsAlongEdge));
             return steps;
         }));
+        return {edges, along};
     }
     MeshLayer.prototype = Object.create(Layer.prototype);
 
@@ -1558,10 +1570,11 @@
     const kLineWidthStep = 0.01;
     const kSameSpot = 1e-6;
 
-    Renderer.prototype.OutlineInFront = function (matrix, layer) {
-        if (layer.edges.every((edge) => edge.every((p) => matrix.Apply(p[0], p[1], 0)[3] > kEpsilon)))
+    Renderer.prototype.OutlineInFront = function (matrix, outline) {
+        if (outline.edges.every((edge) => edge.every((p) => matrix.Apply(p[0], p[1], 0)[3] > kEpsilon)))
             return null;
-        return layer.along.map((points) => this.ProjectInFront(matrix, points)).filter((polygon) => polygon.length > 0);
+        const polygons = outline.along.map((points) => this.ProjectInFront(matrix, points));
+        return polygons.filter((polygon) => polygon.length > 0);
     };
 
     // The edges in runs that each close on themselves: an edge that does not go on from where the one before ended
@@ -2060,21 +2073,27 @@
     };
 
     Renderer.prototype.Covers = function (layer, x, y, frame) {
+        if (layer instanceof ImageLayer && layer.clickShapes.length > 0) {
+            const matrix = layer.FullTransform(this.doc, frame);
+            return layer.clickShapes.some((shape) => this.InOutline(matrix, shape, x, y));
+        }
         if (layer instanceof ImageLayer) {
             const picture = layer.PictureAt(frame);
             const matrix = layer.FullTransform(this.doc, frame).Translate(picture.x, picture.y, 0);
             const w = picture.width / 2, h = picture.height / 2;
             return InPolygons([this.ProjectInFront(matrix, [[-w, h], [w, h], [w, -h], [-w, -h]])], x, y);
         }
-        if (layer instanceof MeshLayer) {
-            const matrix = layer.FullTransform(this.doc, frame);
-            const inFront = this.OutlineInFront(matrix, layer);
-            const project = (points) => points.map((p) => this.Project(matrix, p[0], p[1]));
-            return InPolygons(inFront || layer.along.map(project), x, y);
-        }
+        if (layer instanceof MeshLayer)
+            return this.InOutline(layer.FullTransform(this.doc, frame), layer, x, y);
         if (layer instanceof GroupLayer && layer.isPanel && layer.layers[0].IsShown(frame))
             return this.Covers(layer.layers[0], x, y, frame);
         return layer.layers.some((child) => child.IsShown(frame) && this.Covers(child, x, y, frame));
+    };
+
+    // Whether a point of the canvas lies inside an outline's fill, seen through the matrix.
+    Renderer.prototype.InOutline = function (matrix, outline, x, y) {
+        const project = (points) => points.map((p) => this.Project(matrix, p[0], p[1]));
+        return InPolygons(this.OutlineInFront(matrix, outline) || outline.along.map(project), x, y);
     };
 
     // The outline of the part of a flat polygon that lies in front of the eye, in canvas pixels: a picture turned

@@ -42,7 +42,9 @@ private:
     void WriteVectorPicture(VexoLayer& layer);
     void WriteText(TextLayer& layer);
     struct FramePicture;
-    void WriteCachedPicture(VexoLayer& layer, const QK_String& fileName, std::span<const FramePicture> frames);
+    /// `moreMembers` writes members of the layer's own, each followed by a separator.
+    void WriteCachedPicture(VexoLayer& layer, const QK_String& fileName, std::span<const FramePicture> frames,
+                            const std::function<void()>& moreMembers = {});
 
     // Pictures of effects that change (layer_writer_frames.cpp)
     /// Draws the layer's picture at a frame of the document into its cached image, and gives the offset of its centre,

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <span>
+#include <utility>
 
 #include "base/io/qk_io_stream.h"
 #include "base/text/app_strings.h"
@@ -59,6 +61,44 @@ std::vector<BezierControls> FilledEdges(const M_Shape& shape) {
             edges.push_back(curve->ControlPoints(edge.segment, true));
     }
     return edges;
+}
+
+/// Writes the edges as a JSON array of their controls.
+void WriteEdges(QK_IoStream& stream, std::span<const BezierControls> edges) {
+    stream.Write('[');
+    const char* separator = "";
+    for (const BezierControls& edge : edges) {
+        stream.Write(std::exchange(separator, ","));
+        stream.Write('[');
+        for (size_t index = 0; index < edge.size(); ++index) {
+            if (index > 0)
+                stream.Write(',');
+            stream.JSONWriteValue(edge[index]);
+        }
+        stream.Write(']');
+    }
+    stream.Write(']');
+}
+
+/// The fill of each shape, as its edges from `center`, when every shape that shows has a fill; none otherwise, as a
+/// line without a fill can be clicked where no fill lies.
+std::vector<std::vector<BezierControls>> FilledShapes(const M_Mesh& mesh, QK_Vector2 center) {
+    std::vector<std::vector<BezierControls>> shapes;
+    for (int id = 0; id < mesh.GetNumShapes(); ++id) {
+        const M_Shape& shape = *mesh.GetShape(id);
+        if (shape.fHidden)
+            continue;
+        if (!shape.fHasFill)
+            return {};
+        std::vector<BezierControls> edges = FilledEdges(shape);
+        for (BezierControls& edge : edges) {
+            for (QK_Vector2& point : edge)
+                point -= center;
+        }
+        if (!edges.empty())
+            shapes.push_back(std::move(edges));
+    }
+    return shapes;
 }
 
 /// True when the layer has anything to show. A picture from before may have outlived an edit, so it is never used.
@@ -166,19 +206,9 @@ void LayerWriter::WritePanelOutline(VexoLayer& layer) {
         fStream.JSONWriteValue(point);
     }
     // The points alone lose the curves of the edges, which a player that knows this member draws from it instead.
-    fStream.Write("],\"edges\":[");
-    separator = "";
-    for (const BezierControls& edge : FilledEdges(shape)) {
-        fStream.Write(std::exchange(separator, ","));
-        fStream.Write('[');
-        for (size_t index = 0; index < edge.size(); ++index) {
-            if (index > 0)
-                fStream.Write(',');
-            fStream.JSONWriteValue(edge[index]);
-        }
-        fStream.Write(']');
-    }
-    fStream.Write("]}");
+    fStream.Write("],\"edges\":");
+    WriteEdges(fStream, FilledEdges(shape));
+    fStream.Write('}');
 }
 
 void LayerWriter::WriteVectorPicture(VexoLayer& layer) {
@@ -186,11 +216,18 @@ void LayerWriter::WriteVectorPicture(VexoLayer& layer) {
         still && LosesAnimationInThePlayer(layer))
         still->AddIfUnique(layer.Name());
     QK_String name = "vector" + std::to_string(NextNumber("vectorID"));
-    if (RenderVisibleArt(layer) && fStream.IsDiskFile()) {
+    const bool drawn = RenderVisibleArt(layer);
+    if (drawn && fStream.IsDiskFile()) {
         const QK_Path path = NewFile(ImagesFolder(), name + ".png");
         SaveExportedPicture(layer.fCachedImage, path, fStream);
         name = path.Name();
     }
+    // The player would take clicks anywhere on the picture, in a shape's holes and between its parts too. A model's
+    // picture shows other than the flat fills, and a script of the layer's own may change the shapes as it draws.
+    std::vector<std::vector<BezierControls>> clickShapes;
+    if (drawn && *layer.Metadata()->GetString("html_export_click_action") != '\0' && !layer.Is3DType() &&
+        *layer.LayerScript() == '\0')
+        clickShapes = FilledShapes(*layer.VectorMesh(), layer.fCachedImageOffset);
 
     // The player centres a picture on its layer, so the layer is moved to where the art's centre is.
     const QK_Vector2 center = layer.fCachedImageOffset;
@@ -205,7 +242,19 @@ void LayerWriter::WriteVectorPicture(VexoLayer& layer) {
     for (int id = 0; id < layer.fTranslation.CountKeys(); ++id)
         layer.fTranslation.SetValueByID(id, layer.fTranslation.GetValueByID(id) + QK_Vector3(center));
     layer.SetOrigin(layer.Origin() - center);
-    WriteCachedPicture(layer, name, frames);
+    WriteCachedPicture(layer, name, frames, [&] {
+        if (clickShapes.empty())
+            return;
+        fStream.JSONWriteKey("clickShapes");
+        fStream.Write('[');
+        const char* separator = "";
+        for (const std::vector<BezierControls>& edges : clickShapes) {
+            fStream.Write(std::exchange(separator, ","));
+            WriteEdges(fStream, edges);
+        }
+        fStream.Write(']');
+        fStream.JSONContinue();
+    });
 }
 
 void LayerWriter::WriteText(TextLayer& layer) {
@@ -232,11 +281,13 @@ void LayerWriter::WriteText(TextLayer& layer) {
     WriteCachedPicture(layer, name, WriteFramePictures(layer, drawAt, {}));
 }
 
-void LayerWriter::WriteCachedPicture(VexoLayer& layer, const QK_String& fileName,
-                                     std::span<const FramePicture> frames) {
+void LayerWriter::WriteCachedPicture(VexoLayer& layer, const QK_String& fileName, std::span<const FramePicture> frames,
+                                     const std::function<void()>& moreMembers) {
     BeginObject("ImageLayer", layer);
     fStream.JSONWrite("imgSrc", (ImagesFolder() + "/" + fileName).URLEncode().Buffer(), true);
     WriteFramePictureList(frames);
+    if (moreMembers)
+        moreMembers();
     fStream.JSONWrite("width", layer.fCachedImageWidth, true);
     fStream.JSONWrite("height", layer.fCachedImageHeight, false);
     fStream.Write('}');

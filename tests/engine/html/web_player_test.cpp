@@ -1153,9 +1153,9 @@ TEST(WebPlayerPanels, APanelWithCurvedEdgesIsDrawnAsTheProgramDrawsIt) {
     }
 }
 
-/// Gives the panel's shape one closed outline through each list of sharp corners, and a line 0.02 wide.
-void ReshapePanelAsContours(VexoLayer& panel, std::span<const std::vector<QK_Vector2>> contours) {
-    M_Mesh& mesh = *AsGroup(&panel)->Layer(0)->VectorMesh();
+/// Replaces the mesh's curves and shapes by one closed curve through each list of sharp corners, and one shape over
+/// them all.
+void DrawContours(M_Mesh& mesh, std::span<const std::vector<QK_Vector2>> contours, std::unique_ptr<M_Shape> shape) {
     while (mesh.GetNumCurves() > 0)
         mesh.DeleteCurve(0);
     while (mesh.GetNumShapes() > 0)
@@ -1171,9 +1171,14 @@ void ReshapePanelAsContours(VexoLayer& panel, std::span<const std::vector<QK_Vec
         for (size_t position = 0; position < corners.size(); ++position)
             mesh.GetCurve(mesh.GetNumCurves() - 1)->SetCurvature(int(position), PEAKED, 0);
     }
+    AddShapeOverAllCurves(mesh, std::move(shape));
+}
+
+/// Gives the panel's shape one closed outline through each list of sharp corners, and a line 0.02 wide.
+void ReshapePanelAsContours(VexoLayer& panel, std::span<const std::vector<QK_Vector2>> contours) {
     auto shape = NewPanelShape();
     shape->fMyStyle.fLineWidth = 0.02f;
-    AddShapeOverAllCurves(mesh, std::move(shape));
+    DrawContours(*AsGroup(&panel)->Layer(0)->VectorMesh(), contours, std::move(shape));
 }
 
 const std::vector<QK_Vector2> kOuterContour = {{-1, 0.7f}, {1, 0.7f}, {1, -0.7f}, {-1, -0.7f}};
@@ -1203,55 +1208,82 @@ TEST(WebPlayerPanels, APanelWithAnOutlineInsideItHasAHoleThere) {
     EXPECT_EQ(int(middle(played).b), int(middle(render).b));
 }
 
-/// A panel of several outlines takes clicks where the program fills it, and nowhere else: the player joined its
-/// outlines into one, and the seam from where one starts to where the next starts took clicks between two parts and
-/// refused them beside a hole.
-TEST(WebPlayerPanels, APanelOfSeveralOutlinesTakesClicksWhereItIsFilled) {
+/// A panel or vector art of several outlines takes clicks where the program fills it, and nowhere else. The player
+/// joined a panel's outlines into one, and the seam from where one starts to where the next starts took clicks between
+/// two parts and refused them beside a hole; it took clicks anywhere on the picture of vector art.
+TEST(WebPlayerPanels, AShapeOfSeveralOutlinesTakesClicksWhereItIsFilled) {
+    const std::vector<QK_Vector2> kLeftPart = {{-1.2f, 0.5f}, {-0.2f, 0.5f}, {-0.2f, -0.5f}, {-1.2f, -0.5f}};
+    const std::vector<QK_Vector2> kRightPart = {{0.2f, -0.5f}, {1.2f, -0.5f}, {1.2f, 0.5f}, {0.2f, 0.5f}};
     const struct {
         const char* fName;
+        bool fArt;  // else the panel
         std::vector<std::vector<QK_Vector2>> fContours;
-        // Canvas pixels, a unit being 120 of them from the middle; the last three lie on the seam.
+        // Canvas pixels, a unit being 120 of them from the middle; those after the third lie on the panel's seam.
         std::vector<std::pair<int, int>> fClicks;
     } kCases[] = {
-        {"a hole", {kOuterContour, kInnerContour}, {{160, 120}, {60, 120}, {20, 20}, {54, 46}, {78, 62}, {102, 78}}},
-        {"two parts",
-         {{{-1.2f, 0.5f}, {-0.2f, 0.5f}, {-0.2f, -0.5f}, {-1.2f, -0.5f}},
-          {{0.2f, -0.5f}, {1.2f, -0.5f}, {1.2f, 0.5f}, {0.2f, 0.5f}}},
+        {"a panel with a hole",
+         false,
+         {kOuterContour, kInnerContour},
+         {{160, 120}, {60, 120}, {20, 20}, {54, 46}, {78, 62}, {102, 78}}},
+        {"a panel of two parts",
+         false,
+         {kLeftPart, kRightPart},
          {{160, 120}, {220, 120}, {98, 118}, {142, 150}, {170, 170}}},
+        // The art is moved by (12, 6) pixels, and the centre of the second lies 24 pixels left of its origin.
+        {"art with a hole", true, {kOuterContour, kInnerContour}, {{172, 126}, {70, 126}, {30, 126}}},
+        {"art of two parts",
+         true,
+         {kLeftPart, {{0.2f, -0.5f}, {0.8f, -0.5f}, {0.8f, 0.3f}, {0.2f, 0.3f}}},
+         {{172, 140}, {230, 140}, {100, 120}, {230, 80}}},
     };
     for (const auto& test : kCases) {
         SCOPED_TRACE(test.fName);
         QK_ImageIo::InitImageLoader();
         MediaFiles files;
-        const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "panel.plix");
+        const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "shapes.plix");
         PlixUtils::SetPageDuration(PlixUtils::CurrentPage(doc.get()), 96);
         VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(doc.get()), 0);
-        auto* sky = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Sky", panel));
-        sky->SetSourceImage(files.Picture("sky.png", SolidImage(64, 64, {110, 190, 235, 255})).c_str());
-        sky->fScale.SetValue(0, {8, 8, 1});
-        ReshapePanelAsContours(*panel, test.fContours);
-        panel->Metadata()->Set("html_export_click_action", "frame:60");
+        constexpr rgb_color kSky = {110, 190, 235, 255};
+        VexoLayer* clicked = nullptr;
+        if (test.fArt) {
+            // In a panel that covers the frame.
+            const std::vector<QK_Vector2> frame[] = {{{-1.5f, 1}, {1.5f, 1}, {1.5f, -1}, {-1.5f, -1}}};
+            ReshapePanelAsContours(*panel, frame);
+            clicked = NewLayer(*doc, LT_VECTOR, "Art", panel);
+            auto shape = std::make_unique<M_Shape>(0);
+            shape->fMyStyle.fFillCol.SetValue(0, kSky);
+            shape->fHasOutline = false;
+            DrawContours(*clicked->VectorMesh(), test.fContours, std::move(shape));
+            clicked->fTranslation.SetValue(0, {0.1f, -0.05f, 0});
+        } else {
+            auto* sky = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Sky", panel));
+            sky->SetSourceImage(files.Picture("sky.png", SolidImage(64, 64, kSky)).c_str());
+            sky->fScale.SetValue(0, {8, 8, 1});
+            ReshapePanelAsContours(*panel, test.fContours);
+            clicked = panel;
+        }
+        clicked->Metadata()->Set("html_export_click_action", "frame:60");
 
         QK_BaseImage render;
         ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
         const std::string folder = files.Path("site");
         ASSERT_TRUE(ExportSite(*doc, folder));
-        // Each click on the page as it opens: one on the panel goes to frame 60, one elsewhere plays from the start.
+        // Each click on the page as it opens: one on the shape goes to frame 60, one elsewhere plays from the start.
         std::vector<std::string> steps = {"python3", SourcePath("tests/engine/support/play_page.py")};
         std::string shown;
         for (const auto& [x, y] : test.fClicks) {
             steps.insert(steps.end(), {"open:file://" + folder + "/index.html",
                                        "click:" + std::to_string(x) + "," + std::to_string(y),
                                        "eval:qk.views[0].frame >= 60 ? 1 : 0"});
-            shown += ColorAt(render, x, y).b == 235 ? "result 1\n" : "result 0\n";
+            shown += ColorAt(render, x, y).b == kSky.b ? "result 1\n" : "result 0\n";
         }
         const ProgramResult result = RunProgram(steps);
         ASSERT_EQ(result.status, 0) << result.output;
-        std::string clicked;
+        std::string played;
         std::istringstream lines(result.output);
         for (std::string line; std::getline(lines, line);)
-            clicked += line.starts_with("result ") ? line + "\n" : "";
-        EXPECT_EQ(clicked, shown);
+            played += line.starts_with("result ") ? line + "\n" : "";
+        EXPECT_EQ(played, shown);
 
         // Nor does the click test differ from the render anywhere off the outline's line.
         const std::vector<float> taken =
@@ -1262,7 +1294,8 @@ TEST(WebPlayerPanels, APanelOfSeveralOutlinesTakesClicksWhereItIsFilled) {
         int differing = 0;
         for (size_t i = 0; i < taken.size(); ++i) {
             const rgb_color seen = ColorAt(render, int(i % 80 * 4 + 2), int(i / 80 * 4 + 2));
-            const bool filled = seen.r == 110 && seen.b == 235, open = std::min({seen.r, seen.g, seen.b}) > 200;
+            const bool filled = seen.r == kSky.r && seen.b == kSky.b;
+            const bool open = seen.r == seen.g && seen.g == seen.b && seen.r >= 185;  // the page or the panel's grey
             differing += (filled && taken[i] == 0) || (open && taken[i] == 1);
         }
         EXPECT_EQ(differing, 0);
@@ -1916,6 +1949,7 @@ TEST(WebPlayerPictures, ArtTurnedIntoAModelIsPicturedWhole) {
         auto& art = static_cast<MeshLayer&>(*NewLayer(*doc, LT_VECTOR, "Art", PlixUtils::CurrentPage(doc.get())));
         AddBox(art, {0.15f, -0.15f}, 0.3f, {230, 90, 40, 255}).f3DThickness.SetValue(0, thickness);
         art.f3DMode = mode;
+        art.Metadata()->Set("html_export_click_action", "scene:next");
         // The player shows a slab as a flat picture of it, which looks as the program draws it only from the front.
         if (mode == VECTOR3D_LATHE)
             ExpectPlayedAsRendered(*doc, files, 1);
@@ -1924,6 +1958,11 @@ TEST(WebPlayerPictures, ArtTurnedIntoAModelIsPicturedWhole) {
         QK_BaseImage picture;
         ASSERT_EQ(QK_ImageIo::LoadImage((files.Path("site") + "/images/vector1.png").c_str(), &picture), 0);
         EXPECT_EQ(InkedBorder(picture), 0);
+        // Nor are its clicks taken by the flat art's fill, which is not what the picture shows.
+        std::string script;
+        for (const auto& entry : std::filesystem::directory_iterator(files.Path("site") + "/scripts"))
+            script += ReadWholeFile(entry.path());
+        EXPECT_THAT(script, Not(HasSubstr("clickShapes")));
     }
 }
 
