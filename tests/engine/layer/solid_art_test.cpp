@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
 #include "gfx/gl/tessellator.h"
@@ -356,6 +358,94 @@ TEST(SolidArtStory, AShapeLightsTheSameWhicheverWayItsOutlineRuns) {
         // A band of light may end a pixel apart, as the samples' places differ in their last bits.
         EXPECT_LT(CountRedsApart(frames[0], frames[1]), red / 500)
             << "the walls are lit as if from behind, of " << red << " red pixels";
+    }
+}
+
+// The back cap was wound as the front, so each edge of its rim ran the same way in the back cap and in its wall, and
+// the cap faced inwards by its winding: with back faces removed, a shape seen from the front lost its front cap and its
+// near walls, and showed only the far walls from inside. Every face of a closed solid now runs anticlockwise seen
+// from outside, each edge once each way, and the solid's volume by those windings is its own, positive.
+TEST_F(SolidArt, AClosedSolidUsesEachEdgeOnceEachWayAndWindsOutwards) {
+    const struct {
+        const char* name;
+        std::vector<float> radii;
+        double area;
+    } kShapes[] = {
+        {"disc anticlockwise", {0.6f}, 0.6 * 0.6},
+        {"disc clockwise", {-0.6f}, 0.6 * 0.6},
+        {"O", {0.6f, -0.37f}, 0.6 * 0.6 - 0.37 * 0.37},
+        {"O with its hole wound as its rim", {-0.6f, -0.37f}, 0.6 * 0.6 - 0.37 * 0.37},
+    };
+    for (const auto& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        MeshLayer& layer = fScene.AddLayer();
+        AddCircles(layer, 64, PEAKED, shape.radii);
+        M_Mesh3D& model = Build(layer, VECTOR3D_EXTRUDE, true);
+        std::map<std::pair<int, int>, int> uses;
+        double volume = 0;
+        for (int index = 0; index < model.CountFaces(); ++index) {
+            const M_Face3D& face = *model.Face(index);
+            for (int corner = 0; corner < face.numP; ++corner)
+                ++uses[{face.Vertex(corner), face.Vertex((corner + 1) % face.numP)}];
+            for (int corner = 1; corner + 1 < face.numP; ++corner) {
+                const QK_Vector3 a = model.Point(face.Vertex(0)), b = model.Point(face.Vertex(corner)),
+                                 c = model.Point(face.Vertex(corner + 1));
+                volume += double(a.Dot(b.Cross(c))) / 6;
+            }
+        }
+        int unpaired = 0;
+        for (const auto& [edge, count] : uses)
+            unpaired += count != 1 || !uses.contains({edge.second, edge.first});
+        EXPECT_EQ(unpaired, 0);
+        // Of a polygon of 64 corners on each circle, 0.05 thick either way.
+        const double expected = shape.area * 32 * std::sin(kTwoPiF / 64) * 0.1;
+        EXPECT_NEAR(volume, expected, expected * 1e-4);
+    }
+}
+
+// Saved with back faces removed and drawn by the tool, a shape turned to show its front or its back looks as it does
+// with them all drawn. The front cap and the near walls were left out, as they faced inwards by their winding.
+TEST(SolidArtStory, AShapeWithBackFacesRemovedShowsAsWithThemDrawn) {
+    const TempDir folder;
+    const struct {
+        const char* name;
+        std::vector<float> radii;
+        float turnY;
+    } kViews[] = {
+        {"disc from the front", {0.6f}, 0},
+        {"O from the front", {-0.6f, 0.37f}, 0},
+        {"disc from the back", {0.6f}, kPiF},
+        {"O from the back", {-0.6f, 0.37f}, kPiF},
+    };
+    for (const auto& view : kViews) {
+        SCOPED_TRACE(view.name);
+        QK_BaseImage frames[2];
+        for (const bool removed : {false, true}) {
+            VectorScene scene(320, 180);
+            scene.fDoc.fCameraTrack.SetValue(0, QK_Vector3(-0.35f, 0.43f, VexoDoc::kDefaultCameraZ));
+            scene.fDoc.fCameraZoom.SetValue(0, 3.425197f);
+            MeshLayer& layer = scene.AddLayer();
+            AddCircles(layer, 64, SMOOTH, view.radii);
+            layer.f3DMode = VECTOR3D_EXTRUDE;
+            layer.f3DOptions.fSilhouetteEdges = layer.f3DOptions.fCreaseEdges = layer.f3DOptions.fMaterialEdges = false;
+            layer.f3DOptions.fBackfaceRemoval = removed;
+            layer.fRotationX.SetValue(0, 0.5f);
+            layer.fRotationY.SetValue(0, view.turnY);
+            const std::string story = folder.Write("story.plix", DocumentText(scene.fDoc));
+            const std::string picture = folder.Path("frame.png");
+            ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), story, picture, "--size", "320x180", "--frames",
+                                  "1", "1"})
+                          .status,
+                      0);
+            ASSERT_EQ(QK_ImageIo::LoadImage(picture.c_str(), &frames[removed]), 0);
+        }
+        int red[2] = {0, 0};
+        for (const int removed : {0, 1})
+            ForEachPixel(frames[removed], [&](Pixel32 pixel) { red[removed] += pixel.r > 64 && pixel.g < 32; });
+        ASSERT_GT(red[0], 10000);
+        EXPECT_NEAR(red[1], red[0], red[0] / 100) << "red pixels with back faces removed, against all drawn";
+        // Where faces meet at the rim, the nearer of two at one depth may differ.
+        EXPECT_LT(CountRedsApart(frames[0], frames[1]), red[0] / 50);
     }
 }
 

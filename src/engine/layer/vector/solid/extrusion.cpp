@@ -185,10 +185,11 @@ public:
         const std::vector<Tessellator::Triangle> triangles =
             fCells.empty() ? tessellator.Triangulate(fOutlines) : tessellator.TriangulateCells(fCells);
         for (Tessellator::Triangle triangle : triangles) {
-            // Silhouettes and creases need the front to wind as the walls do, the other way from the cutter's
-            // anticlockwise triangles, whichever way the outline runs.
-            std::swap(triangle[0], triangle[2]);
+            // Every face runs anticlockwise seen from outside the solid, as the walls do, so that each edge is used
+            // once each way: the cutter's triangles do so seen from the front, and the back cap takes them the other
+            // way round. Back faces are then told by their winding, and silhouettes found along the back's rim too.
             AddCapTriangle(triangle, SolidDepth(fShape), kFrontNormal);
+            std::swap(triangle[0], triangle[2]);
             AddCapTriangle(triangle, -SolidDepth(fShape), kBackNormal);
         }
         TextureCaps(firstFace);
@@ -296,12 +297,12 @@ private:
         for (int k = 0; k < (contour.fClosed ? count : count - 1); ++k) {
             const int next = (k + 1) % count;
             const int column = texel + 2 * k;
-            M_Face3D face = turnedRound ? QuadFace({vertices[next], vertices[next] + 1, vertices[k] + 1, vertices[k]},
-                                                   {normal + next, normal + next, normal + k, normal + k},
-                                                   {column + 2, column + 3, column + 1, column}, fMaterial)
-                                        : QuadFace({vertices[k], vertices[k] + 1, vertices[next] + 1, vertices[next]},
+            M_Face3D face = turnedRound ? QuadFace({vertices[k], vertices[k] + 1, vertices[next] + 1, vertices[next]},
                                                    {normal + k, normal + k, normal + next, normal + next},
-                                                   {column, column + 1, column + 3, column + 2}, fMaterial);
+                                                   {column, column + 1, column + 3, column + 2}, fMaterial)
+                                        : QuadFace({vertices[next], vertices[next] + 1, vertices[k] + 1, vertices[k]},
+                                                   {normal + next, normal + next, normal + k, normal + k},
+                                                   {column + 2, column + 3, column + 1, column}, fMaterial);
             face.groupTag = kExtrudedSideGroup;
             fModel.AddFace(face);
         }
