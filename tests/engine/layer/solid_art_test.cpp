@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 #include "engine/draw/x_graphics.h"
@@ -81,14 +82,20 @@ TEST_F(SolidArt, TheCapsOfAShapeThatCrossesItselfOftenAreCutInCellsOverTheSameAr
     AddShapeOver(fLayer.fMesh, AddCurveThrough(fLayer.fMesh, points, true)).f3DThickness.SetValue(0, 0.1f);
     M_Mesh3D& model = Build(VECTOR3D_EXTRUDE, true);
 
-    // The front ends of the walls, one wall a sample, in the order of the outline.
-    int walls = 0;
-    for (int index = 0; index < model.CountFaces(); ++index)
-        walls += model.Face(index)->groupTag == kExtrudedSideGroup;
-    ASSERT_GE(walls, 4 * int(points.size()));
+    // The front ends of the walls in the order of the outline: each wall's front corner that the next does not share.
+    std::vector<std::array<int, 2>> fronts;
+    for (int index = 0; index < model.CountFaces(); ++index) {
+        const M_Face3D& face = *model.Face(index);
+        if (face.groupTag == kExtrudedSideGroup)
+            fronts.push_back({face.Vertex(0), face.Vertex(3)});
+    }
+    ASSERT_GE(fronts.size(), 4 * points.size());
     OutlineContours::Contour outline;
-    for (int index = 0; index < 2 * walls; index += 2)
-        outline.push_back(model.Point(index).XY());
+    for (size_t k = 0; k < fronts.size(); ++k) {
+        const std::array<int, 2>& next = fronts[(k + 1) % fronts.size()];
+        const bool shared = fronts[k][0] == next[0] || fronts[k][0] == next[1];
+        outline.push_back(model.Point(fronts[k][shared ? 1 : 0]).XY());
+    }
     const auto area = [](QK_Vector2 a, QK_Vector2 b, QK_Vector2 c) {
         return std::abs(double((b - a).Cross(c - a))) / 2;
     };
@@ -114,8 +121,8 @@ TEST_F(SolidArt, TheCapsOfAShapeThatCrossesItselfOftenAreCutInCellsOverTheSameAr
 
 // Outlines of bow ties, their caps cut whole up to 1,000 points and in cells beyond. Where a cell's border crossed a
 // side, the caps had a vertex that the walls lacked, and the wall's edge there was left open: drawn as an outline, it
-// showed as dark notches along the rim at the cells' spacing. The whole cut leaves open only the edges at the
-// crossings, as many for each tie, and the cells must leave no more.
+// showed as dark notches along the rim at the cells' spacing. Where the outline crossed itself, the caps had a corner
+// there and the walls did not, and each tie left 12 edges open. The walls are now split at both.
 TEST_F(SolidArt, CellsOfTheCapsLeaveNoEdgeOpenThatTheWholeCutDoesNot) {
     const auto openEdges = [this](const std::vector<QK_Vector2>& points) {
         MeshLayer& layer = fScene.AddLayer();
@@ -135,16 +142,15 @@ TEST_F(SolidArt, CellsOfTheCapsLeaveNoEdgeOpenThatTheWholeCutDoesNot) {
             points.emplace_back(left + float(i) / 2000, 0.02f * float(1 - i % 2) + 0.004f * std::cos(0.23f * float(i)));
         return points;
     };
-    const int hundred = openEdges(ladder(100));
-    const int twoHundred = openEdges(ladder(200));
-    ASSERT_GT(twoHundred, hundred);
-    const int twoThousand = hundred + 19 * (twoHundred - hundred);
-    EXPECT_EQ(openEdges(ladder(2000)), twoThousand);
+    EXPECT_EQ(openEdges(ladder(100)), 0);
+    EXPECT_EQ(openEdges(ladder(2000)), 0);
     // Far from the origin a float step is wide, and the steep sides of a tip just past a border cross it within one:
     // the cells reckoned the place of each from the part of it left by the borders before, a last bit off the wall's
     // own, and the wall missed the caps' vertex. Where a tip crossed two borders so, its sides shared only the first.
-    EXPECT_EQ(openEdges(ladder(2000, 250)), twoThousand);
-    EXPECT_EQ(openEdges(ladder(3000, 64)), twoThousand / 2 * 3);
+    // The cutter reckons the crossings there too from the parts of the sides in a cell, some float steps from the
+    // walls' own.
+    EXPECT_EQ(openEdges(ladder(2000, 250)), 0);
+    EXPECT_EQ(openEdges(ladder(3000, 64)), 0);
 
     // A ring of 60 bow ties whose straight sides hold many points in line, as a finely sampled straight stretch does.
     // The cells' cutter gives such a run triangles of no area, and without them the rim there had edges of the walls
@@ -164,23 +170,19 @@ TEST_F(SolidArt, CellsOfTheCapsLeaveNoEdgeOpenThatTheWholeCutDoesNot) {
         }
         return points;
     };
-    EXPECT_EQ(openEdges(ring(20)), openEdges(ring(1)));
+    EXPECT_EQ(openEdges(ring(20)), 0);
+    EXPECT_EQ(openEdges(ring(1)), 0);
 }
 
 namespace {
 
-/// A filled shape of a contour of `points` for each radius, about one centre, with a line too thin to show but where
-/// edges of its model are drawn. A contour runs anticlockwise, or clockwise for a negative radius.
-M_Shape& AddCircles(MeshLayer& layer, int points, float curvature, const std::vector<float>& radii) {
+/// A filled shape of the closed contours, in that order, with a line too thin to show but where edges of its model
+/// are drawn.
+M_Shape& AddContours(MeshLayer& layer, float curvature, const std::vector<std::vector<QK_Vector2>>& contours) {
     auto shape = std::make_unique<M_Shape>(0);
     shape->fHasFill = true;
-    for (const float radius : radii) {
-        std::vector<QK_Vector2> ring;
-        for (int k = 0; k < points; ++k) {
-            const float turn = kTwoPiF * float(k) / float(points);
-            ring.emplace_back(-0.37f + radius * std::cos(turn), 0.33f + std::abs(radius) * std::sin(turn));
-        }
-        M_Curve& curve = AddCurveThrough(layer.fMesh, ring, true);
+    for (const std::vector<QK_Vector2>& points : contours) {
+        M_Curve& curve = AddCurveThrough(layer.fMesh, points, true);
         for (int position = 0; position < curve.GetNumPoints(); ++position)
             curve.SetCurvature(position, curvature, 0);
         for (int segment = 0; segment < curve.GetNumSegments(); ++segment)
@@ -192,6 +194,19 @@ M_Shape& AddCircles(MeshLayer& layer, int points, float curvature, const std::ve
     M_Shape& added = *layer.fMesh.AddShape(std::move(shape));
     added.f3DThickness.SetValue(0, 0.05f);
     return added;
+}
+
+/// A contour of `points` for each radius, about one centre, anticlockwise, or clockwise for a negative radius.
+M_Shape& AddCircles(MeshLayer& layer, int points, float curvature, const std::vector<float>& radii) {
+    std::vector<std::vector<QK_Vector2>> contours;
+    for (const float radius : radii) {
+        std::vector<QK_Vector2>& ring = contours.emplace_back();
+        for (int k = 0; k < points; ++k) {
+            const float turn = kTwoPiF * float(k) / float(points);
+            ring.emplace_back(-0.37f + radius * std::cos(turn), 0.33f + std::abs(radius) * std::sin(turn));
+        }
+    }
+    return AddContours(layer, curvature, contours);
 }
 
 /// A ring as a letter O, its rim anticlockwise. The hole runs the other way, or with `holeAsRim` the same way.
@@ -361,45 +376,90 @@ TEST(SolidArtStory, AShapeLightsTheSameWhicheverWayItsOutlineRuns) {
     }
 }
 
+namespace {
+
+std::vector<QK_Vector2> Circle(int points, float radius, QK_Vector2 centre = {0, 0}) {
+    std::vector<QK_Vector2> ring;
+    for (int k = 0; k < points; ++k) {
+        const float turn = kTwoPiF * float(k) / float(points);
+        ring.push_back(centre + QK_Vector2(radius * std::cos(turn), std::abs(radius) * std::sin(turn)));
+    }
+    return ring;
+}
+
+const std::vector<QK_Vector2> kBowTie = {{-0.6f, -0.4f}, {0.6f, 0.4f}, {0.6f, -0.4f}, {-0.6f, 0.4f}};
+
+}  // namespace
+
 // The back cap was wound as the front, so each edge of its rim ran the same way in the back cap and in its wall, and
 // the cap faced inwards by its winding: with back faces removed, a shape seen from the front lost its front cap and its
-// near walls, and showed only the far walls from inside. Every face of a closed solid now runs anticlockwise seen
-// from outside, each edge once each way, and the solid's volume by those windings is its own, positive.
-TEST_F(SolidArt, AClosedSolidUsesEachEdgeOnceEachWayAndWindsOutwards) {
+// near walls, and showed only the far walls from inside. A wall took its side from its whole contour, so where an
+// outline crosses itself or another, the walls of one lobe faced into the solid, lit from behind; nor were they split
+// where the sides cross, and the caps' corner there left edges open. Every face now runs anticlockwise seen from
+// outside, each edge as often each way, with the wall's normals on the outer side; the volume by those windings is
+// the solid's own.
+TEST_F(SolidArt, AClosedSolidUsesEachEdgeAsOftenEachWayAndFacesOutwards) {
+    std::vector<QK_Vector2> eight;
+    for (int k = 0; k < 64; ++k) {
+        const float turn = kTwoPiF * (float(k) + 0.3f) / 64;
+        eight.emplace_back(0.7f * std::sin(turn), 0.4f * std::sin(turn) * std::cos(turn));
+    }
+    const double polygon = 32 * std::sin(kTwoPiF / 64);  // The area of 64 corners on a circle of radius 1.
     const struct {
         const char* name;
-        std::vector<float> radii;
-        double area;
+        float curvature;
+        std::vector<std::vector<QK_Vector2>> contours;
+        double area;  ///< 0 where the front cap's is taken.
     } kShapes[] = {
-        {"disc anticlockwise", {0.6f}, 0.6 * 0.6},
-        {"disc clockwise", {-0.6f}, 0.6 * 0.6},
-        {"O", {0.6f, -0.37f}, 0.6 * 0.6 - 0.37 * 0.37},
-        {"O with its hole wound as its rim", {-0.6f, -0.37f}, 0.6 * 0.6 - 0.37 * 0.37},
+        {"disc anticlockwise", PEAKED, {Circle(64, 0.6f)}, polygon * 0.36},
+        {"disc clockwise", PEAKED, {Circle(64, -0.6f)}, polygon * 0.36},
+        {"O", PEAKED, {Circle(64, 0.6f), Circle(64, -0.37f)}, polygon * (0.36 - 0.37 * 0.37)},
+        {"O with its hole wound as its rim",
+         PEAKED,
+         {Circle(64, -0.6f), Circle(64, -0.37f)},
+         polygon * (0.36 - 0.37 * 0.37)},
+        {"bow tie", PEAKED, {kBowTie}, 0.6 * 0.4 * 2},
+        {"figure eight", SMOOTH, {eight}, 0},
+        {"two discs that overlap", SMOOTH, {Circle(64, -0.4f, {-0.2f, 0}), Circle(64, -0.4f, {0.2f, 0})}, 0},
     };
     for (const auto& shape : kShapes) {
         SCOPED_TRACE(shape.name);
         MeshLayer& layer = fScene.AddLayer();
-        AddCircles(layer, 64, PEAKED, shape.radii);
+        AddContours(layer, shape.curvature, shape.contours);
         M_Mesh3D& model = Build(layer, VECTOR3D_EXTRUDE, true);
         std::map<std::pair<int, int>, int> uses;
-        double volume = 0;
+        double volume = 0, front = 0;
+        int inwards = 0;
         for (int index = 0; index < model.CountFaces(); ++index) {
             const M_Face3D& face = *model.Face(index);
             for (int corner = 0; corner < face.numP; ++corner)
                 ++uses[{face.Vertex(corner), face.Vertex((corner + 1) % face.numP)}];
+            const QK_Vector3 a = model.Point(face.Vertex(0));
             for (int corner = 1; corner + 1 < face.numP; ++corner) {
-                const QK_Vector3 a = model.Point(face.Vertex(0)), b = model.Point(face.Vertex(corner)),
-                                 c = model.Point(face.Vertex(corner + 1));
+                const QK_Vector3 b = model.Point(face.Vertex(corner)), c = model.Point(face.Vertex(corner + 1));
                 volume += double(a.Dot(b.Cross(c))) / 6;
+                if (face.groupTag != kExtrudedSideGroup && a.z > 0)
+                    front += double((b - a).Cross(c - a).z) / 2;
+            }
+            if (face.groupTag == kExtrudedSideGroup) {
+                // At a sharp corner one of a wall's normals is the next side's.
+                const QK_Vector3 winding = (model.Point(face.Vertex(1)) - a).Cross(model.Point(face.Vertex(2)) - a);
+                float most = -1;
+                for (int corner = 0; corner < face.numP; ++corner)
+                    most = std::max(most, winding.Dot(model.Normal(face.Normal(corner))));
+                inwards += most <= 0;
             }
         }
         int unpaired = 0;
-        for (const auto& [edge, count] : uses)
-            unpaired += count != 1 || !uses.contains({edge.second, edge.first});
+        for (const auto& [edge, count] : uses) {
+            const auto back = uses.find({edge.second, edge.first});
+            unpaired += back == uses.end() || back->second != count;
+        }
         EXPECT_EQ(unpaired, 0);
-        // Of a polygon of 64 corners on each circle, 0.05 thick either way.
-        const double expected = shape.area * 32 * std::sin(kTwoPiF / 64) * 0.1;
-        EXPECT_NEAR(volume, expected, expected * 1e-4);
+        EXPECT_EQ(inwards, 0) << "walls whose normals face into the solid";
+        const double expected = (shape.area > 0 ? shape.area : front) * 0.1;
+        EXPECT_NEAR(front, expected / 0.1, expected * 1e-3);
+        EXPECT_NEAR(volume, expected, expected * 1e-3);
     }
 }
 
@@ -446,6 +506,48 @@ TEST(SolidArtStory, AShapeWithBackFacesRemovedShowsAsWithThemDrawn) {
         EXPECT_NEAR(red[1], red[0], red[0] / 100) << "red pixels with back faces removed, against all drawn";
         // Where faces meet at the rim, the nearer of two at one depth may differ.
         EXPECT_LT(CountRedsApart(frames[0], frames[1]), red[0] / 50);
+    }
+}
+
+// The lobes of a figure eight run round opposite ways, and the walls of the one that ran against the whole took the
+// other's side: seen from above, the top wall of one lobe was in shade (red 127), where the other's is lit. Drawn by
+// the tool from the saved story.
+TEST(SolidArtStory, BothLobesOfAFigureEightAreLitAlike) {
+    const TempDir folder;
+    std::vector<QK_Vector2> eight;
+    for (int k = 0; k < 64; ++k) {
+        const float turn = kTwoPiF * (float(k) + 0.3f) / 64;
+        eight.emplace_back(-0.37f + 0.9f * std::sin(turn), 0.33f + 0.5f * std::sin(turn) * std::cos(turn));
+    }
+    VectorScene scene(320, 180);
+    scene.fDoc.fCameraTrack.SetValue(0, QK_Vector3(-0.35f, 0.43f, VexoDoc::kDefaultCameraZ));
+    scene.fDoc.fCameraZoom.SetValue(0, 2.5f);
+    MeshLayer& layer = scene.AddLayer();
+    AddContours(layer, SMOOTH, {eight});
+    layer.f3DMode = VECTOR3D_EXTRUDE;
+    layer.f3DOptions.fSilhouetteEdges = layer.f3DOptions.fCreaseEdges = layer.f3DOptions.fMaterialEdges = false;
+    layer.fRotationX.SetValue(0, 0.6f);
+    const std::string story = folder.Write("story.plix", DocumentText(scene.fDoc));
+    const std::string picture = folder.Path("frame.png");
+    ASSERT_EQ(
+        RunProgram({BuildPath("tools/render_document"), story, picture, "--size", "320x180", "--frames", "1", "1"})
+            .status,
+        0);
+    QK_BaseImage frame;
+    ASSERT_EQ(QK_ImageIo::LoadImage(picture.c_str(), &frame), 0);
+    // Red pixels, and those in shade, on each side of the crossing, which is at the middle of the picture.
+    int red[2] = {0, 0}, shaded[2] = {0, 0};
+    for (int y = 0; y < frame.Height(); ++y) {
+        for (int x = 0; x < frame.Width(); ++x) {
+            const Pixel32 pixel = frame.Row32(y)[x];
+            const int side = 2 * x >= frame.Width();
+            red[side] += pixel.r > 64 && pixel.g < 32 && pixel.b < 32;
+            shaded[side] += pixel.r > 64 && pixel.r < 150 && pixel.g < 32 && pixel.b < 32;
+        }
+    }
+    for (const int side : {0, 1}) {
+        ASSERT_GT(red[side], 2000) << "side " << side;
+        EXPECT_LT(shaded[side], red[side] / 20) << "side " << side << ", of " << red[side] << " red pixels";
     }
 }
 

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/math/numeric.h"
 #include "base/math/qk_bbox.h"
@@ -11,6 +13,7 @@
 #include "engine/layer/vector/solid/curve_sampling.h"
 #include "engine/layer/vector/solid/quad_face.h"
 #include "engine/layer/vector/solid/shape_surface.h"
+#include "engine/layer/vector/solid/side_crossings.h"
 #include "engine/layer/vector/solid/solid_builders.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh3d/m_mesh3d.h"
@@ -159,13 +162,21 @@ private:
 class Slab {
 public:
     Slab(M_Mesh3D& model, const M_Shape& shape, int material)
-        : fModel(model), fShape(shape), fMaterial(material), fFirstVertex(model.CountPoints()) {}
+        : fModel(model),
+          fShape(shape),
+          fMaterial(material),
+          fFirstVertex(model.CountPoints()),
+          fFirstFace(model.CountFaces()) {}
 
     /// The texture runs once along all contours together. A filled shape's caps are cut first, as their cells' borders
-    /// split the walls where they cross them: the walls then share every vertex of the caps' rim and close them.
+    /// split the walls where they cross them, and so do the places where the outline crosses itself: the walls then
+    /// share every vertex of the caps' rim and close them.
     void AddWalls(const std::vector<Contour>& contours, bool filled) {
-        if (filled)
+        if (filled) {
             CutCaps(contours);
+            fSideCrossings = FindSideCrossings(fOutlines);
+            fCrossingVertices.assign(fSideCrossings.size() / 2, -1);
+        }
         size_t total = 0;
         for (const Contour& contour : contours)
             total += contour.fSamples.size();
@@ -180,6 +191,11 @@ public:
     void AddCaps() {
         for (int index = fFirstVertex; index < fModel.CountPoints(); ++index)
             fCapVertices.Add(fModel.Point(index), index);
+        for (const int front : fCrossingVertices) {
+            if (front >= 0)
+                fCrossingsByX.emplace_back(fModel.Point(front).x, front);
+        }
+        std::sort(fCrossingsByX.begin(), fCrossingsByX.end());
         const int firstFace = fModel.CountFaces();
         Tessellator tessellator;
         const std::vector<Tessellator::Triangle> triangles =
@@ -192,10 +208,49 @@ public:
             std::swap(triangle[0], triangle[2]);
             AddCapTriangle(triangle, -SolidDepth(fShape), kBackNormal);
         }
+        TurnWallsTheCapsFaceAway(firstFace);
         TextureCaps(firstFace);
     }
 
 private:
+    /// A place where a wall is split: a border of the caps' cells, or another side that crosses it.
+    struct WallCrossing {
+        float fShare;  ///< Of the way along the side.
+        QK_Vector2 fPosition;
+        int fCrossing = -1;  ///< Of the outline's crossings, or -1 at a border.
+    };
+
+    /// A wall takes its side from its whole contour, by its area and nesting; where the outline crosses itself or
+    /// another contour, that is wrong for some of its lobes: one lobe of a figure eight, and where two contours of a
+    /// shape overlap, the walls around the hole that the fill leaves there. The front cap, anticlockwise seen from
+    /// the front, has the solid to the left of each of its edges, and a wall that runs the same way along one has the
+    /// solid on its outer side: it is turned round, with its normals. A wall with no edge of the caps along it keeps
+    /// its contour's way.
+    void TurnWallsTheCapsFaceAway(int firstCapFace) {
+        const auto key = [](int from, int to) { return (uint64_t(uint32_t(from)) << 32) | uint32_t(to); };
+        std::unordered_set<uint64_t> capEdges;
+        for (int index = firstCapFace; index < fModel.CountFaces(); ++index) {
+            const M_Face3D& face = *fModel.Face(index);
+            if (face.Normal(0) != kFrontNormal)
+                continue;
+            for (int corner = 0; corner < face.numP; ++corner)
+                capEdges.insert(key(face.Vertex(corner), face.Vertex((corner + 1) % face.numP)));
+        }
+        for (int index = fFirstFace; index < firstCapFace; ++index) {
+            M_Face3D& wall = *fModel.Face(index);
+            // Corners 3 and 0 are on the front, and the wall runs from 3 to 0 along it.
+            if (!capEdges.contains(key(wall.Vertex(3), wall.Vertex(0))))
+                continue;
+            const int first = fModel.AddNormal(-fModel.Normal(wall.Normal(3)));
+            const int second = fModel.AddNormal(-fModel.Normal(wall.Normal(0)));
+            M_Face3D turned = QuadFace(
+                {wall.Vertex(3), wall.Vertex(2), wall.Vertex(1), wall.Vertex(0)}, {first, first, second, second},
+                {wall.TexturePoint(3), wall.TexturePoint(2), wall.TexturePoint(1), wall.TexturePoint(0)}, wall.matID);
+            turned.groupTag = wall.groupTag;
+            wall = turned;
+        }
+    }
+
     void CutCaps(const std::vector<Contour>& contours) {
         for (const Contour& contour : contours) {
             OutlineContours::Contour& outline = fOutlines.emplace_back();
@@ -207,8 +262,7 @@ private:
 
     /// Where the inner borders of the caps' cells cross the side from `a` to `b`, in its order: the place that the
     /// cells give this side, which is the caps' vertex. `side` counts it as the cells do, by the point that it ends in.
-    void AddCrossings(QK_Vector2 a, QK_Vector2 b, uint32_t side,
-                      std::vector<std::pair<float, QK_Vector2>>& crossings) const {
+    void AddCrossings(QK_Vector2 a, QK_Vector2 b, uint32_t side, std::vector<WallCrossing>& crossings) const {
         const size_t first = crossings.size();
         const auto cross = [&](const std::vector<float>& borders, float from, float to, bool onX) {
             if (borders.size() < 3)
@@ -226,15 +280,31 @@ private:
                 const auto place = std::lower_bound(fPlaces.begin(), fPlaces.end(), key, EarlierPlace);
                 if (place != fPlaces.end() && !EarlierPlace(key, *place))
                     along = place->fAlong;
-                crossings.emplace_back(float((double(*border) - from) / (double(to) - from)),
-                                       onX ? QK_Vector2(*border, along) : QK_Vector2(along, *border));
+                crossings.push_back({float((double(*border) - from) / (double(to) - from)),
+                                     onX ? QK_Vector2(*border, along) : QK_Vector2(along, *border)});
             }
         };
         cross(fRows, a.y, b.y, false);
         cross(fColumns, a.x, b.x, true);
         std::sort(crossings.begin() + first, crossings.end(),
-                  [](const auto& one, const auto& other) { return one.first < other.first; });
+                  [](const auto& one, const auto& other) { return one.fShare < other.fShare; });
     }
+
+    /// Where the side from point `side` crosses another side of the outline, added in order of share to `crossings`.
+    void AddSideCrossings(uint32_t side, std::vector<WallCrossing>& crossings) const {
+        const auto [low, high] =
+            std::equal_range(fSideCrossings.begin(), fSideCrossings.end(), side,
+                             [](const auto& one, const auto& other) { return SideOf(one) < SideOf(other); });
+        if (low == high)
+            return;
+        for (auto crossing = low; crossing != high; ++crossing)
+            crossings.push_back({crossing->fShare, crossing->fPosition, int(crossing->fCrossing)});
+        std::stable_sort(crossings.begin(), crossings.end(),
+                         [](const auto& one, const auto& other) { return one.fShare < other.fShare; });
+    }
+
+    static uint32_t SideOf(uint32_t side) { return side; }
+    static uint32_t SideOf(const SideCrossing& crossing) { return crossing.fSide; }
 
     static bool EarlierPlace(const Tessellator::BorderPlace& one, const Tessellator::BorderPlace& other) {
         return std::tuple(one.fSide, one.fOnColumn, one.fBorder) <
@@ -252,9 +322,23 @@ private:
         std::vector<int> vertices;
         std::vector<QK_Vector2> places;
         size_t mirrored = 0;  ///< Columns past the tip that repeat one on its other side.
-        const auto addColumn = [&](QK_Vector2 position, const QK_Vector3& towards, float along) {
+        const auto addColumn = [&](QK_Vector2 position, const QK_Vector3& towards, float along, int crossing = -1) {
             const size_t column = places.size();
             const auto repeats = [&](size_t back) { return column >= back && places[column - back] == position; };
+            if (crossing >= 0) {
+                // Both sides that cross there share the place's vertices, and so does the caps' corner at it.
+                mirrored = 0;
+                int& shared = fCrossingVertices[size_t(crossing)];
+                if (shared < 0) {
+                    shared = fModel.AddPoint(QK_Vector3(position, SolidDepth(fShape)));
+                    fModel.AddPoint(QK_Vector3(position, -SolidDepth(fShape)));
+                }
+                vertices.push_back(shared);
+                places.push_back(position);
+                fModel.AddNormal(turnedRound ? -towards : towards);
+                AddTextureColumn(along);
+                return;
+            }
             if (fCells.empty()) {
                 mirrored = 0;
             } else if (mirrored > 0 && repeats(2 * mirrored + 2)) {
@@ -273,19 +357,23 @@ private:
             AddTextureColumn(along);
         };
         const int samples = int(contour.fSamples.size());
-        std::vector<std::pair<float, QK_Vector2>> crossings;
+        std::vector<WallCrossing> crossings;
         for (int k = 0; k < samples; ++k) {
             const CurveSample& sample = contour.fSamples[k];
             addColumn(sample.fPosition, sample.fNormal, u);
-            if (!fCells.empty() && (contour.fClosed || k + 1 < samples)) {
+            if ((!fCells.empty() || !fSideCrossings.empty()) && (contour.fClosed || k + 1 < samples)) {
                 const CurveSample& next = contour.fSamples[(k + 1) % samples];
                 crossings.clear();
-                AddCrossings(sample.fPosition, next.fPosition, uint32_t(firstSample + size_t(k + 1) % size_t(samples)),
-                             crossings);
-                for (const auto& [share, position] : crossings) {
+                if (!fCells.empty())
+                    AddCrossings(sample.fPosition, next.fPosition,
+                                 uint32_t(firstSample + size_t(k + 1) % size_t(samples)), crossings);
+                AddSideCrossings(uint32_t(firstSample + size_t(k)), crossings);
+                for (const WallCrossing& crossing : crossings) {
+                    const float share = crossing.fShare;
                     const QK_Vector3 between = sample.fNormal * (1 - share) + next.fNormal * share;
                     const float length = between.Mag();
-                    addColumn(position, length > 0 ? between / length : sample.fNormal, u + share * uStep);
+                    addColumn(crossing.fPosition, length > 0 ? between / length : sample.fNormal, u + share * uStep,
+                              crossing.fCrossing);
                 }
             }
             u += uStep;
@@ -319,9 +407,34 @@ private:
     int CapVertex(const QK_Vector3& point) {
         if (const int known = fCapVertices.Find(fModel, point, !fCells.empty()); known >= 0)
             return known;
+        if (const int crossing = CrossingVertex(point); crossing >= 0)
+            return crossing;
         const int added = fModel.AddPoint(point);
         fCapVertices.Add(point, added);
         return added;
+    }
+
+    /// The walls' vertex where the outline crosses itself at `point`, or -1. The cutter reckons that place on its own,
+    /// and from the part of a side in a cell, and far from the origin, where a float step is wider than the match,
+    /// its place may lie a few steps from the walls' one.
+    int CrossingVertex(const QK_Vector3& point) const {
+        constexpr float kSteps = 4 * std::numeric_limits<float>::epsilon();
+        const float reach = kSteps * std::max({std::abs(point.x), std::abs(point.y), 1.0f});
+        int found = -1;
+        float nearest = reach;
+        const auto first = std::lower_bound(fCrossingsByX.begin(), fCrossingsByX.end(), point.x - reach,
+                                            [](const auto& one, float x) { return one.first < x; });
+        for (auto crossing = first; crossing != fCrossingsByX.end() && crossing->first <= point.x + reach; ++crossing) {
+            const int front = crossing->second;
+            const int vertex = point.z < 0 ? front + 1 : front;
+            const QK_Vector3 offset = fModel.Point(vertex) - point;
+            const float apart = std::max({std::abs(offset.x), std::abs(offset.y), std::abs(offset.z)});
+            if (apart <= nearest) {
+                nearest = apart;
+                found = vertex;
+            }
+        }
+        return found;
     }
 
     void AddCapTriangle(const Tessellator::Triangle& triangle, float z, int normal) {
@@ -357,11 +470,15 @@ private:
     const M_Shape& fShape;
     const int fMaterial;
     const int fFirstVertex;
+    const int fFirstFace;                                       ///< The first of its walls.
     VertexGrid fCapVertices;                                    ///< Of this shape.
     std::vector<OutlineContours::Contour> fOutlines;            ///< Of the caps.
     std::vector<std::vector<OutlineContours::Contour>> fCells;  ///< None when the caps are cut whole.
     std::vector<float> fRows, fColumns;                         ///< The borders of the cells.
     std::vector<Tessellator::BorderPlace> fPlaces;              ///< Where the outline crosses them.
+    std::vector<SideCrossing> fSideCrossings;                   ///< Where the outline crosses itself.
+    std::vector<int> fCrossingVertices;                         ///< The front one at each of those, or -1.
+    std::vector<std::pair<float, int>> fCrossingsByX;           ///< Those vertices by their place on x.
 };
 
 }  // namespace

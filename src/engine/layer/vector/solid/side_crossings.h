@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/math/qk_vector2.h"
+
+/// Where one side of a closed outline crosses another side of it, for the wall on each to be split there.
+struct SideCrossing {
+    uint32_t
+        fSide;     ///< From point fSide of the contours' points counted one after another, to the next of its contour.
+    float fShare;  ///< Of the way along the side.
+    uint32_t fCrossing;  ///< The same for the two sides that cross at one place.
+    QK_Vector2 fPosition;
+};
+
+/// The places where sides of the closed contours cross, once each for both sides, in the order of side and share.
+/// Sides that only touch, at a point of one or along a line, do not cross.
+std::vector<SideCrossing> FindSideCrossings(const std::vector<std::vector<QK_Vector2>>& contours);
