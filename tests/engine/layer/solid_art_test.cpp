@@ -306,6 +306,17 @@ int CountRedsApart(const QK_BaseImage& one, const QK_BaseImage& other) {
     return count;
 }
 
+/// The scene's first frame as the tool draws it from the saved story, 320 by 180.
+void DrawWithTheTool(VectorScene& scene, const TempDir& folder, QK_BaseImage& frame) {
+    const std::string story = folder.Write("story.plix", DocumentText(scene.fDoc));
+    const std::string picture = folder.Path("frame.png");
+    ASSERT_EQ(
+        RunProgram({BuildPath("tools/render_document"), story, picture, "--size", "320x180", "--frames", "1", "1"})
+            .status,
+        0);
+    ASSERT_EQ(QK_ImageIo::LoadImage(picture.c_str(), &frame), 0);
+}
+
 }  // namespace
 
 // A hole that runs round as its rim does has the solid on its other side. Its wall faced into the solid, and where
@@ -359,13 +370,7 @@ TEST(SolidArtStory, AShapeLightsTheSameWhicheverWayItsOutlineRuns) {
             // The edges drawn over the faces may fall a pixel apart.
             layer.f3DOptions.fSilhouetteEdges = layer.f3DOptions.fCreaseEdges = layer.f3DOptions.fMaterialEdges = false;
             layer.fRotationX.SetValue(0, 0.5f);
-            const std::string story = folder.Write("story.plix", DocumentText(scene.fDoc));
-            const std::string picture = folder.Path("frame.png");
-            ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), story, picture, "--size", "320x180", "--frames",
-                                  "1", "1"})
-                          .status,
-                      0);
-            ASSERT_EQ(QK_ImageIo::LoadImage(picture.c_str(), &frames[way]), 0);
+            ASSERT_NO_FATAL_FAILURE(DrawWithTheTool(scene, folder, frames[way]));
         }
         int red = 0;
         ForEachPixel(frames[0], [&red](Pixel32 pixel) { red += pixel.r > 64 && pixel.g < 32 && pixel.b < 32; });
@@ -491,13 +496,7 @@ TEST(SolidArtStory, AShapeWithBackFacesRemovedShowsAsWithThemDrawn) {
             layer.f3DOptions.fBackfaceRemoval = removed;
             layer.fRotationX.SetValue(0, 0.5f);
             layer.fRotationY.SetValue(0, view.turnY);
-            const std::string story = folder.Write("story.plix", DocumentText(scene.fDoc));
-            const std::string picture = folder.Path("frame.png");
-            ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), story, picture, "--size", "320x180", "--frames",
-                                  "1", "1"})
-                          .status,
-                      0);
-            ASSERT_EQ(QK_ImageIo::LoadImage(picture.c_str(), &frames[removed]), 0);
+            ASSERT_NO_FATAL_FAILURE(DrawWithTheTool(scene, folder, frames[removed]));
         }
         int red[2] = {0, 0};
         for (const int removed : {0, 1})
@@ -527,14 +526,8 @@ TEST(SolidArtStory, BothLobesOfAFigureEightAreLitAlike) {
     layer.f3DMode = VECTOR3D_EXTRUDE;
     layer.f3DOptions.fSilhouetteEdges = layer.f3DOptions.fCreaseEdges = layer.f3DOptions.fMaterialEdges = false;
     layer.fRotationX.SetValue(0, 0.6f);
-    const std::string story = folder.Write("story.plix", DocumentText(scene.fDoc));
-    const std::string picture = folder.Path("frame.png");
-    ASSERT_EQ(
-        RunProgram({BuildPath("tools/render_document"), story, picture, "--size", "320x180", "--frames", "1", "1"})
-            .status,
-        0);
     QK_BaseImage frame;
-    ASSERT_EQ(QK_ImageIo::LoadImage(picture.c_str(), &frame), 0);
+    ASSERT_NO_FATAL_FAILURE(DrawWithTheTool(scene, folder, frame));
     // Red pixels, and those in shade, on each side of the crossing, which is at the middle of the picture.
     int red[2] = {0, 0}, shaded[2] = {0, 0};
     for (int y = 0; y < frame.Height(); ++y) {
