@@ -9,7 +9,6 @@
 
 namespace {
 
-/// Sides are sorted into a grid of about as many cells as sides, each into every cell that its box meets.
 constexpr int kMostCellsOnAnAxis = 4096;
 constexpr float kFar = std::numeric_limits<float>::max();
 
@@ -24,6 +23,8 @@ double Turn(QK_Vector2 a, QK_Vector2 b, QK_Vector2 c) {
     return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
 }
 
+/// Sides are sorted into a grid of about as many cells as sides, each into the cells that it passes through, row by
+/// row, with a little to spare on every side so that a place on it is always in one of its cells.
 class SideGrid {
 public:
     explicit SideGrid(const std::vector<Side>& sides) {
@@ -39,38 +40,43 @@ public:
         fCellWidth = width / fColumns;
         fCellHeight = height / fRows;
         fCells.resize(size_t(fColumns) * size_t(fRows));
+        const double spare = kSpare * std::max(width, height);
         for (size_t k = 0; k < sides.size(); ++k) {
             const Side& side = sides[k];
-            const Range& range =
-                fRanges.emplace_back(Range{Column(std::min(side.a.x, side.b.x)), Row(std::min(side.a.y, side.b.y)),
-                                           Column(std::max(side.a.x, side.b.x)), Row(std::max(side.a.y, side.b.y))});
-            for (int y = range.fLowRow; y <= range.fHighRow; ++y) {
-                for (int x = range.fLowColumn; x <= range.fHighColumn; ++x)
-                    fCells[size_t(y) * size_t(fColumns) + size_t(x)].push_back(uint32_t(k));
+            const double lowY = std::min(side.a.y, side.b.y), highY = std::max(side.a.y, side.b.y);
+            for (int row = Row(lowY - spare); row <= Row(highY + spare); ++row) {
+                // The part of the side within the row, as far as x goes.
+                const double bottom = std::max(lowY, fLow.y + row * fCellHeight - spare);
+                const double top = std::min(highY, fLow.y + (row + 1) * fCellHeight + spare);
+                double left = std::min(side.a.x, side.b.x), right = std::max(side.a.x, side.b.x);
+                if (highY - lowY > 0 && bottom <= top) {
+                    const auto xAt = [&side](double y) {
+                        return side.a.x +
+                               (double(side.b.x) - side.a.x) * (y - side.a.y) / (double(side.b.y) - side.a.y);
+                    };
+                    left = std::min(xAt(bottom), xAt(top));
+                    right = std::max(xAt(bottom), xAt(top));
+                }
+                for (int column = Column(left - spare); column <= Column(right + spare); ++column)
+                    fCells[size_t(row) * size_t(fColumns) + size_t(column)].push_back(uint32_t(k));
             }
         }
     }
 
-    /// The first cell that holds both sides, where their pair is looked at once.
-    size_t FirstSharedCell(uint32_t one, uint32_t other) const {
-        const Range& a = fRanges[one];
-        const Range& b = fRanges[other];
-        return size_t(std::max(a.fLowRow, b.fLowRow)) * size_t(fColumns) + size_t(std::max(a.fLowColumn, b.fLowColumn));
-    }
-
-    int Column(double x) const { return std::clamp(FloorToInt((x - fLow.x) / fCellWidth), 0, fColumns - 1); }
-    int Row(double y) const { return std::clamp(FloorToInt((y - fLow.y) / fCellHeight), 0, fRows - 1); }
+    size_t CellOf(double x, double y) const { return size_t(Row(y)) * size_t(fColumns) + size_t(Column(x)); }
     const std::vector<std::vector<uint32_t>>& Cells() const { return fCells; }
 
 private:
-    struct Range {
-        int fLowColumn, fLowRow, fHighColumn, fHighRow;
-    };
+    /// Of the grid's larger side: far more than a place reckoned in doubles strays from its sides.
+    static constexpr double kSpare = 1e-7;
+
+    int Column(double x) const { return std::clamp(FloorToInt((x - fLow.x) / fCellWidth), 0, fColumns - 1); }
+    int Row(double y) const { return std::clamp(FloorToInt((y - fLow.y) / fCellHeight), 0, fRows - 1); }
+
     QK_Vector2 fLow{kFar, kFar}, fHigh{-kFar, -kFar};
     int fColumns = 1, fRows = 1;
     double fCellWidth = 1, fCellHeight = 1;
     std::vector<std::vector<uint32_t>> fCells;  ///< Indices of the sides, row by row.
-    std::vector<Range> fRanges;                 ///< Of the cells that each side is in.
 };
 
 }  // namespace
@@ -92,8 +98,6 @@ std::vector<SideCrossing> FindSideCrossings(const std::vector<std::vector<QK_Vec
         const std::vector<uint32_t>& here = grid.Cells()[cell];
         for (size_t i = 0; i < here.size(); ++i) {
             for (size_t j = i + 1; j < here.size(); ++j) {
-                if (grid.FirstSharedCell(here[i], here[j]) != cell)
-                    continue;
                 const Side& one = sides[here[i]];
                 const Side& other = sides[here[j]];
                 const double fromOther = Turn(other.a, other.b, one.a), toOther = Turn(other.a, other.b, one.b);
@@ -106,8 +110,12 @@ std::vector<SideCrossing> FindSideCrossings(const std::vector<std::vector<QK_Vec
                 const bool oneFirst = one.index < other.index;
                 const Side& giver = oneFirst ? one : other;
                 const double share = oneFirst ? along : alongOther;
-                const QK_Vector2 position(float(giver.a.x + (double(giver.b.x) - giver.a.x) * share),
-                                          float(giver.a.y + (double(giver.b.y) - giver.a.y) * share));
+                const double x = giver.a.x + (double(giver.b.x) - giver.a.x) * share;
+                const double y = giver.a.y + (double(giver.b.y) - giver.a.y) * share;
+                // A pair in several cells counts in the one where it crosses.
+                if (grid.CellOf(x, y) != cell)
+                    continue;
+                const QK_Vector2 position{float(x), float(y)};
                 crossings.push_back({one.index, float(along), count, position});
                 crossings.push_back({other.index, float(alongOther), count, position});
                 ++count;
