@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <utility>
@@ -203,6 +206,24 @@ void RemoveStaleSiblings(const fs::path& target) {
     }
 }
 
+/// Whether the regular file open as `descriptor` is held by nothing else: no other name, no extended attributes (an
+/// access list among them), which would pass to what is written into it next, and no other descriptor or mapping.
+bool HeldByNothingElse(int descriptor) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1)
+        return false;
+    const ssize_t attributes = flistxattr(descriptor, nullptr, 0);
+    if (attributes > 0 || (attributes < 0 && errno != ENOTSUP))
+        return false;
+    // A write lease is granted only while no other descriptor or mapping holds the file. Taking one makes this process
+    // the one signalled when another opens the file, which in the moment before it is given up again goes to a
+    // signal that is ignored unless asked for, then to no one.
+    if (fcntl(descriptor, F_SETSIG, SIGURG) != 0 || fcntl(descriptor, F_SETLEASE, F_WRLCK) != 0)
+        return false;
+    fcntl(descriptor, F_SETOWN, 0);
+    return fcntl(descriptor, F_SETLEASE, F_UNLCK) == 0;
+}
+
 /// Gives the open file behind `descriptor`, which has no name, the name `name` in `folder`.
 bool LinkUnnamed(int descriptor, int folder, const std::string& name) {
     const std::string self = std::string(kOwnDescriptors) + "/" + std::to_string(descriptor);
@@ -272,6 +293,9 @@ bool FileReplacement::CreateTemporary(unsigned permissions) {
     fFolder = OpenFolderOf(target);
     if (fFolder < 0)
         return false;
+    // A new file takes the rights that the umask gives; a replaced one is written privately and takes the old one's.
+    if (permissions == kPrivatePermissions && ReuseSpare())
+        return true;
 
     // Without /proc only a privileged process could link the file in at the end.
     const int descriptor = access(kOwnDescriptors, F_OK) == 0
@@ -301,6 +325,23 @@ bool FileReplacement::CreateSibling(unsigned permissions) {
         Discard();
     }
     return IsOpen();
+}
+
+bool FileReplacement::ReuseSpare() {
+    std::string name;
+    const int descriptor = ScopedFolderFlushesAtEnd::TakeSpare(fs::path(fTargetPath).parent_path().string(), &name);
+    if (descriptor < 0)
+        return false;
+    NameSibling(name);
+    fHasSibling = true;  // Removed by `Discard` on any failure.
+    fReused = true;
+    if (ftruncate(descriptor, 0) != 0 || fchmod(descriptor, kPrivatePermissions) != 0 ||
+        !(fFile = fdopen(descriptor, "w+b"))) {
+        close(descriptor);
+        Discard();
+        return false;
+    }
+    return true;
 }
 
 bool FileReplacement::NameUnnamedSibling() {
@@ -364,26 +405,49 @@ bool FileReplacement::Finish() {
         if (!NameUnnamedSibling())
             return false;
     }
+    if (fReused) {
+        // Written through this descriptor alone, so flushed and given the old file's rights through it.
+        const int descriptor = fileno(fFile);
+        if (std::fflush(fFile) != 0 || failedEarlier || !FlushFileToDisk(descriptor))
+            return false;
+        CopyOwnerAndPermissions(fTargetPath.c_str(), descriptor);
+    }
     if (std::fclose(std::exchange(fFile, nullptr)) != 0 || failedEarlier)
         return false;
     if (!fHasSibling)
         return true;
 
     // By name, because a library may have put a new file there.
-    if (!wasUnnamed && !SyncItemIn(fFolder, fTempName.c_str()))
+    const bool byName = !wasUnnamed && !fReused;
+    if (byName && !SyncItemIn(fFolder, fTempName.c_str()))
         return false;
-    if (!wasUnnamed)
+    if (byName)
         CopyOwnerAndPermissions(fTargetPath.c_str(), fFolder, fTempName);
     struct stat status {};
     const bool isNew = ScopedCreationRecord::Current() &&
                        fstatat(fFolder, TargetName().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
-    if (renameat(fFolder, fTempName.c_str(), fFolder, TargetName().c_str()) != 0)
+    if (!PutInPlace())
         return false;
     if (isNew)
         ScopedCreationRecord::Note(fTargetPath);
     fHasSibling = false;
     SyncFolderOf(fTargetPath);
     return true;
+}
+
+bool FileReplacement::PutInPlace() {
+    const std::string target = TargetName();
+    struct stat old {};
+    const bool exchange = ScopedFolderFlushesAtEnd::WritesReplacedFilesAgain() &&
+                          fstatat(fFolder, target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode) &&
+                          old.st_nlink == 1;
+    if (exchange && renameat2(fFolder, fTempName.c_str(), fFolder, target.c_str(), RENAME_EXCHANGE) == 0) {
+        // The old file now has the sibling's name.
+        if (!ScopedFolderFlushesAtEnd::KeepSpare(fFolder, fs::path(fTargetPath).parent_path().string(), fTempName))
+            unlinkat(fFolder, fTempName.c_str(), 0);
+        return true;
+    }
+    return renameat(fFolder, fTempName.c_str(), fFolder, target.c_str()) == 0;
 }
 
 int64_t FileReplacement::DiskFlushes() {
@@ -408,10 +472,19 @@ ScopedFolderFlushesAtEnd::ScopedFolderFlushesAtEnd(ScopedFolderFlushesAtEnd* sha
     gFolderFlushes = fTarget;
 }
 
+ScopedFolderFlushesAtEnd::ScopedFolderFlushesAtEnd(ReplacedFiles replaced) : ScopedFolderFlushesAtEnd() {
+    if (fTarget == this)
+        fWritesReplacedAgain = replaced == kReplacedFilesWrittenAgain;
+}
+
 ScopedFolderFlushesAtEnd::~ScopedFolderFlushesAtEnd() {
     gFolderFlushes = fPrevious;
     if (fTarget != this)
         return;
+    for (const Spare& spare : fSpares) {
+        unlink((fs::path(spare.folder) / spare.name).c_str());
+        close(spare.descriptor);
+    }
     for (const std::string& folder : fFolders)
         SyncItem(folder);
 }
@@ -450,6 +523,43 @@ std::vector<std::string> ScopedFolderFlushesAtEnd::TakePutOffSiblingsOf(const st
     std::move(kept, scope->fPutOff.end(), std::back_inserter(taken));
     scope->fPutOff.erase(kept, scope->fPutOff.end());
     return taken;
+}
+
+int ScopedFolderFlushesAtEnd::TakeSpare(const std::string& folder, std::string* name) {
+    ScopedFolderFlushesAtEnd* scope = gFolderFlushes;
+    if (!scope)
+        return -1;
+    const std::scoped_lock lock(scope->fLock);
+    const auto spare = std::find_if(scope->fSpares.begin(), scope->fSpares.end(),
+                                    [&](const Spare& kept) { return kept.folder == folder; });
+    if (spare == scope->fSpares.end())
+        return -1;
+    const int descriptor = spare->descriptor;
+    *name = std::move(spare->name);
+    scope->fSpares.erase(spare);
+    return descriptor;
+}
+
+bool ScopedFolderFlushesAtEnd::WritesReplacedFilesAgain() {
+    return gFolderFlushes && gFolderFlushes->fWritesReplacedAgain;
+}
+
+bool ScopedFolderFlushesAtEnd::KeepSpare(int folderDescriptor, const std::string& folder, const std::string& name) {
+    ScopedFolderFlushesAtEnd* scope = gFolderFlushes;
+    if (!scope || !scope->fWritesReplacedAgain)
+        return false;
+    // Not waiting for a lease that another holds; locked, as a sibling whose writer lives is.
+    const int descriptor = openat(folderDescriptor, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    if (!HeldByNothingElse(descriptor) || flock(descriptor, LOCK_EX | LOCK_NB) != 0 ||
+        fcntl(descriptor, F_SETFL, 0) != 0) {
+        close(descriptor);
+        return false;
+    }
+    const std::scoped_lock lock(scope->fLock);
+    scope->fSpares.push_back({folder, name, descriptor});
+    return true;
 }
 
 ScopedFolderFlushesAtEnd* ScopedFolderFlushesAtEnd::Current() {

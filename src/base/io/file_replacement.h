@@ -57,7 +57,10 @@ private:
     bool CreateTemporary(unsigned permissions);
     bool CreateSibling(unsigned permissions);
     bool NameUnnamedSibling();
+    /// Writes into a file of the folder that a replacement before put aside, instead of making one.
+    bool ReuseSpare();
     bool Finish();
+    bool PutInPlace();
     void Discard();
     void NameSibling(const std::string& name);
     std::string TargetName() const;
@@ -71,6 +74,7 @@ private:
     FILE* fFile = nullptr;
     bool fHasSibling = false;  ///< A named one, ours to remove.
     bool fUnnamed = false;
+    bool fReused = false;  ///< The sibling is a replaced file written again.
     int fErrorNumber = 0;
 };
 
@@ -96,10 +100,20 @@ private:
 /// for an export of many files into a few folders. Until then a crash may lose a new name, never a whole file. Each
 /// folder is also cleared once, at its first file, of the temporary siblings that killed writers left beside any of
 /// its files, instead of at each file for its own; those too young then are cleared by the file they belong to.
+///
+/// In a scope that writes replaced files again, a file that replaces another exchanges names with it, and the old
+/// file, when nothing but that name held it, is written again as the next replaced file of its folder: a sequence
+/// written over the files of one before makes and frees one file instead of one a frame (a file system without a
+/// journal looks past every file freed in the last half minute for each new one). Until the outermost scope ends and
+/// removes it, the old file lies in the folder under a hidden sibling's name: only for writers that do not read the
+/// folder they write.
 class ScopedFolderFlushesAtEnd {
 public:
+    enum ReplacedFiles { kReplacedFilesRemoved, kReplacedFilesWrittenAgain };
+
     /// With `shared`, a scope of another thread that outlives this one, what this thread writes joins it.
     explicit ScopedFolderFlushesAtEnd(ScopedFolderFlushesAtEnd* shared = nullptr);
+    explicit ScopedFolderFlushesAtEnd(ReplacedFiles replaced);
     ~ScopedFolderFlushesAtEnd();
     ScopedFolderFlushesAtEnd(const ScopedFolderFlushesAtEnd&) = delete;
     ScopedFolderFlushesAtEnd& operator=(const ScopedFolderFlushesAtEnd&) = delete;
@@ -114,14 +128,30 @@ public:
     static void PutOff(std::string sibling);
     /// The siblings put off for the file at `target`, which this thread's scope then forgets.
     static std::vector<std::string> TakePutOffSiblingsOf(const std::string& target);
+    /// A replaced file of `folder` kept by `KeepSpare`, open and locked, its name there in `name`; -1 for none.
+    static int TakeSpare(const std::string& folder, std::string* name);
+    /// Whether this thread's scope writes replaced files again.
+    static bool WritesReplacedFilesAgain();
+    /// Keeps the regular file `name` of `folder` (open as `folderDescriptor`), just put aside by a replacement, for the
+    /// next replacement in the folder: only while no other name, descriptor or mapping holds it, and it carries no
+    /// extended attributes. False when it is not kept; it is then the caller's to remove.
+    static bool KeepSpare(int folderDescriptor, const std::string& folder, const std::string& name);
 
 private:
+    /// A file put aside by a replacement, to be written again.
+    struct Spare {
+        std::string folder;
+        std::string name;
+        int descriptor = -1;
+    };
     ScopedFolderFlushesAtEnd* fPrevious;
     ScopedFolderFlushesAtEnd* fTarget;  ///< This, unless it joins another.
     std::mutex fLock;                   ///< Guards the folders, which the threads that join add to.
     std::vector<std::string> fFolders;  ///< In the order they were first named.
     std::vector<std::string> fSwept;    ///< Cleared of stale siblings.
     std::vector<std::string> fPutOff;   ///< Paths of siblings too young at their folder's sweep.
+    std::vector<Spare> fSpares;
+    bool fWritesReplacedAgain = false;
 };
 
 /// Removes the temporary siblings of the file at `targetPath` that killed writers left, as its next replacement would:

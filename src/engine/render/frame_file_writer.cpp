@@ -126,8 +126,9 @@ bool FrameFileWriter::Queue(File file, std::unique_lock<std::mutex>& lock) {
 }
 
 void FrameFileWriter::WriteFiles(std::stop_token stop) {
-    // Each file is flushed before it takes its name; the folder that names them, once, when the last is in place.
-    const ScopedFolderFlushesAtEnd folderFlush;
+    // Each file is flushed before it takes its name; the folder that names them, once, when the last is in place. The
+    // files of a sequence before that these replace are written again as the next frames' files.
+    const ScopedFolderFlushesAtEnd folderFlush(ScopedFolderFlushesAtEnd::kReplacedFilesWrittenAgain);
     std::unique_lock lock(fLock);
     while (true) {
         fChanged.wait(lock, [&] { return !fWaiting.empty() || stop.stop_requested(); });

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -395,6 +397,63 @@ TEST(FileReplacement, UnflushedWritesAreWholeAndEndWithTheirScope) {
 
 // An export of many files waits for the disk once for each file and once for each folder, and every file is whole
 // and in place as soon as it is committed.
+ino_t InodeOf(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Files replaced in a scope that asks for it take the place of the old ones by exchanging names with them, and each old
+// file that nothing else holds is written again as the next: a folder of files written over makes no new ones. An old
+// file with a second name, held open or mapped keeps its old bytes for those who hold it.
+TEST(FileReplacement, AScopeWritesAReplacedFileAgainOnlyWhereNothingElseHoldsIt) {
+    const TempDir folder;
+    constexpr int kFiles = 7;
+    const auto frame = [&](int number) { return folder.Path("frame_" + std::to_string(number) + ".png"); };
+    std::vector<ino_t> oldInodes;
+    for (int number = 1; number <= kFiles; ++number) {
+        folder.Write("frame_" + std::to_string(number) + ".png", "old " + std::to_string(number));
+        oldInodes.push_back(InodeOf(frame(number)));
+    }
+    chmod(frame(3).c_str(), 0640);
+    ASSERT_EQ(link(frame(4).c_str(), folder.Path("second name.png").c_str()), 0);
+    const int held = open(frame(5).c_str(), O_RDONLY | O_CLOEXEC);
+    const int mappedFile = open(frame(6).c_str(), O_RDONLY | O_CLOEXEC);
+    void* const mapped = mmap(nullptr, 5, PROT_READ, MAP_SHARED, mappedFile, 0);
+    close(mappedFile);
+    ASSERT_GE(held, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    {
+        const ScopedFolderFlushesAtEnd flushes(ScopedFolderFlushesAtEnd::kReplacedFilesWrittenAgain);
+        for (int number = 1; number <= kFiles; ++number)
+            ASSERT_TRUE(ReplaceFileContents(frame(number).c_str(), "new " + std::to_string(number)));
+        FileReplacement discarded(frame(1).c_str());
+        std::fputs("torn", discarded.File());
+    }
+    for (int number = 1; number <= kFiles; ++number)
+        EXPECT_EQ(ReadWholeFile(frame(number)), "new " + std::to_string(number));
+    struct stat status {};
+    stat(frame(3).c_str(), &status);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(ReadWholeFile(folder.Path("second name.png")), "old 4");
+    char bytes[5] = {};
+    EXPECT_EQ(pread(held, bytes, 5, 0), 5);
+    EXPECT_EQ(std::string(bytes, 5), "old 5");
+    EXPECT_EQ(std::string(static_cast<const char*>(mapped), 5), "old 6");
+    close(held);
+    munmap(mapped, 5);
+
+    // The first file is new; then frame 1's old file becomes frame 2, frame 2's frame 3. Frame 4 keeps its inode for
+    // the second name and goes by a rename; frame 5's and 6's old files are held, so
+    // frames 5 to 7 are new.
+    EXPECT_EQ(InodeOf(frame(2)), oldInodes[0]);
+    EXPECT_EQ(InodeOf(frame(3)), oldInodes[1]);
+    EXPECT_EQ(InodeOf(frame(4)), oldInodes[2]) << "frame 3's old file; frame 4's own keeps its second name";
+    EXPECT_EQ(InodeOf(folder.Path("second name.png")), oldInodes[3]);
+    for (const int number : {5, 6, 7})
+        EXPECT_THAT(oldInodes, testing::Not(testing::Contains(InodeOf(frame(number))))) << number;
+    EXPECT_EQ(NamesIn(folder).size(), size_t(kFiles) + 1) << "nothing left beside the files";
+}
+
 TEST(FileReplacement, FoldersAreFlushedOnceAtTheEndOfTheirScope) {
     const TempDir folder;
     ASSERT_TRUE(ReplaceFileContents(folder.Path("old.js").c_str(), "old"));

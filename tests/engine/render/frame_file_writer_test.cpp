@@ -20,12 +20,13 @@ namespace {
 
 // The thread encodes a copy of a frame, or takes its pixels and leaves others in their place, while the worker draws
 // the next into the same image, and the worker encodes the next itself while the thread is busy. Each file must hold
-// its own frame, and be in place when it is said to be.
+// its own frame, and be in place when it is said to be, also written over the files of a sequence before, whose old
+// files it writes again.
 TEST(FrameFileWriter, EachFileHoldsTheFrameItWasGiven) {
     QK_ImageIo::InitImageLoader();
+    const TempDir folder;
     for (const bool take : {false, true}) {
-        SCOPED_TRACE(take ? "taken" : "copied");
-        const TempDir folder;
+        SCOPED_TRACE(take ? "taken, over the files copied" : "copied");
         constexpr int kFrames = 40;
         std::atomic<int> written = 0;
         QK_BaseImage frame(320, 200);
@@ -34,7 +35,7 @@ TEST(FrameFileWriter, EachFileHoldsTheFrameItWasGiven) {
         {
             FrameFileWriter writer;
             for (int number = 0; number < kFrames; ++number) {
-                frame.Clear({uint8_t(number * 6), uint8_t(255 - number), 7, 255});
+                frame.Clear({uint8_t(number * 6), uint8_t(255 - number - take), 7, 255});
                 const std::string path = folder.Path(std::to_string(number) + ".png");
                 const auto done = [&] { ++written; };
                 const uint8_t* drawn = frame.PixelPtr(0, 0);
@@ -63,8 +64,10 @@ TEST(FrameFileWriter, EachFileHoldsTheFrameItWasGiven) {
             ASSERT_EQ(QK_ImageIo::LoadImage(folder.Path(std::to_string(number) + ".png").c_str(), &read), 0);
             const uint8_t* pixel = read.PixelPtr(319, 199);
             EXPECT_EQ(pixel[1], number * 6) << number;
-            EXPECT_EQ(pixel[2], 255 - number) << number;
+            EXPECT_EQ(pixel[2], 255 - number - take) << number;
         }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), kFrames)
+            << "nothing left beside the files";
     }
 }
 
