@@ -249,7 +249,10 @@ bool FlushFolderOfFile(const std::string& path) {
     return SyncItem(folder.empty() ? fs::path(".") : folder);
 }
 
-FileReplacement::FileReplacement(const char* targetPath) : fTargetPath(targetPath ? targetPath : "") {
+FileReplacement::FileReplacement(const char* targetPath) : FileReplacement(targetPath, SIZE_MAX) {}
+
+FileReplacement::FileReplacement(const char* targetPath, size_t wholeSize)
+    : fTargetPath(targetPath ? targetPath : ""), fWholeSize(wholeSize == SIZE_MAX ? -1 : int64_t(wholeSize)) {
     if (!Open()) {
         fErrorNumber = errno;
         Discard();
@@ -294,7 +297,7 @@ bool FileReplacement::CreateTemporary(unsigned permissions) {
     if (fFolder < 0)
         return false;
     // A new file takes the rights that the umask gives; a replaced one is written privately and takes the old one's.
-    if (permissions == kPrivatePermissions && ReuseSpare())
+    if (permissions == kPrivatePermissions && fWholeSize >= 0 && ReuseSpare())
         return true;
 
     // Without /proc only a privileged process could link the file in at the end.
@@ -335,8 +338,8 @@ bool FileReplacement::ReuseSpare() {
     NameSibling(name);
     fHasSibling = true;  // Removed by `Discard` on any failure.
     fReused = true;
-    if (ftruncate(descriptor, 0) != 0 || fchmod(descriptor, kPrivatePermissions) != 0 ||
-        !(fFile = fdopen(descriptor, "w+b"))) {
+    // Its old bytes are written over, and what is left of them cut off at the end, which frees fewer blocks.
+    if (fchmod(descriptor, kPrivatePermissions) != 0 || !(fFile = fdopen(descriptor, "w+b"))) {
         close(descriptor);
         Discard();
         return false;
@@ -408,7 +411,8 @@ bool FileReplacement::Finish() {
     if (fReused) {
         // Written through this descriptor alone, so flushed and given the old file's rights through it.
         const int descriptor = fileno(fFile);
-        if (std::fflush(fFile) != 0 || failedEarlier || !FlushFileToDisk(descriptor))
+        if (std::fflush(fFile) != 0 || failedEarlier || ftruncate(descriptor, fWholeSize) != 0 ||
+            !FlushFileToDisk(descriptor))
             return false;
         CopyOwnerAndPermissions(fTargetPath.c_str(), descriptor);
     }
@@ -595,7 +599,7 @@ std::string FileReplacement::TargetName() const {
 }
 
 bool ReplaceFileContents(const char* path, std::string_view contents, int* errorNumber) {
-    FileReplacement replacement(path);
+    FileReplacement replacement(path, contents.size());
     int writeError = 0;  // a full disk refuses the bytes that do not fit its buffer at once
     if (replacement.IsOpen() && !contents.empty() &&
         std::fwrite(contents.data(), 1, contents.size(), replacement.File()) < contents.size())

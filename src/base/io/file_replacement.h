@@ -26,6 +26,9 @@ bool FlushFolderOfFile(const std::string& path);
 class FileReplacement {
 public:
     explicit FileReplacement(const char* targetPath);
+    /// For a file of `wholeSize` bytes, written from its start: in a scope that writes replaced files again it may be
+    /// written over the bytes of an old file, which `Commit` cuts to that size.
+    FileReplacement(const char* targetPath, size_t wholeSize);
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
     ~FileReplacement();  ///< Discards what was not committed.
@@ -75,6 +78,8 @@ private:
     bool fHasSibling = false;  ///< A named one, ours to remove.
     bool fUnnamed = false;
     bool fReused = false;  ///< The sibling is a replaced file written again.
+    /// Of a file written whole, which may go over an old one's bytes; -1 for any other.
+    int64_t fWholeSize = -1;
     int fErrorNumber = 0;
 };
 

@@ -411,7 +411,7 @@ TEST(FileReplacement, AScopeWritesAReplacedFileAgainOnlyWhereNothingElseHoldsIt)
     const auto frame = [&](int number) { return folder.Path("frame_" + std::to_string(number) + ".png"); };
     std::vector<ino_t> oldInodes;
     for (int number = 1; number <= kFiles; ++number) {
-        folder.Write("frame_" + std::to_string(number) + ".png", "old " + std::to_string(number));
+        folder.Write("frame_" + std::to_string(number) + ".png", "old " + std::to_string(number) + " and more");
         oldInodes.push_back(InodeOf(frame(number)));
     }
     chmod(frame(3).c_str(), 0640);
@@ -425,16 +425,16 @@ TEST(FileReplacement, AScopeWritesAReplacedFileAgainOnlyWhereNothingElseHoldsIt)
     {
         const ScopedFolderFlushesAtEnd flushes(ScopedFolderFlushesAtEnd::kReplacedFilesWrittenAgain);
         for (int number = 1; number <= kFiles; ++number)
-            ASSERT_TRUE(ReplaceFileContents(frame(number).c_str(), "new " + std::to_string(number)));
-        FileReplacement discarded(frame(1).c_str());
+            ASSERT_TRUE(ReplaceFileContents(frame(number).c_str(), std::to_string(number)));
+        FileReplacement discarded(frame(1).c_str(), 4);
         std::fputs("torn", discarded.File());
     }
     for (int number = 1; number <= kFiles; ++number)
-        EXPECT_EQ(ReadWholeFile(frame(number)), "new " + std::to_string(number));
+        EXPECT_EQ(ReadWholeFile(frame(number)), std::to_string(number)) << "written over the old bytes, and cut";
     struct stat status {};
     stat(frame(3).c_str(), &status);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
-    EXPECT_EQ(ReadWholeFile(folder.Path("second name.png")), "old 4");
+    EXPECT_EQ(ReadWholeFile(folder.Path("second name.png")), "old 4 and more");
     char bytes[5] = {};
     EXPECT_EQ(pread(held, bytes, 5, 0), 5);
     EXPECT_EQ(std::string(bytes, 5), "old 5");
