@@ -233,6 +233,10 @@ bool LinkUnnamed(int descriptor, int folder, const std::string& name) {
 
 }  // namespace
 
+std::string WhereLinksLead(const std::string& path) {
+    return FollowLinks(path).string();
+}
+
 void RemoveLeftTemporariesOf(const char* targetPath) {
     std::error_code error;
     const fs::path target = FollowLinks(fs::absolute(targetPath, error));

@@ -12,6 +12,10 @@ bool FlushFileToDisk(int descriptor);
 /// Flushes the folder that holds `path` to the disk, so that the names it holds last a crash; the same otherwise.
 bool FlushFolderOfFile(const std::string& path);
 
+/// Where a chain of symbolic links at `path` ends, even when nothing is there yet; `path` itself when it is no link.
+/// Only the last name is followed, so that the folders keep the names the path reaches them by.
+std::string WhereLinksLead(const std::string& path);
+
 /// The one safe way to write a file: into a temporary sibling, which `Commit` flushes to the disk, checks and renames
 /// over the target. Until then, and after any failure, the old file is whole. A symbolic link is followed, the old
 /// file's permissions are kept, and a write-protected file is refused. A target that is no regular file (a device, a

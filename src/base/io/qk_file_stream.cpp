@@ -63,7 +63,8 @@ int QK_FileStream::Open(const char* path, bool forReading) {
         fFile = QK_fopen(file, forReading ? "rbe" : "w+e");
     if (!fFile)
         return kResultNotOpened;
-    fPathname = file;
+    // Paths in the file are relative to the folder it is in, which for a link is that of the file it leads to.
+    fPathname = file.LinkedFile();
     fSizeForReading = SizeOnDisk(fFile);
     return kResultOk;
 }
@@ -104,7 +105,8 @@ int QK_FileStream::OpenReplacement(const char* path) {
     }
     fReplacement = std::move(replacement);
     fFile = fReplacement->File();
-    fPathname = file;
+    // Written through a link, as the file is: its paths are relative to the folder of the file it leads to.
+    fPathname = file.LinkedFile();
     return kResultOk;
 }
 

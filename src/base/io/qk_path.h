@@ -54,7 +54,11 @@ public:
     bool FileExists() const;
     bool DirExists() const;
     bool IsAlias() const;
-    QK_Path OriginalFile() const;              ///< The end of a chain of aliases; otherwise the path itself.
+    QK_Path OriginalFile() const;  ///< The end of a chain of aliases; otherwise the path itself.
+    /// Where a chain of links at this path ends, even when nothing is there yet; the path itself when it is no link.
+    /// Unlike `OriginalFile`, only the links of the last name are followed, so that the folders keep the names the
+    /// user reaches them by.
+    QK_Path LinkedFile() const;
     bool IsSameItem(const char* other) const;  ///< Whether both paths lead to one existing item.
     bool IsInside(const char* folder) const;   ///< Whether it is `folder` or below it, by whole names of the text.
     long long FileSize() const;

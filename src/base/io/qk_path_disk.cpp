@@ -87,6 +87,10 @@ QK_Path QK_Path::OriginalFile() const {
     return error ? *this : QK_Path(target.string());
 }
 
+QK_Path QK_Path::LinkedFile() const {
+    return QK_Path(WhereLinksLead(Buffer()).c_str());
+}
+
 bool QK_Path::IsSameItem(const char* other) const {
     const auto mine = Status(*this);
     const auto theirs = Status(other);

@@ -131,4 +131,41 @@ TEST(MovedMedia, AModelsPicturesAreFoundFromTheStorysFolderAfterTheModelsOwn) {
     }
 }
 
+TEST(MovedMedia, AStoryReachedThroughALinkFindsItsPicturesBesideTheFileTheLinkLeadsTo) {
+    QK_ImageIo::InitImageLoader();
+    const TempDir folder;
+    // The story and its art lie in the project; the desktop has a link to the story, and art of its own.
+    MakePicture(folder.Path("project/art/face.png"), {kRed});
+    MakePicture(folder.Path("desktop/art/face.png"), {kBlue});
+    const std::string story = folder.Path("project/story.plix");
+    ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), folder.Path("project/art/face.png"), story}).status, 0);
+    // Beside the story, the picture is named from its folder.
+    ASSERT_NE(ReadWholeFile(story).find("\"art/face.png\""), std::string::npos);
+    std::filesystem::create_symlink("../project/story.plix", folder.Path("desktop/story.plix"));
+    const std::string picture = folder.Path("frame.png");
+
+    // Read through the link, the story's own picture is drawn, not the one beside the link.
+    ASSERT_EQ(
+        RunProgram({BuildPath("tools/render_document"), folder.Path("desktop/story.plix"), picture, "--size", "8x8"})
+            .status,
+        0);
+    EXPECT_EQ(MiddleColour(picture), 0xFF0000u);
+
+    // Saved through a link into another folder, the story names the desktop's picture so that it is found from there.
+    const std::string desktopStory = folder.Path("desktop/own.plix");
+    ASSERT_EQ(
+        RunProgram({BuildPath("tools/render_document"), folder.Path("desktop/art/face.png"), desktopStory}).status, 0);
+    std::filesystem::create_directories(folder.Path("elsewhere"));
+    std::filesystem::create_symlink("../elsewhere/saved.plix", folder.Path("desktop/saved.plix"));
+    ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), desktopStory, folder.Path("desktop/saved.plix")}).status,
+              0);
+    ASSERT_TRUE(std::filesystem::is_symlink(folder.Path("desktop/saved.plix")));
+    std::filesystem::remove(picture);
+    ASSERT_EQ(
+        RunProgram({BuildPath("tools/render_document"), folder.Path("elsewhere/saved.plix"), picture, "--size", "8x8"})
+            .status,
+        0);
+    EXPECT_EQ(MiddleColour(picture), 0x0000FFu);
+}
+
 }  // namespace
