@@ -540,7 +540,10 @@ Failure Run(Request request, std::unique_ptr<VexoDoc>& doc) {
         return Render(*doc, request);
     }
     doc->SetPath(request.fOutput);
-    return doc->Save(doc->Name()) == 0 ? Failure() : WriteFailureText(request.fOutput);
+    // The system's reason tells a full disk or a name too long from a folder that cannot be written.
+    int errorNumber = 0;
+    return doc->Save(doc->Name(), false, nullptr, 0, &errorNumber) == 0 ? Failure()
+                                                                        : FileFailureText(request.fOutput, errorNumber);
 }
 
 /// Finds the word balloons, the figures and the brushes that come with the program where the program finds them, and

@@ -1158,9 +1158,9 @@ TEST(RenderDocumentTool, APictureLargerThanItsFormatTakesIsRefusedSayingTheLimit
     }
 }
 
-// A movie that cannot be written where it is asked for fails saying why in the system's words, in every format: a
-// missing folder, a folder where the movie should be, and a folder that the user may not write, which root may, so
-// the tool runs as nobody there.
+// A movie, or the story saved again, that cannot be written where it is asked for fails saying why in the system's
+// words, in every format: a missing folder, a folder where the movie should be, and a folder that the user may not
+// write, which root may, so the tool runs as nobody there.
 TEST(RenderDocumentTool, AMovieThatCannotBeWrittenSaysWhy) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
@@ -1183,6 +1183,8 @@ TEST(RenderDocumentTool, AMovieThatCannotBeWrittenSaysWhy) {
         {"movie.avi", "--preset", "AVI Movie (DV) (720x480)"},
         {"movie.wmv", "--preset", "WMV Movie (High Quality)"},
         {"movie.mov", "--preset", "QuickTime (ProRes 422-AAC)"},
+        // The story saved again, which said only that it could not be written.
+        {"story.plix"},
     };
     const std::pair<std::string, int> kFolders[] = {
         {folder.Path("missing"), ENOENT}, {folder.Path("taken"), EISDIR}, {shut, EACCES}};
