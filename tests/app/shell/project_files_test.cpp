@@ -954,6 +954,25 @@ TEST(ProjectDetails, RatesShowAsFewDecimalsAsTheyNeed) {
     EXPECT_EQ(ProjectDetailsBox::RealText(23.976f), "23.9760");
 }
 
+// Saved through a link into another folder, the story names its pictures so that the file the link leads to finds
+// them: it named them from the link's folder, and opened where it lies it had none.
+TEST_F(ProjectFiles, AStorySavedThroughALinkFindsItsPicturesWhereTheLinkLeads) {
+    std::filesystem::create_directories(fHome.Path("desk/art"));
+    std::filesystem::create_directories(fHome.Path("elsewhere"));
+    Send(Msg::ImportImage, Picture("desk/art/face.png"));
+    std::filesystem::create_symlink("../elsewhere/story.plix", fHome.Path("desk/story.plix"));
+    fAlerts->Take();
+    Send(Msg::SaveAs, fHome.Path("desk/story.plix"));
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    EXPECT_TRUE(std::filesystem::is_symlink(fHome.Path("desk/story.plix")));
+    for (const char* where : {"elsewhere/story.plix", "desk/story.plix"}) {
+        SCOPED_TRACE(where);
+        const std::unique_ptr<VexoDoc> doc = OpenDocument(fHome.Path(where).c_str());
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(CountMediaOnDisk(*doc), 1);
+    }
+}
+
 }  // namespace
 
 /// Every file and folder below a folder, by its path from it; with what each small file holds, and the size of others.
