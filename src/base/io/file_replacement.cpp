@@ -490,7 +490,8 @@ ScopedFolderFlushesAtEnd::~ScopedFolderFlushesAtEnd() {
     if (fTarget != this)
         return;
     for (const Spare& spare : fSpares) {
-        unlink((fs::path(spare.folder) / spare.name).c_str());
+        unlinkat(spare.folderDescriptor, spare.name.c_str(), 0);
+        close(spare.folderDescriptor);
         close(spare.descriptor);
     }
     for (const std::string& folder : fFolders)
@@ -544,6 +545,7 @@ int ScopedFolderFlushesAtEnd::TakeSpare(const std::string& folder, std::string* 
         return -1;
     const int descriptor = spare->descriptor;
     *name = std::move(spare->name);
+    close(spare->folderDescriptor);
     scope->fSpares.erase(spare);
     return descriptor;
 }
@@ -560,13 +562,16 @@ bool ScopedFolderFlushesAtEnd::KeepSpare(int folderDescriptor, const std::string
     const int descriptor = openat(folderDescriptor, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    if (!HeldByNothingElse(descriptor) || flock(descriptor, LOCK_EX | LOCK_NB) != 0 ||
+    const int folderCopy = fcntl(folderDescriptor, F_DUPFD_CLOEXEC, 0);
+    if (folderCopy < 0 || !HeldByNothingElse(descriptor) || flock(descriptor, LOCK_EX | LOCK_NB) != 0 ||
         fcntl(descriptor, F_SETFL, 0) != 0) {
+        if (folderCopy >= 0)
+            close(folderCopy);
         close(descriptor);
         return false;
     }
     const std::scoped_lock lock(scope->fLock);
-    scope->fSpares.push_back({folder, name, descriptor});
+    scope->fSpares.push_back({folder, name, descriptor, folderCopy});
     return true;
 }
 

@@ -152,6 +152,8 @@ private:
         std::string folder;
         std::string name;
         int descriptor = -1;
+        /// Its folder, through which it is removed at the end: its path may be longer than a path may be.
+        int folderDescriptor = -1;
     };
     ScopedFolderFlushesAtEnd* fPrevious;
     ScopedFolderFlushesAtEnd* fTarget;  ///< This, unless it joins another.

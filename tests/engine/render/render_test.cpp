@@ -1546,6 +1546,31 @@ TEST(RenderDocumentTool, ASinglePictureIsWrittenAtThePathOfTheLongestLengthOrNam
               (std::vector<std::string>{"a.plix", "deep", std::filesystem::path(longestName).filename(), "red.png"}));
 }
 
+// A sequence written again over its files in a folder whose path leaves no room for a hidden file's name beside them
+// leaves nothing but its frames there.
+TEST(RenderDocumentTool, ASequenceWrittenAgainInAFolderOfTheLongestPathLeavesOnlyItsFrames) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
+    const std::vector<std::string> frames = SequenceNames(folder, "f.png");
+    std::string deep = folder.Path("deep");
+    while (deep.size() + 1 + 200 < PATH_MAX - 40)
+        deep += "/" + std::string(200, 'd');
+    deep += "/" + std::string(PATH_MAX - 30 - deep.size(), 'e');
+    ASSERT_TRUE(std::filesystem::create_directories(deep));
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const ProgramResult written = RunProgram({"sh", "-c", "\"$@\" 2>&1", "sh", tool, folder.Path("a.plix"),
+                                                  deep + "/f.png", "--frames", "1", "2", "--threads", "1"});
+        ASSERT_EQ(written.status, 0) << written.output;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(deep))
+            names.push_back(entry.path().filename());
+        std::ranges::sort(names);
+        EXPECT_EQ(names, frames);
+    }
+}
+
 // What a writer killed between linking and renaming a frame's file leaves beside it is gone once the export has
 // written that frame again, however young it is; a leftover of a frame this export does not write is left alone.
 TEST(RenderDocumentTool, ASequenceClearsWhatKilledWritersLeftBesideItsFrames) {
