@@ -804,8 +804,8 @@
             .map((picture) => ({frame: picture.frame, src: picture.imgSrc, width: Number(picture.width) || 0,
                                 height: Number(picture.height) || 0, offset: Vector2(picture.offset), image: null}))
             .sort((a, b) => a.frame - b.frame);
-        // Vector art that takes clicks takes them only inside the fills of its shapes, from the main picture's
-        // centre; without them, anywhere on its picture.
+        // Vector art that takes clicks, or makes its group's mask, covers only the fills of its shapes, from the main
+        // picture's centre; without them, its whole picture.
         this.clickShapes = (Array.isArray(data.clickShapes) ? data.clickShapes : [])
             .map((edges) => FillOutline(OutlineEdges(edges, [])))
             .filter((shape) => shape.edges.length > 0);

@@ -222,11 +222,14 @@ void LayerWriter::WriteVectorPicture(VexoLayer& layer) {
         SaveExportedPicture(layer.fCachedImage, path, fStream);
         name = path.Name();
     }
-    // The player would take clicks anywhere on the picture, in a shape's holes and between its parts too. A model's
-    // picture shows other than the flat fills, and a script of the layer's own may change the shapes as it draws.
+    // The player would take clicks anywhere on the picture, in a shape's holes and between its parts too, and, where
+    // the art makes its group's mask, take the mask for open or shut there when it asks what of the group is clicked.
+    // A model's picture shows other than the flat fills, and a script of the layer's own may change the shapes as it
+    // draws.
+    const bool takesClicks = *layer.Metadata()->GetString("html_export_click_action") != '\0';
+    const bool makesMask = layer.MaskingMode() != MM_MASKED && layer.MaskingMode() != MM_NOTMASKED;
     std::vector<std::vector<BezierControls>> clickShapes;
-    if (drawn && *layer.Metadata()->GetString("html_export_click_action") != '\0' && !layer.Is3DType() &&
-        *layer.LayerScript() == '\0')
+    if (drawn && (takesClicks || makesMask) && !layer.Is3DType() && *layer.LayerScript() == '\0')
         clickShapes = FilledShapes(*layer.VectorMesh(), layer.fCachedImageOffset);
 
     // The player centres a picture on its layer, so the layer is moved to where the art's centre is.

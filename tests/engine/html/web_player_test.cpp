@@ -2118,6 +2118,77 @@ TEST(WebPlayerPictures, ArtThatMasksAGroupUnseenShowsNoLineOnTop) {
     }
 }
 
+/// What a group masks takes clicks only where its mask is open. The player tested vector art that makes the mask by
+/// its whole picture, when the art itself took no clicks: a disc that cuts the mask of a group that shows all shut it
+/// in the picture's corners too, beyond the disc, and a disc that adds to the mask of a group that hides all opened it
+/// there.
+TEST(WebPlayerPanels, WhatAGroupMasksTakesClicksWhereItsArtOpensTheMask) {
+    for (const int mode : {MM_SUB_MASK_INVIS, MM_SUB_MASK, MM_ADD_MASK_INVIS}) {
+        SCOPED_TRACE(mode);
+        QK_ImageIo::InitImageLoader();
+        MediaFiles files;
+        const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "masked.plix");
+        PlixUtils::SetPageDuration(PlixUtils::CurrentPage(doc.get()), 96);
+        VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(doc.get()), 0);
+        const std::vector<QK_Vector2> frame[] = {{{-1.5f, 1}, {1.5f, 1}, {1.5f, -1}, {-1.5f, -1}}};
+        ReshapePanelAsContours(*panel, frame);
+        // Within the panel, a group is not one of the page's panels, and its art goes as a picture.
+        auto* group = static_cast<GroupLayer*>(NewLayer(*doc, LT_GROUP, "Group", panel));
+        const bool cuts = mode != MM_ADD_MASK_INVIS;
+        group->SetGroupMask(cuts ? GROUP_MASK_SHOW_ALL : GROUP_MASK_HIDE_ALL);
+        auto& disc = static_cast<MeshLayer&>(*NewLayer(*doc, LT_VECTOR, "Disc", group));
+        AddDisc(disc, {}, 0.6f, rgb_color{200, 40, 40, 255}, 0);
+        disc.VectorMesh()->GetShape(0)->fHasOutline = false;
+        disc.SetMaskingMode(mode);
+        constexpr rgb_color kSky = {110, 190, 235, 255};
+        auto* sky = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Sky", group));
+        sky->SetSourceImage(files.Picture("sky.png", SolidImage(64, 64, kSky)).c_str());
+        sky->fScale.SetValue(0, {8, 8, 1});
+        sky->SetMaskingMode(MM_MASKED);
+        sky->Metadata()->Set("html_export_click_action", "frame:60");
+        ASSERT_FALSE(PlixUtils::IsPanel(group));
+
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
+        const std::string folder = files.Path("site");
+        ASSERT_TRUE(ExportSite(*doc, folder));
+        // The middle, and beyond the disc in the corner of its picture, where the sky shows when the disc cuts.
+        std::vector<std::string> steps = {"python3", SourcePath("tests/engine/support/play_page.py")};
+        std::string shown;
+        for (const auto& [x, y] : {std::pair{160, 120}, {225, 185}, {95, 55}}) {
+            steps.insert(steps.end(), {"open:file://" + folder + "/index.html",
+                                       "click:" + std::to_string(x) + "," + std::to_string(y),
+                                       "eval:qk.views[0].frame >= 60 ? 1 : 0"});
+            shown += ColorAt(render, x, y).b == kSky.b ? "result 1\n" : "result 0\n";
+        }
+        const ProgramResult result = RunProgram(steps);
+        ASSERT_EQ(result.status, 0) << result.output;
+        std::string played;
+        std::istringstream lines(result.output);
+        for (std::string line; std::getline(lines, line);)
+            played += line.starts_with("result ") ? line + "\n" : "";
+        EXPECT_EQ(played, shown);
+
+        const std::vector<float> taken =
+            NumbersPlayed(folder,
+                          "Array.from({length: 80 * 60}, (_, i) => qk.views[0].renderer.ClickableAt(i % 80 * 4 + 2, "
+                          "Math.floor(i / 80) * 4 + 2, 1) === null ? 0 : 1)");
+        ASSERT_EQ(taken.size(), size_t(80 * 60));
+        // Off the disc's edge, where the render's curve and the player's steps along it may lie half a pixel apart.
+        int differing = 0;
+        for (size_t i = 0; i < taken.size(); ++i) {
+            const int x = int(i % 80 * 4 + 2), y = int(i / 80 * 4 + 2);
+            if (std::abs(std::hypot(x - 160, y - 120) - 0.6 * 120) < 1.5)
+                continue;
+            const rgb_color seen = ColorAt(render, x, y);
+            const bool sky = seen.r == kSky.r && seen.g == kSky.g && seen.b == kSky.b;
+            const bool open = seen.r == seen.g && seen.g == seen.b && seen.r >= 185;
+            differing += (sky && taken[i] == 0) || (open && taken[i] == 1);
+        }
+        EXPECT_EQ(differing, 0);  // 1448 of the 4800 when the art's whole picture made the mask
+    }
+}
+
 /// A large picture's smaller copies take names that no other picture of the export has: the half-sized copy of
 /// "Sky" was written over the picture of a layer named "Sky_half", which then showed the sky.
 TEST(WebPlayerPictures, APictureNamedAsTheCopyOfAnotherKeepsItsOwnFile) {
