@@ -1208,6 +1208,49 @@ TEST(WebPlayerPanels, APanelWithAnOutlineInsideItHasAHoleThere) {
     EXPECT_EQ(int(middle(played).b), int(middle(render).b));
 }
 
+/// Clicks on the exported page at each of `clicks` as it opens, and asks the click test over a grid of the canvas: a
+/// place that the render shows in `target` goes to frame 60, one that shows the page or the panel's grey does not.
+/// Places for which `leftOut` holds are not asked of the grid.
+void ExpectClickedWhereRendered(const std::string& folder, const QK_BaseImage& render, rgb_color target,
+                                const std::vector<std::pair<int, int>>& clicks,
+                                const std::function<bool(int, int)>& leftOut = {}) {
+    const auto shows = [&](int x, int y) {
+        const rgb_color seen = ColorAt(render, x, y);
+        return seen.r == target.r && seen.b == target.b;
+    };
+    std::vector<std::string> steps = {"python3", SourcePath("tests/engine/support/play_page.py")};
+    std::string shown;
+    for (const auto& [x, y] : clicks) {
+        steps.insert(steps.end(),
+                     {"open:file://" + folder + "/index.html", "click:" + std::to_string(x) + "," + std::to_string(y),
+                      "eval:qk.views[0].frame >= 60 ? 1 : 0"});
+        shown += shows(x, y) ? "result 1\n" : "result 0\n";
+    }
+    const ProgramResult result = RunProgram(steps);
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::string played;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);)
+        played += line.starts_with("result ") ? line + "\n" : "";
+    EXPECT_EQ(played, shown);
+
+    const std::vector<float> taken =
+        NumbersPlayed(folder,
+                      "Array.from({length: 80 * 60}, (_, i) => qk.views[0].renderer.ClickableAt(i % 80 * 4 + 2, "
+                      "Math.floor(i / 80) * 4 + 2, 1) === null ? 0 : 1)");
+    ASSERT_EQ(taken.size(), size_t(80 * 60));
+    int differing = 0;
+    for (size_t i = 0; i < taken.size(); ++i) {
+        const int x = int(i % 80 * 4 + 2), y = int(i / 80 * 4 + 2);
+        if (leftOut && leftOut(x, y))
+            continue;
+        const rgb_color seen = ColorAt(render, x, y);
+        const bool open = seen.r == seen.g && seen.g == seen.b && seen.r >= 185;  // the page or the panel's grey
+        differing += (shows(x, y) && taken[i] == 0) || (open && taken[i] == 1);
+    }
+    EXPECT_EQ(differing, 0) << "of the 4800 places of the grid";
+}
+
 /// A panel or vector art of several outlines takes clicks where the program fills it, and nowhere else. The player
 /// joined a panel's outlines into one, and the seam from where one starts to where the next starts took clicks between
 /// two parts and refused them beside a hole; it took clicks anywhere on the picture of vector art.
@@ -1268,37 +1311,9 @@ TEST(WebPlayerPanels, AShapeOfSeveralOutlinesTakesClicksWhereItIsFilled) {
         ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
         const std::string folder = files.Path("site");
         ASSERT_TRUE(ExportSite(*doc, folder));
-        // Each click on the page as it opens: one on the shape goes to frame 60, one elsewhere plays from the start.
-        std::vector<std::string> steps = {"python3", SourcePath("tests/engine/support/play_page.py")};
-        std::string shown;
-        for (const auto& [x, y] : test.fClicks) {
-            steps.insert(steps.end(), {"open:file://" + folder + "/index.html",
-                                       "click:" + std::to_string(x) + "," + std::to_string(y),
-                                       "eval:qk.views[0].frame >= 60 ? 1 : 0"});
-            shown += ColorAt(render, x, y).b == kSky.b ? "result 1\n" : "result 0\n";
-        }
-        const ProgramResult result = RunProgram(steps);
-        ASSERT_EQ(result.status, 0) << result.output;
-        std::string played;
-        std::istringstream lines(result.output);
-        for (std::string line; std::getline(lines, line);)
-            played += line.starts_with("result ") ? line + "\n" : "";
-        EXPECT_EQ(played, shown);
-
-        // Nor does the click test differ from the render anywhere off the outline's line.
-        const std::vector<float> taken =
-            NumbersPlayed(folder,
-                          "Array.from({length: 80 * 60}, (_, i) => qk.views[0].renderer.ClickableAt(i % 80 * 4 + 2, "
-                          "Math.floor(i / 80) * 4 + 2, 1) === null ? 0 : 1)");
-        ASSERT_EQ(taken.size(), size_t(80 * 60));
-        int differing = 0;
-        for (size_t i = 0; i < taken.size(); ++i) {
-            const rgb_color seen = ColorAt(render, int(i % 80 * 4 + 2), int(i / 80 * 4 + 2));
-            const bool filled = seen.r == kSky.r && seen.b == kSky.b;
-            const bool open = seen.r == seen.g && seen.g == seen.b && seen.r >= 185;  // the page or the panel's grey
-            differing += (filled && taken[i] == 0) || (open && taken[i] == 1);
-        }
-        EXPECT_EQ(differing, 0);
+        // One click on the shape goes to frame 60, one elsewhere plays from the start; nor does the click test differ
+        // from the render anywhere off the outline's line.
+        ExpectClickedWhereRendered(folder, render, kSky, test.fClicks);
     }
 }
 
@@ -2152,40 +2167,12 @@ TEST(WebPlayerPanels, WhatAGroupMasksTakesClicksWhereItsArtOpensTheMask) {
         ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
         const std::string folder = files.Path("site");
         ASSERT_TRUE(ExportSite(*doc, folder));
-        // The middle, and beyond the disc in the corner of its picture, where the sky shows when the disc cuts.
-        std::vector<std::string> steps = {"python3", SourcePath("tests/engine/support/play_page.py")};
-        std::string shown;
-        for (const auto& [x, y] : {std::pair{160, 120}, {225, 185}, {95, 55}}) {
-            steps.insert(steps.end(), {"open:file://" + folder + "/index.html",
-                                       "click:" + std::to_string(x) + "," + std::to_string(y),
-                                       "eval:qk.views[0].frame >= 60 ? 1 : 0"});
-            shown += ColorAt(render, x, y).b == kSky.b ? "result 1\n" : "result 0\n";
-        }
-        const ProgramResult result = RunProgram(steps);
-        ASSERT_EQ(result.status, 0) << result.output;
-        std::string played;
-        std::istringstream lines(result.output);
-        for (std::string line; std::getline(lines, line);)
-            played += line.starts_with("result ") ? line + "\n" : "";
-        EXPECT_EQ(played, shown);
-
-        const std::vector<float> taken =
-            NumbersPlayed(folder,
-                          "Array.from({length: 80 * 60}, (_, i) => qk.views[0].renderer.ClickableAt(i % 80 * 4 + 2, "
-                          "Math.floor(i / 80) * 4 + 2, 1) === null ? 0 : 1)");
-        ASSERT_EQ(taken.size(), size_t(80 * 60));
-        // Off the disc's edge, where the render's curve and the player's steps along it may lie half a pixel apart.
-        int differing = 0;
-        for (size_t i = 0; i < taken.size(); ++i) {
-            const int x = int(i % 80 * 4 + 2), y = int(i / 80 * 4 + 2);
-            if (std::abs(std::hypot(x - 160, y - 120) - 0.6 * 120) < 1.5)
-                continue;
-            const rgb_color seen = ColorAt(render, x, y);
-            const bool sky = seen.r == kSky.r && seen.g == kSky.g && seen.b == kSky.b;
-            const bool open = seen.r == seen.g && seen.g == seen.b && seen.r >= 185;
-            differing += (sky && taken[i] == 0) || (open && taken[i] == 1);
-        }
-        EXPECT_EQ(differing, 0);  // 1448 of the 4800 when the art's whole picture made the mask
+        // The middle, and beyond the disc in the corner of its picture, where the sky shows when the disc cuts; the
+        // grid off the disc's edge, where the render's curve and the player's steps along it may lie half a pixel
+        // apart. 1448 of its places differed when the art's whole picture made the mask.
+        ExpectClickedWhereRendered(folder, render, kSky, {{160, 120}, {225, 185}, {95, 55}}, [](int x, int y) {
+            return std::abs(std::hypot(x - 160, y - 120) - 0.6 * 120) < 1.5;
+        });
     }
 }
 
