@@ -1,5 +1,4 @@
 #include "base/hooks.h"
-#include "base/text/number_text.h"
 #include "engine/document/layer_numbers.h"
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
@@ -7,14 +6,6 @@
 #include "engine/mesh/m_mesh.h"
 
 namespace {
-
-QK_String NextName(const QK_String& name) {
-    const QK_String lastWord = name.RightAfter(' ');
-    int number = 0;
-    if (!NumberScanner(lastWord.View()).Read(&number))
-        return name + " 2";
-    return name.LeftToLast(' ') + " " + std::to_string(number + 1LL).c_str();
-}
 
 void EvaluateFromStart(VexoLayer& layer, int frame) {
     layer.SetCurFrame(0);
@@ -29,6 +20,8 @@ VexoLayer* InsertCopy(std::unique_ptr<VexoLayer> owned, VexoLayer* source, Group
         QK_String name = copy->Name();
         parentSwitch->UniqueName(name);
         copy->SetName(name);
+    } else {
+        copy->SetName(parent.FreeChildName(copy->Name()));
     }
     parent.InsertLayer(std::move(owned), source, true, true);
     if (parentSwitch)
@@ -126,8 +119,10 @@ VexoLayer* VexoDoc::DuplicateLayer(VexoLayer* layer, bool select) {
     if (!layer)
         return nullptr;
     std::unique_ptr<VexoLayer> owned = layer->DuplicateLayer();
-    owned->SetName(NextName(owned->Name()));
+    owned->SetName(NextLayerName(owned->Name()));
     auto* parent = AsGroup(layer->Parent());
+    if (!parent)
+        owned->SetName(fRootGroup->FreeChildName(owned->Name()));
     VexoLayer* copy =
         parent ? InsertCopy(std::move(owned), layer, *parent, fCurFrame) : InsertLayer(std::move(owned), layer, true);
 

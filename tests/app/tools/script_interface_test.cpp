@@ -126,10 +126,12 @@ TEST_F(ScriptInterfaceTest, PlacingInAGroupIsOneUndoStepAndNeverIntoItself) {
 }
 
 TEST_F(ScriptInterfaceTest, DuplicatesAreNamedOnAndOnlyLayersOfTheDocumentAreDuplicatedOrSelected) {
-    VexoLayer* group = NewLayer(fDoc, LT_GROUP, "Group");
+    VexoLayer* group = nullptr;
     ScriptInterface context(&fDoc, nullptr);
+    // Each in a group of its own: beside a layer named as its copy would be, the copy takes the next free name.
     for (const auto& [name, copy] : {std::pair{"Layer 9", "Layer 10"}, std::pair{"Layer 9b", "Layer 10"},
                                      std::pair{"Hair 2 back", "Hair 2 back 2"}, std::pair{"Arm", "Arm 2"}}) {
+        group = NewLayer(fDoc, LT_GROUP, "Group");
         VexoLayer* made = context.DuplicateLayer(NewLayer(fDoc, LT_VECTOR, name, group));
         ASSERT_NE(made, nullptr);
         EXPECT_STREQ(made->Name(), copy);

@@ -249,6 +249,28 @@ TEST_F(MainLayerTest, PastedDuplicatedAndUndoneLayersKeepTheirNumbersExactly) {
     EXPECT_TRUE(keepsNumbers(Named("A")));
 }
 
+// Scripts, switch layers and the web player find layers by name, so a duplicate takes a name that no layer beside it
+// has. A paste keeps the names it copied (the tests above).
+TEST_F(MainLayerTest, DuplicatesByTheMenuTakeNamesThatNoLayerBesideThemHas) {
+    VexoLayer* first = Panel();
+    first->SetName("Panel 3");
+    Send(Msg::NewPanel);
+    VexoLayer* second = Named("Panel 2");
+    ASSERT_TRUE(second);
+    second->SetName("Panel 4");
+    Select({"A"});
+    Menus().CommandChosen(Msg::DuplicatePanel);
+    ASSERT_THAT(NamesIn(Page()), ElementsAre("Panel 3", "Panel 5", "Panel 4"));
+    EXPECT_THAT(NamesIn(Named("Panel 5")), ElementsAre("Shape", "A", "B"));
+    Select({"A"});
+    Menus().CommandChosen(Msg::DuplicatePanel);
+    EXPECT_THAT(NamesIn(Page()), ElementsAre("Panel 3", "Panel 6", "Panel 5", "Panel 4"));
+    // The undo puts back layers of its own.
+    Send(Msg::Undo);
+    Send(Msg::Undo);
+    EXPECT_THAT(NamesIn(Page()), ElementsAre("Panel 3", "Panel 4"));
+}
+
 // A layer whose shape takes its fill from a style of the document keeps that fill in the next document, which gets
 // the style once however often it is pasted; the undo of the paste takes the style back too.
 TEST_F(MainLayerTest, PastedLayersBringTheStylesTheyUseIntoAnotherDocument) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/hooks.h"
+#include "base/text/number_text.h"
 #include "engine/layer/group/coverage_mask.h"
 #include "engine/physics/physics_world.h"
 #include "engine/skeleton/skeleton.h"
@@ -61,6 +62,19 @@ int GroupLayer::LayerID(const VexoLayer* layer) const {
 VexoLayer* GroupLayer::LayerByName(const char* name) const {
     const std::string_view wanted = name ? name : "";
     return FindChild(fLayers, [=](const VexoLayer& child) { return name && wanted == child.Name(); });
+}
+
+QK_String NextLayerName(const QK_String& name) {
+    int number = 0;
+    if (!NumberScanner(name.RightAfter(' ').View()).Read(&number))
+        return name + " 2";
+    return name.LeftToLast(' ') + " " + std::to_string(number + 1LL).c_str();
+}
+
+QK_String GroupLayer::FreeChildName(QK_String name) const {
+    while (LayerByName(name))
+        name = NextLayerName(name);
+    return name;
 }
 
 VexoLayer* GroupLayer::LayerByUUID(const char* uuid, bool recurse) const {

@@ -8,6 +8,9 @@
 class CoverageMask;
 class PhysicsTrack;
 
+/// A copy's name: the number after the name's last space raised by one, or " 2" added when there is none there.
+QK_String NextLayerName(const QK_String& name);
+
 /// A layer that owns other layers. It keeps them in two orders: the stacking order, which files store and indices
 /// count in, and the drawing order, which depth sorting or an animated order can rearrange.
 class GroupLayer : public VexoLayer {
@@ -29,6 +32,8 @@ public:
     std::span<GroupLayer* const> GroupChildren() const { return fGroupChildren; }
     int LayerID(const VexoLayer* layer) const;
     VexoLayer* LayerByName(const char* name) const;
+    /// The name itself when no child has it; else the name raised by `NextLayerName` until none has.
+    QK_String FreeChildName(QK_String name) const;
     VexoLayer* LayerByUUID(const char* uuid, bool recurse) const;
     bool IsLayerValid(const VexoLayer* layer) const { return IsMyChild(layer); }
     bool IsLayerValid(const char* uuid) const { return LayerByUUID(uuid, true) != nullptr; }
