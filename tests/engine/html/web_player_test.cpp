@@ -24,6 +24,7 @@
 #include "engine/layer/base/camera_transform.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/layer/switch/switch_layer.h"
 #include "engine/layer/switch/transition.h"
 #include "engine/layer/text/qk_word_balloon.h"
 #include "engine/layer/text/text_layer.h"
@@ -1510,6 +1511,39 @@ TEST(WebPlayerTransitions, AFadeOrACrumbleLooksAsTheProgramDrawsIt) {
         art->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, rgb_color{230, 160, 30, 255});
         const PlaybackTiming timing(*doc);
         for (const int frame : {20, 22}) {
+            SCOPED_TRACE(frame);
+            ExpectPlayedAsRendered(*doc, files, frame);
+        }
+    }
+}
+
+/// A switch in a panel renders into the panel's picture, which reaches beyond the frame by the effects' margin. Its
+/// wipes and iris ran across that picture, so that the wipe came into view late and ran faster, and the iris was wider;
+/// the page's wipes ran across the frame. Now both run across the frame, as they do for a switch on the page.
+TEST(WebPlayerTransitions, ASwitchInAPanelWipesAcrossTheFrame) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    for (const int transition : {kTransitionHorizontalWipe, kTransitionVerticalWipe, kTransitionIrisWipe}) {
+        SCOPED_TRACE(transition);
+        const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "switch.plix");
+        doc->SetBackCol({40, 40, 60, 255});
+        VexoLayer* page = PlixUtils::GetPage(doc.get(), 0);
+        PlixUtils::SetPageDuration(page, 36);
+        auto* choice = static_cast<SwitchLayer*>(NewLayer(*doc, LT_SWITCH, "Switch", PlixUtils::GetPanel(page, 0)));
+        auto* photo = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Photo", choice));
+        photo->SetSourceImage(files.Picture("photo.png", Photograph(240, 180)).c_str());
+        photo->fScale.SetValue(0, {1.6f, 1.6f, 1});
+        VexoLayer* box = NewBoxLayer(*doc, "Box", 0.6f, 0.4f, choice);
+        box->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, rgb_color{230, 160, 30, 255});
+        choice->SwitchValues()->SetValue(0, "Photo");
+        choice->SwitchValues()->SetValue(24, "Box");
+        InterpSetting interp;
+        choice->SwitchValues()->GetKeyInterpByID(0, interp);
+        interp.interpMode = transition;
+        interp.hold = 12;  // from frame 12 to the key at 24
+        choice->SwitchValues()->SetKeyInterpByID(0, interp);
+        const PlaybackTiming timing(*doc);
+        for (const int frame : {14, 18, 22}) {
             SCOPED_TRACE(frame);
             ExpectPlayedAsRendered(*doc, files, frame);
         }

@@ -98,6 +98,14 @@ VexoLayer* SwitchLayer::ChildToRender(VexoDoc* doc) const {
     return child && child->IsFullyVisible(doc, true, false, -1) ? child : nullptr;
 }
 
+/// How far the frame lies inside `target` on each side: a panel renders into a picture with the effects' margin around
+/// the frame, a layer at the top into the frame itself.
+static int FrameMargin(int size, const QK_BaseImage* frame, bool across) {
+    if (!frame || !frame->IsValid())
+        return 0;
+    return std::max(0, (size - (across ? frame->Width() : frame->Height())) / 2);
+}
+
 /// `endFrame` is the layer frame of the next key. The incoming child looks as it will there.
 void SwitchLayer::RenderTransition(const RenderContext& context, int id, int endFrame, float progress) {
     VexoDoc* doc = context.fDoc;
@@ -112,5 +120,9 @@ void SwitchLayer::RenderTransition(const RenderContext& context, int id, int end
     doc->SetCurFrame(SaturateToInt(int64_t{endFrame} - TotalTimingOffset()), false);
     RenderOnBackground(ChildFor(fSwitchValues.GetValue(endFrame)), *this, offscreen);
     doc->SetCurFrame(shownFrame, false);
-    ComposeTransition(id, progress, incoming, context.fTarget, !KeepsAlpha(context), doc->BackCol());
+    const QK_image& target = *context.fTarget;
+    const VexoRenderOptions& options = *context.fOptions;
+    ComposeTransition(id, progress, incoming, context.fTarget, !KeepsAlpha(context), doc->BackCol(),
+                      FrameMargin(target.width, options.fImage, true),
+                      FrameMargin(target.height, options.fImage, false));
 }

@@ -28,8 +28,9 @@ void CopyFromCorner(const QK_image* incoming, const QK_image* target, int left, 
     Ops::Blit(&part, target, left, top);
 }
 
-/// Paints all black but for a circle in the middle. A radius of 1 touches the top and the bottom.
-void CloseIris(const QK_image* target, float radius) {
+/// Paints all black but for a circle in the middle. A radius of 1 touches the top and the bottom of the frame, which
+/// lies `marginY` pixels inside the target's top and bottom.
+void CloseIris(const QK_image* target, float radius, int marginY) {
     QK_Graphics g(target);
     g.SetViewMode(VIEW_MODE_VECTOR);
     g.SetSmoothing(true);
@@ -42,7 +43,7 @@ void CloseIris(const QK_image* target, float radius) {
     g.BeginShape();
     for (int side = 0; side < 4; ++side)
         g.AddLine(corners[side], corners[side + 1]);
-    g.AddCircle({}, radius);
+    g.AddCircle({}, radius * float(target->height - 2 * marginY) / float(target->height));
     g.EndShape();
     g.EndDraw();
 }
@@ -193,7 +194,7 @@ void FadeOver(const QK_image* target, float amount, bool toWhite, rgb_color back
 }  // namespace
 
 void ComposeTransition(int id, float progress, const QK_image* incoming, const QK_image* target, bool opaque,
-                       rgb_color background) {
+                       rgb_color background, int marginX, int marginY) {
     switch (id) {
         case kTransitionCrossfade:
             if (!opaque)
@@ -208,9 +209,11 @@ void ComposeTransition(int id, float progress, const QK_image* incoming, const Q
                 return FadeOver(target, amount, toWhite, background);
             return toWhite ? Ops::FadeToWhite(target, amount) : Ops::FadeToBlack(target, amount);
         }
-        case kTransitionHorizontalWipe: return CopyFromCorner(incoming, target, WipeEdge(target->width, progress), 0);
-        case kTransitionVerticalWipe: return CopyFromCorner(incoming, target, 0, WipeEdge(target->height, progress));
-        case kTransitionIrisWipe: return CloseIris(target, 1 - SwapUnderCover(progress, incoming, target));
+        case kTransitionHorizontalWipe:
+            return CopyFromCorner(incoming, target, marginX + WipeEdge(target->width - 2 * marginX, progress), 0);
+        case kTransitionVerticalWipe:
+            return CopyFromCorner(incoming, target, 0, marginY + WipeEdge(target->height - 2 * marginY, progress));
+        case kTransitionIrisWipe: return CloseIris(target, 1 - SwapUnderCover(progress, incoming, target), marginY);
         case kTransitionCrumble:
             if (!opaque)
                 return CrumbleOver(incoming, target, progress, background);

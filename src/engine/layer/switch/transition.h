@@ -21,6 +21,8 @@ constexpr bool IsTransition(int interpMode) {
 /// Turns `target`, which holds the outgoing picture, into the transition's at `progress`, from 0 to 1. Both pictures
 /// are of one size, with premultiplied colours, and both `opaque` or both over nothing; `incoming` is used up. Over
 /// nothing, `background` is the colour that the frames are shown over elsewhere, by which a crumble picks its pixels
-/// and a fade darkens or lightens the clear ones.
+/// and a fade darkens or lightens the clear ones. A target larger than the frame, such as a panel's picture with the
+/// margin its effects draw into, holds the frame in its middle with `marginX` pixels on its left and right and
+/// `marginY` above and below: the wipes and the iris run across the frame, as they do where the target is the frame.
 void ComposeTransition(int id, float progress, const QK_image* incoming, const QK_image* target, bool opaque,
-                       rgb_color background = {});
+                       rgb_color background = {}, int marginX = 0, int marginY = 0);
