@@ -237,6 +237,26 @@ std::string WhereLinksLead(const std::string& path) {
     return FollowLinks(path).string();
 }
 
+std::string WithoutStepsBack(const std::string& path) {
+    fs::path folded;
+    for (const fs::path& name : fs::path(path)) {
+        std::error_code error;
+        if (name == "..") {
+            if (folded.empty() || folded.filename() == ".." || folded == folded.root_path())
+                folded /= name;
+            else if (!fs::is_symlink(folded, error))
+                folded = folded.parent_path();
+            else if (const fs::path real = fs::canonical(folded, error); !error)
+                folded = real.parent_path();
+            else
+                folded /= name;
+        } else if (name != "." || folded.empty()) {
+            folded /= name;
+        }
+    }
+    return folded.string();
+}
+
 void RemoveLeftTemporariesOf(const char* targetPath) {
     std::error_code error;
     const fs::path target = FollowLinks(fs::absolute(targetPath, error));

@@ -16,6 +16,10 @@ bool FlushFolderOfFile(const std::string& path);
 /// Only the last name is followed, so that the folders keep the names the path reaches them by.
 std::string WhereLinksLead(const std::string& path);
 
+/// `path` without its steps back, "folder/.." and ".", as the system takes them: one after a folder that is a link
+/// goes back from where the link leads.
+std::string WithoutStepsBack(const std::string& path);
+
 /// The one safe way to write a file: into a temporary sibling, which `Commit` flushes to the disk, checks and renames
 /// over the target. Until then, and after any failure, the old file is whole. A symbolic link is followed, the old
 /// file's permissions are kept, and a write-protected file is refused. A target that is no regular file (a device, a

@@ -1,5 +1,6 @@
 // References to other files.
 
+#include "base/io/file_replacement.h"
 #include "base/io/qk_io_stream.h"
 #include "base/io/qk_path.h"
 #include "base/io/travelled_path.h"
@@ -21,7 +22,16 @@ QK_String FolderPrefix(const QK_String& file) {
 void QK_IoStream::WritePath(const char* path) {
     QK_Path written = path;
     if (IsDiskFile()) {
-        const QK_String folder = FolderPrefix(Pathname());
+        QK_String folder = FolderPrefix(Pathname());
+        if (!written.BeginsWith(folder)) {
+            // One of them may reach a folder by a step back from another, as a relative link or a typed path does.
+            const QK_Path plain = WithoutStepsBack(written.Buffer()).c_str();
+            const QK_String plainFolder = FolderPrefix(QK_String(WithoutStepsBack(Pathname()).c_str()));
+            if (plain.BeginsWith(plainFolder)) {
+                written = plain;
+                folder = plainFolder;
+            }
+        }
         const QK_Path relative = written.Right(written.Length() - folder.Length());
         if (written.BeginsWith(folder) && !IsAbsoluteAnywhere(relative))
             written = relative;

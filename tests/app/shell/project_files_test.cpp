@@ -973,6 +973,20 @@ TEST_F(ProjectFiles, AStorySavedThroughALinkFindsItsPicturesWhereTheLinkLeads) {
     }
 }
 
+// Saved through a link such as "../project/story.plix" beside its pictures, the story named them by whole paths, as
+// the link's folder and its parent were not taken away: a project moved as a whole found none of them.
+TEST_F(ProjectFiles, AStorySavedThroughARelativeLinkBesideItsPicturesNamesThemFromItsFolder) {
+    std::filesystem::create_directories(fHome.Path("project/art"));
+    std::filesystem::create_directories(fHome.Path("desk"));
+    Send(Msg::ImportImage, Picture("project/art/face.png"));
+    std::filesystem::create_symlink("../project/story.plix", fHome.Path("desk/story.plix"));
+    fAlerts->Take();
+    Send(Msg::SaveAs, fHome.Path("desk/story.plix"));
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    EXPECT_TRUE(std::filesystem::is_symlink(fHome.Path("desk/story.plix")));
+    EXPECT_NE(ReadWholeFile(fHome.Path("project/story.plix")).find("\"art/face.png\""), std::string::npos);
+}
+
 }  // namespace
 
 /// Every file and folder below a folder, by its path from it; with what each small file holds, and the size of others.

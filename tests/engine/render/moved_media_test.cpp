@@ -168,4 +168,41 @@ TEST(MovedMedia, AStoryReachedThroughALinkFindsItsPicturesBesideTheFileTheLinkLe
     EXPECT_EQ(MiddleColour(picture), 0x0000FFu);
 }
 
+TEST(MovedMedia, AStorySavedThroughARelativeLinkKeepsNamingItsPicturesFromItsFolder) {
+    QK_ImageIo::InitImageLoader();
+    const TempDir folder;
+    MakePicture(folder.Path("project/art/face.png"), {kRed});
+    const std::string story = folder.Path("project/story.plix");
+    // Saved onto links that reach it as "desktop/../project/story.plix", through a linked folder whose parent is
+    // another, and as "deep/project/../../project/story.plix"; and from a path that takes a step back itself.
+    std::filesystem::create_directories(folder.Path("deep/desktop"));
+    std::filesystem::create_directories(folder.Path("deep/project"));
+    std::filesystem::create_symlink("deep/desktop", folder.Path("desktop"));
+    std::filesystem::create_symlink("../project/story.plix", folder.Path("deep/desktop/story.plix"));
+    std::filesystem::create_symlink("../../project/story.plix", folder.Path("deep/project/story.plix"));
+    const struct {
+        const char* from;
+        const char* link;
+    } cases[] = {{"project/story.plix", "desktop/story.plix"},
+                 {"project/story.plix", "deep/project/story.plix"},
+                 {"deep/../project/story.plix", "deep/desktop/story.plix"}};
+    for (const auto& [from, link] : cases) {
+        SCOPED_TRACE(std::string(from) + " onto " + link);
+        ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), folder.Path("project/art/face.png"), story}).status,
+                  0);
+        ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), folder.Path(from), folder.Path(link)}).status, 0);
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.Path(link)));
+        // The picture is still named from the story's folder, so that the project can move as a whole.
+        EXPECT_NE(ReadWholeFile(story).find("\"art/face.png\""), std::string::npos);
+    }
+    std::filesystem::rename(folder.Path("project"), folder.Path("moved"));
+    MakePicture(folder.Path("project/art/face.png"), {kBlue});
+    const std::string picture = folder.Path("frame.png");
+    ASSERT_EQ(
+        RunProgram({BuildPath("tools/render_document"), folder.Path("moved/story.plix"), picture, "--size", "8x8"})
+            .status,
+        0);
+    EXPECT_EQ(MiddleColour(picture), 0xFF0000u);
+}
+
 }  // namespace
