@@ -1,6 +1,7 @@
 #include "engine/layer/vector/solid/side_crossings.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -11,6 +12,9 @@ namespace {
 
 constexpr int kMostCellsOnAnAxis = 4096;
 constexpr float kFar = std::numeric_limits<float>::max();
+/// A cell with more sides than this is split further where that cuts the pairs to compare.
+constexpr size_t kFewSides = 64;
+constexpr int kDeepest = 40;
 
 struct Side {
     QK_Vector2 a, b;
@@ -23,31 +27,28 @@ double Turn(QK_Vector2 a, QK_Vector2 b, QK_Vector2 c) {
     return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
 }
 
-/// Sides are sorted into a grid of about as many cells as sides, each into the cells that it passes through, row by
-/// row, with a little to spare on every side so that a place on it is always in one of its cells.
-class SideGrid {
-public:
-    explicit SideGrid(const std::vector<Side>& sides) {
-        for (const Side& side : sides) {
-            fLow = {std::min({fLow.x, side.a.x, side.b.x}), std::min({fLow.y, side.a.y, side.b.y})};
-            fHigh = {std::max({fHigh.x, side.a.x, side.b.x}), std::max({fHigh.y, side.a.y, side.b.y})};
-        }
-        const double width = std::max(double(fHigh.x) - fLow.x, 1e-30);
-        const double height = std::max(double(fHigh.y) - fLow.y, 1e-30);
-        const double cells = double(sides.size());
-        fColumns = std::clamp(int(std::sqrt(cells * width / height)), 1, kMostCellsOnAnAxis);
-        fRows = std::clamp(int(cells / fColumns), 1, kMostCellsOnAnAxis);
-        fCellWidth = width / fColumns;
-        fCellHeight = height / fRows;
-        fCells.resize(size_t(fColumns) * size_t(fRows));
-        const double spare = kSpare * std::max(width, height);
-        for (size_t k = 0; k < sides.size(); ++k) {
+/// Columns and rows of equal cells over a box; each side goes into the cells that it passes through, with a little
+/// to spare on every side so that a place on it is always in one of its cells.
+struct Cells {
+    double lowX = 0, lowY = 0, cellWidth = 1, cellHeight = 1;
+    int columns = 1, rows = 1;
+
+    int Column(double x) const { return std::clamp(FloorToInt((x - lowX) / cellWidth), 0, columns - 1); }
+    int Row(double y) const { return std::clamp(FloorToInt((y - lowY) / cellHeight), 0, rows - 1); }
+    size_t CellOf(double x, double y) const { return size_t(Row(y)) * size_t(columns) + size_t(Column(x)); }
+
+    /// Calls `into(cell, k)` for each cell that side `k` of `which` passes through, the sides in the order given.
+    template <typename Into>
+    void Sort(const std::vector<Side>& sides, const std::vector<uint32_t>& which, double spare, Into&& into) const {
+        for (const uint32_t k : which) {
             const Side& side = sides[k];
             const double lowY = std::min(side.a.y, side.b.y), highY = std::max(side.a.y, side.b.y);
             for (int row = Row(lowY - spare); row <= Row(highY + spare); ++row) {
                 // The part of the side within the row, as far as x goes.
-                const double bottom = std::max(lowY, fLow.y + row * fCellHeight - spare);
-                const double top = std::min(highY, fLow.y + (row + 1) * fCellHeight + spare);
+                // The first and last rows reach on without end, for a grid over part of the sides.
+                const double bottom = row == 0 ? lowY : std::max(lowY, this->lowY + row * cellHeight - spare);
+                const double top =
+                    row == rows - 1 ? highY : std::min(highY, this->lowY + (row + 1) * cellHeight + spare);
                 double left = std::min(side.a.x, side.b.x), right = std::max(side.a.x, side.b.x);
                 if (highY - lowY > 0 && bottom <= top) {
                     const auto xAt = [&side](double y) {
@@ -58,44 +59,103 @@ public:
                     right = std::max(xAt(bottom), xAt(top));
                 }
                 for (int column = Column(left - spare); column <= Column(right + spare); ++column)
-                    fCells[size_t(row) * size_t(fColumns) + size_t(column)].push_back(uint32_t(k));
+                    into(size_t(row) * size_t(columns) + size_t(column), k);
             }
         }
     }
 
-    size_t CellOf(double x, double y) const { return size_t(Row(y)) * size_t(fColumns) + size_t(Column(x)); }
-    const std::vector<std::vector<uint32_t>>& Cells() const { return fCells; }
-
-private:
-    /// Of the grid's larger side: far more than a place reckoned in doubles strays from its sides.
-    static constexpr double kSpare = 1e-7;
-
-    int Column(double x) const { return std::clamp(FloorToInt((x - fLow.x) / fCellWidth), 0, fColumns - 1); }
-    int Row(double y) const { return std::clamp(FloorToInt((y - fLow.y) / fCellHeight), 0, fRows - 1); }
-
-    QK_Vector2 fLow{kFar, kFar}, fHigh{-kFar, -kFar};
-    int fColumns = 1, fRows = 1;
-    double fCellWidth = 1, fCellHeight = 1;
-    std::vector<std::vector<uint32_t>> fCells;  ///< Indices of the sides, row by row.
+    /// Cells over the part of `cell` where the ends of the sides `which` lie, or all of it.
+    Cells Within(size_t cell, const std::vector<Side>& sides, const std::vector<uint32_t>& which, int splitColumns,
+                 int splitRows) const {
+        const int column = int(cell % size_t(columns)), row = int(cell / size_t(columns));
+        const double left = lowX + column * cellWidth, bottom = lowY + row * cellHeight;
+        const double right = left + cellWidth, top = bottom + cellHeight;
+        double fromX = right, toX = left, fromY = top, toY = bottom;
+        for (const uint32_t k : which) {
+            for (const QK_Vector2 end : {sides[k].a, sides[k].b}) {
+                fromX = std::min(fromX, std::max(double(end.x), left));
+                toX = std::max(toX, std::min(double(end.x), right));
+                fromY = std::min(fromY, std::max(double(end.y), bottom));
+                toY = std::max(toY, std::min(double(end.y), top));
+            }
+        }
+        if (!(toX - fromX > 0))
+            fromX = left, toX = right;
+        if (!(toY - fromY > 0))
+            fromY = bottom, toY = top;
+        return {fromX, fromY, (toX - fromX) / splitColumns, (toY - fromY) / splitRows, splitColumns, splitRows};
+    }
 };
 
-}  // namespace
+/// Compares the sides of each cell pair by pair, splitting a crowded cell in two or four first where that leaves
+/// fewer pairs, so that long sides packed close in a thin band are not all compared with one another. A pair counts
+/// only in the cell where it crosses, at every depth.
+class CrossingSearch {
+public:
+    CrossingSearch(const std::vector<Side>& sides, double spare, uint64_t& pairs)
+        : fSides(sides), fSpare(spare), fPairs(pairs) {}
 
-std::vector<SideCrossing> FindSideCrossings(const std::vector<std::vector<QK_Vector2>>& contours) {
-    std::vector<Side> sides;
-    uint32_t first = 0;
-    for (const auto& contour : contours) {
-        for (size_t k = 0; k < contour.size(); ++k)
-            sides.push_back({contour[k], contour[(k + 1) % contour.size()], first + uint32_t(k)});
-        first += uint32_t(contour.size());
+    void Search(const Cells& grid, const std::vector<uint32_t>& which, int depth) {
+        std::vector<std::vector<uint32_t>> cells(size_t(grid.columns) * size_t(grid.rows));
+        grid.Sort(fSides, which, fSpare, [&cells](size_t cell, uint32_t k) { cells[cell].push_back(k); });
+        fPath.push_back({&grid, 0});
+        for (size_t cell = 0; cell < cells.size(); ++cell) {
+            fPath.back().second = cell;
+            const std::vector<uint32_t>& here = cells[cell];
+            int splitColumns = 1, splitRows = 1;
+            if (here.size() > kFewSides && depth < kDeepest)
+                std::tie(splitColumns, splitRows) = BestSplit(grid, cell, here);
+            if (splitColumns * splitRows > 1) {
+                const size_t start = fFound.size();
+                Search(grid.Within(cell, fSides, here, splitColumns, splitRows), here, depth + 1);
+                // In the order of the sides, as the whole cell gives them.
+                std::vector<std::array<SideCrossing, 2>> pairs;
+                for (size_t k = start; k < fFound.size(); k += 2)
+                    pairs.push_back({fFound[k], fFound[k + 1]});
+                std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+                    return std::tie(a[0].fSide, a[1].fSide) < std::tie(b[0].fSide, b[1].fSide);
+                });
+                for (size_t k = 0; k < pairs.size(); ++k)
+                    std::tie(fFound[start + 2 * k], fFound[start + 2 * k + 1]) = std::tie(pairs[k][0], pairs[k][1]);
+            } else
+                Compare(here);
+        }
+        fPath.pop_back();
     }
-    std::vector<SideCrossing> crossings;
-    if (sides.size() < 3)
-        return crossings;
-    const SideGrid grid(sides);
-    uint32_t count = 0;
-    for (size_t cell = 0; cell < grid.Cells().size(); ++cell) {
-        const std::vector<uint32_t>& here = grid.Cells()[cell];
+
+    std::vector<SideCrossing>& Crossings() { return fFound; }
+
+private:
+    /// Of halves across, halves up and quarters, the one that leaves the fewest pairs, if it leaves clearly fewer.
+    std::pair<int, int> BestSplit(const Cells& grid, size_t cell, const std::vector<uint32_t>& here) const {
+        const auto pairsOf = [](size_t n) { return double(n) * double(n - (n > 0)) / 2; };
+        double fewest = pairsOf(here.size()) * 0.7;
+        std::pair<int, int> best{1, 1};
+        for (const auto& split : {std::pair{2, 1}, std::pair{1, 2}, std::pair{2, 2}}) {
+            size_t counts[4] = {};
+            grid.Within(cell, fSides, here, split.first, split.second)
+                .Sort(fSides, here, fSpare, [&counts](size_t part, uint32_t) { ++counts[part]; });
+            double left = 0;
+            for (const size_t count : counts)
+                left += pairsOf(count);
+            if (left < fewest) {
+                fewest = left;
+                best = split;
+            }
+        }
+        return best;
+    }
+
+    bool InCells(double x, double y) const {
+        for (const auto& [grid, cell] : fPath)
+            if (grid->CellOf(x, y) != cell)
+                return false;
+        return true;
+    }
+
+    void Compare(const std::vector<uint32_t>& here) {
+        fPairs += here.size() * (here.size() - (here.size() > 0)) / 2;
+        const Side* sides = fSides.data();
         for (size_t i = 0; i < here.size(); ++i) {
             for (size_t j = i + 1; j < here.size(); ++j) {
                 const Side& one = sides[here[i]];
@@ -112,18 +172,68 @@ std::vector<SideCrossing> FindSideCrossings(const std::vector<std::vector<QK_Vec
                 const double share = oneFirst ? along : alongOther;
                 const double x = giver.a.x + (double(giver.b.x) - giver.a.x) * share;
                 const double y = giver.a.y + (double(giver.b.y) - giver.a.y) * share;
-                // A pair in several cells counts in the one where it crosses.
-                if (grid.CellOf(x, y) != cell)
+                if (!InCells(x, y))
                     continue;
                 const QK_Vector2 position{float(x), float(y)};
-                crossings.push_back({one.index, float(along), count, position});
-                crossings.push_back({other.index, float(alongOther), count, position});
-                ++count;
+                fFound.push_back({one.index, float(along), 0, position});
+                fFound.push_back({other.index, float(alongOther), 0, position});
             }
         }
     }
-    std::sort(crossings.begin(), crossings.end(), [](const SideCrossing& a, const SideCrossing& b) {
-        return std::tie(a.fSide, a.fShare, a.fCrossing) < std::tie(b.fSide, b.fShare, b.fCrossing);
-    });
+
+    const std::vector<Side>& fSides;
+    const double fSpare;
+    uint64_t& fPairs;
+    std::vector<std::pair<const Cells*, size_t>> fPath;  ///< The cell at each depth of the one being compared.
+    std::vector<SideCrossing> fFound;                    ///< Both sides of each crossing, one after the other.
+};
+
+}  // namespace
+
+std::vector<SideCrossing> FindSideCrossings(const std::vector<std::vector<QK_Vector2>>& contours, uint64_t* pairs) {
+    uint64_t compared = 0;
+    std::vector<Side> sides;
+    uint32_t first = 0;
+    for (const auto& contour : contours) {
+        for (size_t k = 0; k < contour.size(); ++k)
+            sides.push_back({contour[k], contour[(k + 1) % contour.size()], first + uint32_t(k)});
+        first += uint32_t(contour.size());
+    }
+    std::vector<SideCrossing> crossings;
+    if (sides.size() >= 3) {
+        // About as many cells as sides over the sides' box.
+        QK_Vector2 low{kFar, kFar}, high{-kFar, -kFar};
+        for (const Side& side : sides) {
+            low = {std::min({low.x, side.a.x, side.b.x}), std::min({low.y, side.a.y, side.b.y})};
+            high = {std::max({high.x, side.a.x, side.b.x}), std::max({high.y, side.a.y, side.b.y})};
+        }
+        const double width = std::max(double(high.x) - low.x, 1e-30);
+        const double height = std::max(double(high.y) - low.y, 1e-30);
+        const double count = double(sides.size());
+        Cells grid;
+        grid.lowX = low.x;
+        grid.lowY = low.y;
+        grid.columns = std::clamp(int(std::sqrt(count * width / height)), 1, kMostCellsOnAnAxis);
+        grid.rows = std::clamp(int(count / grid.columns), 1, kMostCellsOnAnAxis);
+        grid.cellWidth = width / grid.columns;
+        grid.cellHeight = height / grid.rows;
+        // Of the box's larger side: far more than a place reckoned in doubles strays from its sides.
+        const double spare = 1e-7 * std::max(width, height);
+
+        std::vector<uint32_t> all(sides.size());
+        for (uint32_t k = 0; k < all.size(); ++k)
+            all[k] = k;
+        CrossingSearch search(sides, spare, compared);
+        search.Search(grid, all, 0);
+        // Numbered in the order of the first grid's cells and in each of the pair's sides.
+        crossings = std::move(search.Crossings());
+        for (size_t k = 0; k < crossings.size(); ++k)
+            crossings[k].fCrossing = uint32_t(k / 2);
+        std::sort(crossings.begin(), crossings.end(), [](const SideCrossing& a, const SideCrossing& b) {
+            return std::tie(a.fSide, a.fShare, a.fCrossing) < std::tie(b.fSide, b.fShare, b.fCrossing);
+        });
+    }
+    if (pairs)
+        *pairs = compared;
     return crossings;
 }

@@ -15,5 +15,7 @@ struct SideCrossing {
 };
 
 /// The places where sides of the closed contours cross, once each for both sides, in the order of side and share.
-/// Sides that only touch, at a point of one or along a line, do not cross.
-std::vector<SideCrossing> FindSideCrossings(const std::vector<std::vector<QK_Vector2>>& contours);
+/// Sides that only touch, at a point of one or along a line, do not cross. `pairs`, if given, is set to the number of
+/// pairs of sides compared.
+std::vector<SideCrossing> FindSideCrossings(const std::vector<std::vector<QK_Vector2>>& contours,
+                                            uint64_t* pairs = nullptr);
