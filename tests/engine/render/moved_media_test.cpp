@@ -27,6 +27,15 @@ uint32_t MiddleColour(const std::string& picture) {
     return uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b;
 }
 
+/// The colour in the middle of the story's first frame, drawn by the tool at 8 x 8 into `picture`, as 0xRRGGBB; 0
+/// where it could not be drawn.
+uint32_t DrawnMiddleColour(const std::string& story, const std::string& picture) {
+    std::filesystem::remove(picture);
+    const int status = RunProgram({BuildPath("tools/render_document"), story, picture, "--size", "8x8"}).status;
+    EXPECT_EQ(status, 0) << story;
+    return status == 0 ? MiddleColour(picture) : 0;
+}
+
 void MakePicture(const std::string& path, std::vector<std::string> colours) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::vector<std::string> arguments = {"convert"};
@@ -124,10 +133,7 @@ TEST(MovedMedia, AModelsPicturesAreFoundFromTheStorysFolderAfterTheModelsOwn) {
             continue;
         }
         ASSERT_EQ(made, 0);
-        const std::string picture = folder.Path("frame.png");
-        std::filesystem::remove(picture);
-        ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), story, picture, "--size", "8x8"}).status, 0);
-        EXPECT_EQ(MiddleColour(picture), colour);
+        EXPECT_EQ(DrawnMiddleColour(story, folder.Path("frame.png")), colour);
     }
 }
 
@@ -145,11 +151,7 @@ TEST(MovedMedia, AStoryReachedThroughALinkFindsItsPicturesBesideTheFileTheLinkLe
     const std::string picture = folder.Path("frame.png");
 
     // Read through the link, the story's own picture is drawn, not the one beside the link.
-    ASSERT_EQ(
-        RunProgram({BuildPath("tools/render_document"), folder.Path("desktop/story.plix"), picture, "--size", "8x8"})
-            .status,
-        0);
-    EXPECT_EQ(MiddleColour(picture), 0xFF0000u);
+    EXPECT_EQ(DrawnMiddleColour(folder.Path("desktop/story.plix"), picture), 0xFF0000u);
 
     // Saved through a link into another folder, the story names the desktop's picture so that it is found from there.
     const std::string desktopStory = folder.Path("desktop/own.plix");
@@ -160,12 +162,7 @@ TEST(MovedMedia, AStoryReachedThroughALinkFindsItsPicturesBesideTheFileTheLinkLe
     ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), desktopStory, folder.Path("desktop/saved.plix")}).status,
               0);
     ASSERT_TRUE(std::filesystem::is_symlink(folder.Path("desktop/saved.plix")));
-    std::filesystem::remove(picture);
-    ASSERT_EQ(
-        RunProgram({BuildPath("tools/render_document"), folder.Path("elsewhere/saved.plix"), picture, "--size", "8x8"})
-            .status,
-        0);
-    EXPECT_EQ(MiddleColour(picture), 0x0000FFu);
+    EXPECT_EQ(DrawnMiddleColour(folder.Path("elsewhere/saved.plix"), picture), 0x0000FFu);
 }
 
 TEST(MovedMedia, AStorySavedThroughARelativeLinkKeepsNamingItsPicturesFromItsFolder) {
@@ -197,12 +194,7 @@ TEST(MovedMedia, AStorySavedThroughARelativeLinkKeepsNamingItsPicturesFromItsFol
     }
     std::filesystem::rename(folder.Path("project"), folder.Path("moved"));
     MakePicture(folder.Path("project/art/face.png"), {kBlue});
-    const std::string picture = folder.Path("frame.png");
-    ASSERT_EQ(
-        RunProgram({BuildPath("tools/render_document"), folder.Path("moved/story.plix"), picture, "--size", "8x8"})
-            .status,
-        0);
-    EXPECT_EQ(MiddleColour(picture), 0xFF0000u);
+    EXPECT_EQ(DrawnMiddleColour(folder.Path("moved/story.plix"), folder.Path("frame.png")), 0xFF0000u);
 }
 
 }  // namespace
