@@ -60,6 +60,19 @@ protected:
         return fHome.Path(name);
     }
 
+    /// Imports a picture of the home folder's `picture` (its folder made), makes `link` a link to `target` and saves
+    /// the story onto the link as Save As does, without an alert; the link stays a link.
+    void SaveAsOntoALink(const std::string& picture, const char* target, const std::string& link) {
+        std::filesystem::create_directories(std::filesystem::path(fHome.Path(picture)).parent_path());
+        std::filesystem::create_directories(std::filesystem::path(fHome.Path(link)).parent_path());
+        Send(Msg::ImportImage, Picture(picture));
+        std::filesystem::create_symlink(target, fHome.Path(link));
+        fAlerts->Take();
+        Send(Msg::SaveAs, fHome.Path(link));
+        EXPECT_THAT(fAlerts->Take(), IsEmpty());
+        EXPECT_TRUE(std::filesystem::is_symlink(fHome.Path(link)));
+    }
+
     static bool Exists(const std::string& path) { return QK_Path(path).ItemExists(); }
 
     /// The export's one script, which holds the story.
@@ -957,14 +970,8 @@ TEST(ProjectDetails, RatesShowAsFewDecimalsAsTheyNeed) {
 // Saved through a link into another folder, the story names its pictures so that the file the link leads to finds
 // them: it named them from the link's folder, and opened where it lies it had none.
 TEST_F(ProjectFiles, AStorySavedThroughALinkFindsItsPicturesWhereTheLinkLeads) {
-    std::filesystem::create_directories(fHome.Path("desk/art"));
     std::filesystem::create_directories(fHome.Path("elsewhere"));
-    Send(Msg::ImportImage, Picture("desk/art/face.png"));
-    std::filesystem::create_symlink("../elsewhere/story.plix", fHome.Path("desk/story.plix"));
-    fAlerts->Take();
-    Send(Msg::SaveAs, fHome.Path("desk/story.plix"));
-    EXPECT_THAT(fAlerts->Take(), IsEmpty());
-    EXPECT_TRUE(std::filesystem::is_symlink(fHome.Path("desk/story.plix")));
+    SaveAsOntoALink("desk/art/face.png", "../elsewhere/story.plix", "desk/story.plix");
     for (const char* where : {"elsewhere/story.plix", "desk/story.plix"}) {
         SCOPED_TRACE(where);
         const std::unique_ptr<VexoDoc> doc = OpenDocument(fHome.Path(where).c_str());
@@ -976,14 +983,7 @@ TEST_F(ProjectFiles, AStorySavedThroughALinkFindsItsPicturesWhereTheLinkLeads) {
 // Saved through a link such as "../project/story.plix" beside its pictures, the story named them by whole paths, as
 // the link's folder and its parent were not taken away: a project moved as a whole found none of them.
 TEST_F(ProjectFiles, AStorySavedThroughARelativeLinkBesideItsPicturesNamesThemFromItsFolder) {
-    std::filesystem::create_directories(fHome.Path("project/art"));
-    std::filesystem::create_directories(fHome.Path("desk"));
-    Send(Msg::ImportImage, Picture("project/art/face.png"));
-    std::filesystem::create_symlink("../project/story.plix", fHome.Path("desk/story.plix"));
-    fAlerts->Take();
-    Send(Msg::SaveAs, fHome.Path("desk/story.plix"));
-    EXPECT_THAT(fAlerts->Take(), IsEmpty());
-    EXPECT_TRUE(std::filesystem::is_symlink(fHome.Path("desk/story.plix")));
+    SaveAsOntoALink("project/art/face.png", "../project/story.plix", "desk/story.plix");
     EXPECT_NE(ReadWholeFile(fHome.Path("project/story.plix")).find("\"art/face.png\""), std::string::npos);
 }
 
