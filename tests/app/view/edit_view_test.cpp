@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -1438,6 +1439,28 @@ TEST_F(EditViewTest, FaintArtThatMakesAGroupsMaskShowsWhatItMasksAsTheExportDoes
     }
 }
 
+namespace {
+
+/// Two vector layers of green boxes in `group`, side by side, overlapping about the middle of the right half, and a
+/// blue picture after them that the group masks, reaching past the frame; with `interleaved`, a red one such as that
+/// between them.
+std::array<VexoLayer*, 2> AddSideBySideArt(VexoDoc& doc, const MediaFiles& files, GroupLayer* group, float width,
+                                           bool interleaved) {
+    std::array<VexoLayer*, 2> layers{};
+    for (int index = 0; index < 2; ++index) {
+        layers[index] = NewLayer(doc, LT_VECTOR, index == 0 ? "First" : "Second", group);
+        AddRectangleShape(*layers[index]->VectorMesh(), width * 0.3f, width * 0.5f, {0, 200, 0, 255});
+        layers[index]->fTranslation.SetValue(0, {width * (index == 0 ? 0.05f : 0.25f), 0, 0});
+        if (index == 0 && interleaved)
+            AddSquarePicture(doc, files, "red.png", {200, 0, 0, 255}, 0, width * 2.5f, group)
+                ->SetMaskingMode(MM_MASKED);
+    }
+    AddSquarePicture(doc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, group)->SetMaskingMode(MM_MASKED);
+    return layers;
+}
+
+}  // namespace
+
 /// Two faint layers that make a masked group's mask, one after the other, show what the group masks in either
 /// renderer as the export does, their coverages summed where the second adds to the mask and taken away where it cuts
 /// it: the view's one-bit mask stayed shut under both. A layer that clears the mask before it adds to it leaves only
@@ -1448,14 +1471,7 @@ TEST_F(EditViewTest, TwoLayersThatMakeAGroupsMaskShowWhatItMasksAsTheExportDoes)
     MediaFiles files;
     const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
     auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
-    // Side by side, overlapping about the middle of the right half.
-    VexoLayer* layers[2];
-    for (int index = 0; index < 2; ++index) {
-        layers[index] = NewLayer(*fDoc, LT_VECTOR, index == 0 ? "First" : "Second", group);
-        AddRectangleShape(*layers[index]->VectorMesh(), width * 0.3f, width * 0.5f, {0, 200, 0, 255});
-        layers[index]->fTranslation.SetValue(0, {width * (index == 0 ? 0.05f : 0.25f), 0, 0});
-    }
-    AddSquarePicture(*fDoc, files, "blue.png", {0, 0, 200, 255}, 0, width * 2.5f, group)->SetMaskingMode(MM_MASKED);
+    const std::array<VexoLayer*, 2> layers = AddSideBySideArt(*fDoc, files, group, width, false);
     const struct {
         int fGroupMask, fFirst;
         float fFirstOpacity;
@@ -1485,6 +1501,50 @@ TEST_F(EditViewTest, TwoLayersThatMakeAGroupsMaskShowWhatItMasksAsTheExportDoes)
         QK_BaseImage exported;
         ASSERT_NO_FATAL_FAILURE(SeenAndExported(false, name, seen, exported));
         for (const float at : {0.4f, 0.55f, 0.62f, 0.7f, 0.8f})
+            ExpectMiddleRowAlike(seen, exported, at, name);
+    }
+}
+
+/// Art that makes a masked group's mask after layers that it masks shows what comes after it in either renderer as the
+/// export does, through the mask as it stands there, and what came before through the mask as it stood then: a red
+/// picture masked by the first layer, then the second layer, then a blue picture masked by both. The view took the
+/// one-bit mask, shut under a faint layer, and so also where an opaque layer clears the mask after a faint one.
+TEST_F(EditViewTest, ArtThatMakesAGroupsMaskAfterWhatItMasksShowsTheLaterLayersAsTheExportDoes) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
+    auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
+    const std::array<VexoLayer*, 2> layers = AddSideBySideArt(*fDoc, files, group, width, true);
+    const struct {
+        int fGroupMask, fFirst;
+        float fFirstOpacity;
+        int fSecond;
+        float fSecondOpacity;
+    } masks[] = {
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_ADD_MASK_INVIS, 0.35f},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 1, MM_ADD_MASK_INVIS, 0.35f},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_SUB_MASK_INVIS, 1},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK, 0.35f, MM_ADD_MASK, 0.5f},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_CLEAR_ADD_MASK_INVIS, 1},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_CLEAR_ADD_MASK, 1},
+        {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, 0.35f, MM_CLEAR_ADD_MASK_INVIS, 1},
+        {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, 0.35f, MM_SUB_MASK_INVIS, 0.35f},
+    };
+    for (const auto& mask : masks) {
+        group->SetGroupMask(mask.fGroupMask);
+        layers[0]->SetMaskingMode(mask.fFirst);
+        layers[0]->fAlpha.SetValue(0, mask.fFirstOpacity);
+        layers[1]->SetMaskingMode(mask.fSecond);
+        layers[1]->fAlpha.SetValue(0, mask.fSecondOpacity);
+        fDoc->Refresh();
+        // Shapes make the view draw in software.
+        const std::string name = "edit_view_interleaved_mask_" + std::to_string(mask.fGroupMask) + "_" +
+                                 std::to_string(mask.fFirst) + "_" + std::to_string(mask.fFirstOpacity) + "_" +
+                                 std::to_string(mask.fSecond) + "_" + std::to_string(mask.fSecondOpacity);
+        QK_BaseImage seen;
+        QK_BaseImage exported;
+        ASSERT_NO_FATAL_FAILURE(SeenAndExported(false, name, seen, exported));
+        for (const float at : {0.3f, 0.4f, 0.55f, 0.62f, 0.7f, 0.8f})
             ExpectMiddleRowAlike(seen, exported, at, name);
     }
 }

@@ -154,12 +154,16 @@ bool CutsMask(int mode) {
     return mode == MM_SUB_MASK || mode == MM_SUB_MASK_INVIS;
 }
 
+bool MakesMask(int mode) {
+    return AddsToMask(mode) || CutsMask(mode);
+}
+
 /// How many of a group's first layers make its mask, a panel's shape among them, where the view can show what it
-/// masks through their own coverage, pixel by pixel, as the output's mask of levels does, and where the view's
+/// masks through the art's own coverage, pixel by pixel, as the output's mask of levels does, and where the view's
 /// one-bit mask would show otherwise: the first layer adds to the mask of a group that hides all, or cuts that of a
 /// group that shows all, or clears either mask and adds to it; the next ones add to it, cut it or clear it and add;
-/// some of them do so in part, after the last that clears it; and each layer after them is masked or not masked.
-/// None otherwise, and then the one-bit mask serves.
+/// each layer after them is masked, not masked, or makes the mask further; and some layer is masked where art since
+/// the last that cleared the mask makes it in part. None otherwise, and then the one-bit mask serves.
 int FaintMaskArtCount(GroupLayer& group, bool isPanel, const LayerDrawCall& call) {
     const int type = call.fMode->fType;
     constexpr int kNeeded = LDQ_MASKING | LDQ_TRANSPARENCY;
@@ -186,23 +190,23 @@ int FaintMaskArtCount(GroupLayer& group, bool isPanel, const LayerDrawCall& call
     if (!first.IsFullyVisible(call.fDoc, false, false, -1))
         return 0;
     bool faint = MasksFaintly(first, call);
+    bool maskedFaintly = false;
     int count = 1;
-    for (; count < group.CountLayers(); ++count) {
-        VexoLayer& art = *group.LayerByDepth(count);
-        const int more = art.MaskingMode();
-        if (!AddsToMask(more) && !CutsMask(more))
-            break;
-        if (!art.IsFullyVisible(call.fDoc, false, false, -1))
-            continue;
-        // What came before it no longer counts.
-        faint = (faint && !ClearsMask(more)) || MasksFaintly(art, call);
-    }
-    for (int i = count; i < group.CountLayers(); ++i) {
-        const int later = group.LayerByDepth(i)->MaskingMode();
-        if (later != MM_MASKED && later != MM_NOTMASKED)
+    while (count < group.CountLayers() && MakesMask(group.LayerByDepth(count)->MaskingMode()))
+        ++count;
+    for (int i = 1; i < group.CountLayers(); ++i) {
+        VexoLayer& layer = *group.LayerByDepth(i);
+        const int later = layer.MaskingMode();
+        if (later == MM_MASKED) {
+            maskedFaintly = maskedFaintly || faint;
+        } else if (later != MM_NOTMASKED && !MakesMask(later)) {
             return 0;
+        } else if (later != MM_NOTMASKED && layer.IsFullyVisible(call.fDoc, false, false, -1)) {
+            // What came before it no longer counts.
+            faint = (faint && !ClearsMask(later)) || MasksFaintly(layer, call);
+        }
     }
-    return faint ? count : 0;
+    return maskedFaintly ? count : 0;
 }
 
 /// While it lives, what is drawn asks nothing of the view's renderer: it goes into a picture drawn in software, which
@@ -306,30 +310,34 @@ bool DrawBorder(ViewPicture& border, const GroupLayer& group, const LayerDrawCal
 
 /// Draws the layers after a group's mask art through the art's coverage, from the last of the art that clears the mask:
 /// each run of masked layers into a picture of its own, which has no mask and so shows them whole, scaled pixel by
-/// pixel by that coverage and laid on, the layers not masked straight between them. The group's own level of the mask
-/// is shut where the pictures show; those around it still hold. The view has drawn the art, but for a `bordered`
-/// panel's shape, whose layers are all masked: that goes on with them, its fills and lines under them as one picture,
-/// whose coverage scales them, as the output draws it, and its lines again over them. False, having drawn nothing, when
-/// there was no memory for the pictures.
+/// pixel by that coverage and laid on, the layers not masked straight between them. Art that makes the mask further
+/// down is drawn as the view draws such art, and changes the coverage for the layers after it. The group's own level
+/// of the mask is shut where the pictures show; those around it still hold. The view has drawn the first art, but for
+/// a `bordered` panel's shape, whose layers are all masked: that goes on with them, its fills and lines under them as
+/// one picture, whose coverage scales them, as the output draws it, and its lines again over them. False, having drawn
+/// nothing, when there was no memory for the pictures.
 bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, int artCount, bool bordered) {
     VexoLayer& art = *group.LayerByDepth(0);
+    const auto seen = [&call](VexoLayer& layer) { return layer.IsFullyVisible(call.fDoc, false, false, -1); };
     int from = artCount - 1;
-    while (from > 0 && !(ClearsMask(group.LayerByDepth(from)->MaskingMode()) &&
-                         group.LayerByDepth(from)->IsFullyVisible(call.fDoc, false, false, -1)))
+    while (from > 0 && !(ClearsMask(group.LayerByDepth(from)->MaskingMode()) && seen(*group.LayerByDepth(from))))
         --from;
-    ViewPicture coverage(*call.fGraphics);
-    if (!DrawCoverage(coverage, group, call, *group.LayerByDepth(from), bordered))
+    std::optional<ViewPicture> coverage(std::in_place, *call.fGraphics);
+    if (!DrawCoverage(*coverage, group, call, *group.LayerByDepth(from), bordered))
         return false;
     // Where the group shows all, and nothing cleared it, the coverage is what the art cuts.
-    const bool showsAll = group.GetGroupMask() == GROUP_MASK_SHOW_ALL && from == 0 && !ClearsMask(art.MaskingMode());
-    for (int i = from + 1; i < artCount; ++i) {
-        VexoLayer& more = *group.LayerByDepth(i);
-        if (!more.IsFullyVisible(call.fDoc, false, false, -1))
-            continue;
+    bool showsAll = group.GetGroupMask() == GROUP_MASK_SHOW_ALL && from == 0 && !ClearsMask(art.MaskingMode());
+    // False when there was no memory for the picture.
+    const auto addCoverage = [&](VexoLayer& more) {
         ViewPicture picture(*call.fGraphics);
         if (!DrawCoverage(picture, group, call, more, false))
             return false;
-        coverage.AddCoverage(picture, CutsMask(more.MaskingMode()) != showsAll);
+        coverage->AddCoverage(picture, CutsMask(more.MaskingMode()) != showsAll);
+        return true;
+    };
+    for (int i = from + 1; i < artCount; ++i) {
+        if (seen(*group.LayerByDepth(i)) && !addCoverage(*group.LayerByDepth(i)))
+            return false;
     }
     std::optional<ViewPicture> border;
     std::optional<ViewPicture> masked;
@@ -346,18 +354,35 @@ bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, int
             return;
         LayOnThroughOuterMasks(*call.fGraphics, [&] {
             if (border)
-                masked->LayOnWithinPanel(coverage, *border, opacity);
+                masked->LayOnWithinPanel(*coverage, *border, opacity);
             else
-                masked->LayOnWithin(coverage, showsAll);
+                masked->LayOnWithin(*coverage, showsAll);
         });
         masked.reset();
     };
     for (int i = artCount; i < group.CountLayers(); ++i) {
         VexoLayer& child = *group.LayerByDepth(i);
-        if (child.MaskingMode() != MM_MASKED) {
+        const int childMode = child.MaskingMode();
+        if (childMode != MM_MASKED) {
             layOn();
             call.DrawChild(child);
-            continue;
+            if (!MakesMask(childMode) || !seen(child))
+                continue;
+            bool covered = true;
+            if (ClearsMask(childMode)) {
+                // What the mask held before it no longer counts.
+                coverage.reset();
+                showsAll = false;
+                covered = DrawCoverage(coverage.emplace(*call.fGraphics), group, call, child, false);
+            } else {
+                covered = addCoverage(child);
+            }
+            if (covered)
+                continue;
+            // Through the one-bit mask, which the art drawn so far has written, when memory was short.
+            while (++i < group.CountLayers())
+                call.DrawChild(*group.LayerByDepth(i));
+            return true;
         }
         if (!masked) {
             masked.emplace(*call.fGraphics);
