@@ -101,30 +101,40 @@ void MeshLayer::DrawShapes(const DrawContext& context) {
 bool MeshLayer::DrawShapesApart(const DrawContext& context) {
     // As the output draws a layer at part opacity into an image of its own and lays that down faint, the shapes of
     // such a layer do not show through one another, nor a shape's line through its fill. Where they are few enough
-    // not to cover one another, or make a panel's shape, they are drawn straight. Where they write into the mask, the
-    // picture writes it as it is laid on, as that of a group does.
+    // not to cover one another they are drawn straight. Where they write into the mask, the picture writes it as it
+    // is laid on, as that of a group does; but a panel's shape, whose lines may stay out of the mask, only shows its
+    // picture, and then writes the mask unseen as it does when drawn straight. An unseen panel's shape shows no more
+    // than its lines, and a bordered panel's shape leaves them to the border: both are drawn straight.
     XGraphics& view = *context.fGraphics;
     // The host of generated art, as text, holds the opacity that the user gave it.
     const float opacity = (fHostLayer ? *fHostLayer : *this).fAlpha.value;
     constexpr float kMostOpaque = 254.5f;  // Of 255: the output gives a layer above this no image of its own.
+    const unsigned drawMode = fShapeDrawMode;
+    const bool panelMask = (drawMode & (kDrawAddToMask | kDrawClearFromMask)) && IsPanelMask();
     if (f3DLayer || context.fOwnOpacityTaken || context.fMode.IsOnionSkin() || context.fMode.fType == kDrawForPicking ||
-        view.PixelBits() != 32 || !(opacity * 255 < kMostOpaque) ||
-        ((fShapeDrawMode & (kDrawAddToMask | kDrawClearFromMask)) && IsPanelMask()) ||
+        view.PixelBits() != 32 || !(opacity * 255 < kMostOpaque) || (panelMask && !(drawMode & kDrawMasked)) ||
         !(EffectiveQualityFlags(context.fOptions) & LDQ_TRANSPARENCY) || !PartsOverlap(fMesh))
         return false;
     ViewPicture picture(view);
     if (!picture.IsValid())
         return false;
-    const unsigned drawMode = fShapeDrawMode;
     DrawContext apart = context;
     apart.fGraphics = &picture.Graphics();
     apart.fOwnOpacityTaken = true;
     fShapeDrawMode = kDrawNormal;
     for (int index = 0; index < fMesh.GetNumShapes(); ++index)
         DrawShape(index, apart, false);
-    fShapeDrawMode = drawMode;
-    view.SetDrawMode(drawMode);
+    view.SetDrawMode(panelMask ? kDrawOuterMasked : drawMode);
     picture.LayOn(std::max(opacity, 0.0f));
+    if (panelMask) {
+        DrawContext unseen = context;
+        unseen.fMaskOnly = true;
+        fShapeDrawMode = drawMode & ~kDrawMasked;
+        view.SetDrawMode(fShapeDrawMode);
+        for (int index = 0; index < fMesh.GetNumShapes(); ++index)
+            DrawShape(index, unseen, false);
+    }
+    fShapeDrawMode = drawMode;
     view.SetDrawMode(kDrawNormal);
     return true;
 }

@@ -273,7 +273,8 @@ unsigned ShapePainter::StrokeDrawMode() const {
     if (!fLayer.fExcludeLinesFromMask || unmasked || !AddsToMask(fLayer.MaskingMode()))
         return fDrawMode;
     // A brush's stamps are squares, which would cut notches into the panel.
-    return fTracer.fLook.fBrush && fLayer.IsPanelMask() ? kDrawOuterMasked : kDrawOuterMasked | kDrawClearFromMask;
+    const unsigned shown = fContext.fMaskOnly ? 0 : kDrawOuterMasked;
+    return fTracer.fLook.fBrush && fLayer.IsPanelMask() ? shown : shown | kDrawClearFromMask;
 }
 
 void ShapePainter::PaintStroke(const Overlay& overlay) {

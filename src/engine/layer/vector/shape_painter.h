@@ -21,6 +21,8 @@ struct DrawContext {
     const VexoRenderOptions* fOptions;
     /// Whether the layer's own opacity is left to a picture of its shapes that is laid down faint as a whole.
     bool fOwnOpacityTaken = false;
+    /// Whether the shapes only write the mask, shown by a picture of them: lines kept out of it clear it unseen.
+    bool fMaskOnly = false;
 };
 
 /// Draws one shape of a vector layer in the edit view, straight onto the view's target.
