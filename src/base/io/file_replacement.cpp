@@ -224,6 +224,16 @@ bool HeldByNothingElse(int descriptor) {
     return fcntl(descriptor, F_SETLEASE, F_UNLCK) == 0;
 }
 
+/// Gives the file open as `descriptor`, written over from its start, the length `size`. Where it has that length
+/// already, its old bytes being no more than the new, it is not cut: a cut costs the file system about as much where
+/// the length stays as where it frees blocks.
+bool CutToSize(int descriptor, int64_t size) {
+    struct stat status {};
+    if (fstat(descriptor, &status) == 0 && status.st_size == size)
+        return true;
+    return ftruncate(descriptor, size) == 0;
+}
+
 /// Gives the open file behind `descriptor`, which has no name, the name `name` in `folder`.
 bool LinkUnnamed(int descriptor, int folder, const std::string& name) {
     const std::string self = std::string(kOwnDescriptors) + "/" + std::to_string(descriptor);
@@ -435,7 +445,7 @@ bool FileReplacement::Finish() {
     if (fReused) {
         // Written through this descriptor alone, so flushed and given the old file's rights through it.
         const int descriptor = fileno(fFile);
-        if (std::fflush(fFile) != 0 || failedEarlier || ftruncate(descriptor, fWholeSize) != 0 ||
+        if (std::fflush(fFile) != 0 || failedEarlier || !CutToSize(descriptor, fWholeSize) ||
             !FlushFileToDisk(descriptor))
             return false;
         CopyOwnerAndPermissions(fTargetPath.c_str(), descriptor);
