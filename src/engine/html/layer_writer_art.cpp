@@ -9,6 +9,7 @@
 #include "engine/html/layer_writer.h"
 #include "engine/layer/base/layer_codes.h"
 #include "engine/layer/text/text_layer.h"
+#include "engine/layer/vector/held_bone_pose.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_curve.h"
 #include "engine/mesh/m_mesh.h"
@@ -110,6 +111,8 @@ bool RenderAfresh(VexoLayer& layer, int smallestSide, int largestSide, int docFr
         return false;
     // The player shows and hides the picture, so it must not be blank because the layer is hidden just now.
     const ScopedValue shown(layer.fVisibility, AnimBool(true));
+    // The picture is drawn apart from the bone layer, and the player moves it as a whole, not point by point.
+    const HeldBonePose posed(layer, docFrame);
     return layer.CacheLayerImage(docFrame, smallestSide, largestSide, true) == kResultOk;
 }
 
@@ -229,8 +232,10 @@ void LayerWriter::WriteVectorPicture(VexoLayer& layer) {
     const bool takesClicks = *layer.Metadata()->GetString("html_export_click_action") != '\0';
     const bool makesMask = layer.MaskingMode() != MM_MASKED && layer.MaskingMode() != MM_NOTMASKED;
     std::vector<std::vector<BezierControls>> clickShapes;
-    if (drawn && (takesClicks || makesMask) && !layer.Is3DType() && *layer.LayerScript() == '\0')
+    if (drawn && (takesClicks || makesMask) && !layer.Is3DType() && *layer.LayerScript() == '\0') {
+        const HeldBonePose posed(layer, layer.Doc()->CurFrame());  // as the picture shows the art
         clickShapes = FilledShapes(*layer.VectorMesh(), layer.fCachedImageOffset);
+    }
 
     // The player centres a picture on its layer, so the layer is moved to where the art's centre is.
     const QK_Vector2 center = layer.fCachedImageOffset;

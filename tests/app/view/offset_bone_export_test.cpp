@@ -1,13 +1,16 @@
-// A user shifts a bone with Offset Bone in the edit view, and the movie shows the arm where Render Frame does.
+// A user shifts a bone with Offset Bone in the edit view, and the movie and the web page show the arm where Render
+// Frame does.
 
 #include <gtest/gtest.h>
 
+#include "app/dialogs/export_style_menu.h"
 #include "engine/skeleton/skeleton.h"
 #include "gfx/image/qk_image_ops.h"
 #include "media/image/qk_image_io.h"
 #include "tests/app/support/movie_export_test.h"
 #include "tests/gfx/support/test_images.h"
 #include "tests/media/support/decoded_frame.h"
+#include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,6 +31,25 @@ protected:
         Settle();
     }
 
+    /// Shifts the upper bone up with Offset Bone, as a user drags it.
+    void OffsetTheUpperBone() {
+        Pick("QK_OffsetBone");
+        const QK_Point onUpper = Seen(*fRig, {-0.3f, 0.1f});
+        DragThrough({onUpper, onUpper + QK_Point(0, -kDrag / 2), onUpper + QK_Point(0, -kDrag)});
+        ASSERT_GT(fRig->Skeleton()->GetBone(0)->fOffset.Mag(), 0.1f);
+    }
+
+    /// What Render Frame saves of the current frame, on the document's colour as a movie or the page shows it.
+    QK_BaseImage RenderedFrame() {
+        const std::string rendered = fFolder.Path("frame.png");
+        Send(Msg::RenderFrame, rendered);
+        QK_BaseImage picture;
+        EXPECT_EQ(QK_ImageIo::LoadImage(rendered.c_str(), &picture), 0);
+        QK_BaseImage frame = SolidImage(picture.Width(), picture.Height(), Doc()->BackCol());
+        QK_ImageOps::BlitAlpha(picture, frame, 0, 0);
+        return frame;
+    }
+
     QK_BaseImage MovieFrame(const std::string& movie, int index) const {
         return DecodedFrame(movie, index, fFolder.Path("decoded.png"));
     }
@@ -37,25 +59,37 @@ protected:
 };
 
 TEST_F(OffsetBoneExport, TheMovieShowsTheBoneWhereRenderFrameDoes) {
-    Pick("QK_OffsetBone");
-    const QK_Point onUpper = Seen(*fRig, {-0.3f, 0.1f});
-    DragThrough({onUpper, onUpper + QK_Point(0, -kDrag / 2), onUpper + QK_Point(0, -kDrag)});
-    ASSERT_GT(fRig->Skeleton()->GetBone(0)->fOffset.Mag(), 0.1f);
-
-    const std::string rendered = fFolder.Path("frame.png");
-    Send(Msg::RenderFrame, rendered);
-    QK_BaseImage picture;
-    ASSERT_EQ(QK_ImageIo::LoadImage(rendered.c_str(), &picture), 0);
-    // The picture is saved with a transparent background, which a movie shows in the document's colour.
-    const QK_BaseImage frame = SolidImage(picture.Width(), picture.Height(), Doc()->BackCol());
-    QK_ImageOps::BlitAlpha(picture, frame, 0, 0);
-
+    ASSERT_NO_FATAL_FAILURE(OffsetTheUpperBone());
+    const QK_BaseImage frame = RenderedFrame();
     for (const bool threads : {false, true}) {
         const std::string movie = fFolder.Path(threads ? "threads.mp4" : "one.mp4");
         ExportMovie(movie, threads);
         // The story's frames count from 1 in a movie, so that its first page's frame 20 is the movie's 21st.
         EXPECT_GE(Psnr(MovieFrame(movie, kFrame), frame), 35) << threads;
     }
+}
+
+// The page has the arm as one picture, which is drawn apart from its bones, and shows it as they pose it there.
+TEST_F(OffsetBoneExport, TheWebPageShowsTheArmWhereRenderFrameDoes) {
+    ASSERT_NO_FATAL_FAILURE(OffsetTheUpperBone());
+    const QK_BaseImage frame = RenderedFrame();
+    Doc()->SetPath(fFolder.Path("Arm.plix").c_str());
+    const QK_Path site = ExportFolderFor(fFolder.Path().c_str(), *Doc());
+    fFileDialogs.WillChoose({fFolder.Path()});
+    WhenModal([](QK_Wnd& dialog) { dialog.Layer(0)->SendMessage(MSG_OK); });
+    Send(Msg::ExportHTML5);
+    ASSERT_TRUE(site.Child("index.html").FileExists());
+
+    // The page counts the story's frames from 1, as a movie does.
+    const std::string canvas = fFolder.Path("played.png");
+    const std::string page = "file://" + std::string(site.Child("index.html").Buffer());
+    ASSERT_EQ(RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"),
+                          "open:" + page + "?frame=" + std::to_string(kFrame + 1), "canvas:" + canvas})
+                  .status,
+              0);
+    QK_BaseImage played;
+    ASSERT_EQ(QK_ImageIo::LoadImage(canvas.c_str(), &played), 0);
+    EXPECT_GE(Psnr(played, frame), 35);
 }
 
 }  // namespace

@@ -2468,6 +2468,69 @@ QK_BaseImage RenderedOver(const std::string& picture, rgb_color background) {
     return image;
 }
 
+/// A saved story opened and exported as the export command does it, its page played at some frames, and the story as
+/// `render_document` renders it.
+class PlayedStory {
+public:
+    /// Plays `frames`, and renders the frames from 1 to `lastRendered`, or all when that is 0.
+    PlayedStory(const TempDir& folder, const std::string& document, const std::vector<int>& frames,
+                int lastRendered = 0)
+        : fFolder(folder), fDoc(OpenDocument(document.c_str())) {
+        PlayAndRender(document, frames, lastRendered);
+    }
+
+    const VexoDoc& Doc() const { return *fDoc; }
+    /// What the driver printed.
+    const std::string& Output() const { return fOutput; }
+
+    QK_BaseImage Canvas(int frame) const {
+        QK_BaseImage canvas;
+        EXPECT_EQ(QK_ImageIo::LoadImage(CanvasPath(frame).c_str(), &canvas), 0) << frame;
+        return canvas;
+    }
+
+    QK_BaseImage Rendered(int frame) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "frames/frame_%05d.png", frame);
+        return RenderedOver(fFolder.Path(name), fDoc->BackCol());
+    }
+
+private:
+    void PlayAndRender(const std::string& document, const std::vector<int>& frames, int lastRendered) {
+        ASSERT_NE(fDoc, nullptr);
+        const std::string site = fFolder.Path("site");
+        std::filesystem::remove_all(site);
+        {
+            const PlaybackTiming timing(*fDoc);  // as the export command lays the pages out
+            ASSERT_TRUE(ExportSite(*fDoc, site));
+        }
+        std::vector<std::string> steps = {"python3", SourcePath("tests/engine/support/play_page.py")};
+        for (const int frame : frames) {
+            steps.push_back("open:file://" + site + "/index.html?frame=" + std::to_string(frame));
+            steps.push_back("eval:qk.views[0].frame");
+            steps.push_back("canvas:" + CanvasPath(frame));
+        }
+        const ProgramResult played = RunProgram(steps);
+        ASSERT_EQ(played.status, 0) << played.output;
+        fOutput = played.output;
+
+        // Frames as PNG pictures under their numbers; a range of one frame would be named as given.
+        const std::string rendered = fFolder.Path("frames");
+        std::filesystem::remove_all(rendered);
+        std::filesystem::create_directories(rendered);
+        std::vector<std::string> command = {BuildPath("tools/render_document"), document, rendered + "/frame.png"};
+        if (lastRendered > 0)
+            command.insert(command.end(), {"--frames", "1", std::to_string(std::max(lastRendered, 2))});
+        ASSERT_EQ(RunProgram(command).status, 0);
+    }
+
+    std::string CanvasPath(int frame) const { return fFolder.Path("played_" + std::to_string(frame) + ".png"); }
+
+    const TempDir& fFolder;
+    std::unique_ptr<VexoDoc> fDoc;
+    std::string fOutput;
+};
+
 /// Frames of a document that comes with the program, and those among them where the camera or a transition moves
 /// the picture, so that the frames beside them differ.
 struct ShippedStory {
@@ -2495,48 +2558,124 @@ TEST(WebPlayerShippedStories, EachFramePlaysAsTheCommandLineRendersIt) {
     const TempDir folder;
     for (const ShippedStory& shipped : kShippedStories) {
         SCOPED_TRACE(shipped.fDocument);
-        const std::string document = kTemplates + shipped.fDocument;
-        const std::unique_ptr<VexoDoc> doc = OpenDocument(document.c_str());
-        ASSERT_NE(doc, nullptr);
-        const std::string site = folder.Path("site");
-        std::filesystem::remove_all(site);
-        {
-            const PlaybackTiming timing(*doc);  // as the export command lays the pages out
-            ASSERT_TRUE(ExportSite(*doc, site));
-        }
-        std::vector<std::string> steps = {"python3", SourcePath("tests/engine/support/play_page.py")};
-        for (const int frame : shipped.fFrames) {
-            steps.push_back("open:file://" + site + "/index.html?frame=" + std::to_string(frame));
-            steps.push_back("eval:qk.views[0].frame");
-            steps.push_back("canvas:" + folder.Path("played_" + std::to_string(frame) + ".png"));
-        }
-        const ProgramResult played = RunProgram(steps);
-        ASSERT_EQ(played.status, 0) << played.output;
-
-        // Every frame of the story, as PNG pictures under their frames' numbers.
-        const std::string frames = folder.Path("frames");
-        std::filesystem::remove_all(frames);
-        std::filesystem::create_directories(frames);
-        ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), document, frames + "/frame.png"}).status, 0);
-        const auto rendered = [&](int frame) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%05d.png", frame);
-            return RenderedOver(frames + name, doc->BackCol());
-        };
+        const PlayedStory played(folder, kTemplates + shipped.fDocument, shipped.fFrames);
+        if (testing::Test::HasFatalFailure())
+            return;
         for (const int frame : shipped.fFrames) {
             SCOPED_TRACE(frame);
-            EXPECT_THAT(played.output, HasSubstr("result " + std::to_string(frame) + "\n"));
-            QK_BaseImage canvas;
-            ASSERT_EQ(QK_ImageIo::LoadImage(folder.Path("played_" + std::to_string(frame) + ".png").c_str(), &canvas),
-                      0);
-            const double same = Psnr(canvas, rendered(frame));
+            EXPECT_THAT(played.Output(), HasSubstr("result " + std::to_string(frame) + "\n"));
+            const QK_BaseImage canvas = played.Canvas(frame);
+            const double same = Psnr(canvas, played.Rendered(frame));
             EXPECT_GT(same, 28);
             if (std::ranges::find(shipped.fMoving, frame) != shipped.fMoving.end()) {
-                EXPECT_LT(Psnr(canvas, rendered(frame - 1)), same - 6);
-                EXPECT_LT(Psnr(canvas, rendered(frame + 1)), same - 6);
+                EXPECT_LT(Psnr(canvas, played.Rendered(frame - 1)), same - 6);
+                EXPECT_LT(Psnr(canvas, played.Rendered(frame + 1)), same - 6);
             }
         }
     }
+}
+
+constexpr rgb_color kOffsetArmFill = {230, 140, 40, 255};
+
+/// A bone layer "Rig" on the page with one bone from (-0.5, -0.1) along x, shifted by (0.1, 0.3), which no frame keys,
+/// and in it the orange box "Arm" along the bone, moved by its layer a little from there, its points bound to the bone.
+/// Returns the bone.
+M_Bone& AddOffsetBone(VexoDoc& doc) {
+    VexoLayer* rig = NewLayer(doc, LT_BONE, "Rig", PlixUtils::CurrentPage(&doc));
+    M_Bone& bone = *rig->Skeleton()->AddBone(0);
+    bone.fLength = 0.6f;
+    bone.fAnimPos.SetValue(0, {-0.5f, -0.1f});
+    bone.fPos = bone.fAnimPos.GetValue(0);
+    bone.fAnimAngle.SetValue(0, 0);
+    bone.fOffset = {0.1f, 0.3f};
+    rig->Skeleton()->UpdateBoneMatrix();
+    VexoLayer* arm = NewBoxLayer(doc, "Arm", 0.6f, 0.2f, rig);
+    arm->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, kOffsetArmFill);
+    arm->fTranslation.SetValue(0, {-0.2f, -0.1f, 0});
+    for (const auto& point : arm->VectorMesh()->Points())
+        point->fParent = 0;
+    return bone;
+}
+
+/// A story with a rig, and the frames at which the page, exported at frame 0, shows it as the movie does.
+struct RiggedStory {
+    const char* fName;
+    void (*fBuild)(VexoDoc& doc);
+    std::vector<int> fFrames;
+};
+
+const RiggedStory kRiggedStories[] = {
+    {"art bound to a bone with an offset", [](VexoDoc& doc) { AddOffsetBone(doc); }, {1, 10, 21}},
+    // Keyed, the art shows in the page as one picture of how its bones pose it at the frame exported: here they hold
+    // still to frame 10.
+    {"art bound to an offset bone that turns",
+     [](VexoDoc& doc) {
+         AnimVal& angle = AddOffsetBone(doc).fAnimAngle;
+         angle.SetValue(10, 0);
+         angle.SetValue(20, 0.8f);
+     },
+     {1, 10}},
+    // Two bones in a panel, the elbow bent a little at frame 1 on its way to frame 20.
+    {"an arm of two bones in a panel, the upper one offset",
+     [](VexoDoc& doc) {
+         AddRiggedArm(doc, {0.05f, 0.2f});
+     },
+     {1}},
+    // The player moves a layer hung on a bone itself.
+    {"a box hung on an offset bone",
+     [](VexoDoc& doc) {
+         AddOffsetBone(doc);
+         VexoLayer* arm = LayerNamed(doc, "Arm");
+         for (const auto& point : arm->VectorMesh()->Points())
+             point->fParent = M_Point::kNoBone;
+         arm->SetLayerParentBone(0);
+     },
+     {1, 10, 21}},
+};
+
+// A bone's offset, which the player adds to the bone's place, poses the art bound to it in the movie at every frame
+// but the first, where art is rigged; the page shows the art's picture, which is drawn without its bone layer.
+TEST(WebPlayerBones, ArtPosedByBonesLooksInThePageAsInTheMovie) {
+    QK_ImageIo::InitImageLoader();
+    const TempDir folder;
+    for (const RiggedStory& rigged : kRiggedStories) {
+        SCOPED_TRACE(rigged.fName);
+        {
+            std::unique_ptr<VexoDoc> built = NewStory();
+            built->SetShape(kWidth, kHeight);
+            rigged.fBuild(*built);
+            folder.Write("story.plix", DocumentText(*built));
+        }
+        const PlayedStory played(folder, folder.Path("story.plix"), rigged.fFrames, rigged.fFrames.back());
+        if (testing::Test::HasFatalFailure())
+            return;
+        ASSERT_EQ(played.Doc().CurFrame(), 0);
+        for (const int frame : rigged.fFrames)
+            EXPECT_GT(Psnr(played.Canvas(frame), played.Rendered(frame)), 35) << frame;
+    }
+}
+
+// The page takes clicks on such art where it shows it, not where the art lies at rest.
+TEST(WebPlayerBones, ArtPosedByBonesTakesClicksWhereItIsShown) {
+    QK_ImageIo::InitImageLoader();
+    const TempDir folder;
+    {
+        std::unique_ptr<VexoDoc> built = NewStory();
+        built->SetShape(kWidth, kHeight);
+        PlixUtils::SetPageDuration(PlixUtils::CurrentPage(built.get()), 96);
+        AddOffsetBone(*built);
+        LayerNamed(*built, "Arm")->Metadata()->Set("html_export_click_action", "frame:60");
+        folder.Write("story.plix", DocumentText(*built));
+    }
+    const std::unique_ptr<VexoDoc> doc = OpenDocument(folder.Path("story.plix").c_str());
+    ASSERT_NE(doc, nullptr);
+    const PlaybackTiming timing(*doc);
+    const std::string site = folder.Path("site");
+    ASSERT_TRUE(ExportSite(*doc, site));
+    QK_BaseImage render;
+    ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
+    // The middle of the box as the bone shifts it, and where it would lie without the shift.
+    ExpectClickedWhereRendered(site, render, kOffsetArmFill, {{147, 95}, {135, 131}});
 }
 
 /// The command lines of the processes whose own contains `text`, by process id.

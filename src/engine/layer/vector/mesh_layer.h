@@ -167,6 +167,7 @@ protected:
     void AddKeywords(KeywordTable& table) override;
 
 private:
+    friend class HeldBonePose;
     friend class RestPosePreview;
 
     enum class Verdict { Unknown, Yes, No };
@@ -183,6 +184,8 @@ private:
     bool IsModelCurrent(bool render);
     bool IsInInterpolatingSwitch() const;
     void EvaluateMesh(int layerFrame);
+    /// Brings the layer to the frame and its points to their keys there, and with `followBones` the bones move them.
+    void PlacePoints(int docFrame, bool followBones);
     void FollowBones(int docFrame);
     /// Smooth binding weighs the bones at the points' places at frame 0, or with `fromSaved` at their `fTempPos`.
     void DeformPoints(M_Skeleton& skeleton, bool fromSaved);

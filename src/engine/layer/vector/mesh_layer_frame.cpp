@@ -6,6 +6,14 @@
 #include "engine/vexo_globals.h"
 
 void MeshLayer::SetCurFrame(int docFrame) {
+    const bool posed = docFrame != 0;  // Frame 0 is where art is drawn and rigged, so it stays at rest.
+    PlacePoints(docFrame, posed);
+    if (posed)
+        BendWithCurve();
+    RunLayerScript();
+}
+
+void MeshLayer::PlacePoints(int docFrame, bool followBones) {
     // The curves have arrived by now (PrefetchFrameData); their curvatures lie apart again, and are read last.
     for (const auto& curve : fMesh.Curves())
         curve->ForEachCurvature([](const AnimVal* curvature) { __builtin_prefetch(curvature); });
@@ -14,11 +22,8 @@ void MeshLayer::SetCurFrame(int docFrame) {
     EvaluateMesh(VexoGlobals::FBXPreviewMode ? 0 : fCurFrame);
 
     fSmartBonesBlended = false;
-    if (docFrame != 0) {  // Frame 0 is where art is drawn and rigged, so it stays at rest.
+    if (followBones)
         FollowBones(docFrame);
-        BendWithCurve();
-    }
-    RunLayerScript();
 }
 
 // What EvaluateMesh reads and writes: the objects that the mesh's lists point to, which lie apart from the layer.
