@@ -9,10 +9,13 @@
 #include "engine/layer/group/group_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
+#include "gfx/image/qk_image_ops.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/window/qk_layer.h"
+#include "media/image/qk_image_io.h"
 #include "tests/app/support/tool_test.h"
 #include "tests/engine/support/documents.h"
+#include "tests/gfx/support/test_images.h"
 #include "tests/gui/support/fake_clock.h"
 
 /// The program, for following a user who exports a movie through the menu item's dialog.
@@ -58,6 +61,17 @@ protected:
             dialog.Layer(0)->SendMessage(MSG_OK);
         });
         Send(Msg::ExportMovie);
+    }
+
+    /// What Render Frame saves at `path` of the current frame, on the document's colour, as a movie or a web page shows
+    /// it.
+    static QK_BaseImage RenderedFrame(const std::string& path) {
+        Send(Msg::RenderFrame, path);
+        QK_BaseImage picture;
+        EXPECT_EQ(QK_ImageIo::LoadImage(path.c_str(), &picture), 0);
+        QK_BaseImage flat = SolidImage(picture.Width(), picture.Height(), Doc()->BackCol());
+        QK_ImageOps::BlitAlpha(picture, flat, 0, 0);
+        return flat;
     }
 
     static void CloseExportWindow() {

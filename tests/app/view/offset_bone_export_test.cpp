@@ -5,7 +5,6 @@
 
 #include "app/dialogs/export_style_menu.h"
 #include "engine/skeleton/skeleton.h"
-#include "gfx/image/qk_image_ops.h"
 #include "media/image/qk_image_io.h"
 #include "tests/app/support/movie_export_test.h"
 #include "tests/gfx/support/test_images.h"
@@ -39,17 +38,6 @@ protected:
         ASSERT_GT(fRig->Skeleton()->GetBone(0)->fOffset.Mag(), 0.1f);
     }
 
-    /// What Render Frame saves of the current frame, on the document's colour as a movie or the page shows it.
-    QK_BaseImage RenderedFrame() {
-        const std::string rendered = fFolder.Path("frame.png");
-        Send(Msg::RenderFrame, rendered);
-        QK_BaseImage picture;
-        EXPECT_EQ(QK_ImageIo::LoadImage(rendered.c_str(), &picture), 0);
-        QK_BaseImage frame = SolidImage(picture.Width(), picture.Height(), Doc()->BackCol());
-        QK_ImageOps::BlitAlpha(picture, frame, 0, 0);
-        return frame;
-    }
-
     QK_BaseImage MovieFrame(const std::string& movie, int index) const {
         return DecodedFrame(movie, index, fFolder.Path("decoded.png"));
     }
@@ -60,7 +48,7 @@ protected:
 
 TEST_F(OffsetBoneExport, TheMovieShowsTheBoneWhereRenderFrameDoes) {
     ASSERT_NO_FATAL_FAILURE(OffsetTheUpperBone());
-    const QK_BaseImage frame = RenderedFrame();
+    const QK_BaseImage frame = RenderedFrame(fFolder.Path("frame.png"));
     for (const bool threads : {false, true}) {
         const std::string movie = fFolder.Path(threads ? "threads.mp4" : "one.mp4");
         ExportMovie(movie, threads);
@@ -72,7 +60,7 @@ TEST_F(OffsetBoneExport, TheMovieShowsTheBoneWhereRenderFrameDoes) {
 // The page has the arm as one picture, which is drawn apart from its bones, and shows it as they pose it there.
 TEST_F(OffsetBoneExport, TheWebPageShowsTheArmWhereRenderFrameDoes) {
     ASSERT_NO_FATAL_FAILURE(OffsetTheUpperBone());
-    const QK_BaseImage frame = RenderedFrame();
+    const QK_BaseImage frame = RenderedFrame(fFolder.Path("frame.png"));
     Doc()->SetPath(fFolder.Path("Arm.plix").c_str());
     const QK_Path site = ExportFolderFor(fFolder.Path().c_str(), *Doc());
     fFileDialogs.WillChoose({fFolder.Path()});

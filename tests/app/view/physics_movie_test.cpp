@@ -9,7 +9,6 @@
 
 #include "engine/layer/group/group_layer.h"
 #include "engine/story/plix_utils.h"
-#include "gfx/image/qk_image_ops.h"
 #include "media/image/qk_image_io.h"
 #include "tests/app/support/movie_export_test.h"
 #include "tests/engine/support/documents.h"
@@ -43,13 +42,7 @@ protected:
     QK_BaseImage RenderFrame(int frame) {
         Doc()->SetCurFrame(frame);
         Settle();
-        const std::string rendered = fFolder.Path("frame.png");
-        Send(Msg::RenderFrame, rendered);
-        QK_BaseImage picture;
-        EXPECT_EQ(QK_ImageIo::LoadImage(rendered.c_str(), &picture), 0);
-        QK_BaseImage flat = SolidImage(picture.Width(), picture.Height(), Doc()->BackCol());
-        QK_ImageOps::BlitAlpha(picture, flat, 0, 0);
-        return flat;
+        return RenderedFrame(fFolder.Path("frame.png"));
     }
 
     TempDir fFolder;
