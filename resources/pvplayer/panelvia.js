@@ -1773,36 +1773,46 @@
             return;
         }
         const progress = 1 - (nextFrame - layerFrame) / transition.hold;
+        // Only the page switch lies beneath all else: any other switch composes its transition see-through and lays
+        // it over the art beneath it, which the background would otherwise cover.
+        const beneathAll = layer === this.doc.layers[0];
+        const seeThrough = this.doc.transparentBackground || !beneathAll;
         // The incoming child is drawn as it looks at its key, with the camera of that frame.
-        const outgoing = this.DrawOnBackground(shown, frame, this.doc.camera);
+        const outgoing = this.DrawOnBackground(shown, frame, this.doc.camera, seeThrough);
         const keyFrame = nextFrame - layer.TotalTimingOffset();
         const incoming = this.DrawOnBackground(layer.ChildNamed(channel.Value(nextFrame)), keyFrame,
-                                               CameraMatrix(this.doc, keyFrame));
-        this.Transition(context, transition.mode, progress, outgoing, incoming);
+                                               CameraMatrix(this.doc, keyFrame), seeThrough);
+        const composed = beneathAll ? context : this.pool.Take();
+        this.Transition(composed, transition.mode, progress, outgoing, incoming, seeThrough);
+        if (!beneathAll) {
+            this.Lay(context, composed, 'source-over', 1, 'none');
+            this.pool.Give(composed);
+        }
         this.pool.Give(outgoing);
         this.pool.Give(incoming);
     };
 
-    // A see-through story keeps the pages of a transition see-through too, as every other frame is.
-    Renderer.prototype.DrawOnBackground = function (layer, frame, camera) {
+    // A see-through transition keeps its children see-through, as every frame of a see-through story is.
+    Renderer.prototype.DrawOnBackground = function (layer, frame, camera, seeThrough) {
         const target = this.pool.Take();
         const saved = this.doc.camera;
         this.doc.camera = camera;
         if (layer)
             this.DrawLayer(target, layer, frame);
         this.doc.camera = saved;
-        this.PaintBackgroundBeneath(target);
+        if (!seeThrough)
+            this.PaintBackgroundBeneath(target);
         return target;
     };
 
-    Renderer.prototype.Transition = function (context, id, p, outgoing, incoming) {
+    Renderer.prototype.Transition = function (context, id, p, outgoing, incoming, seeThrough) {
         const w = this.width, h = this.height;
         const copy = (source) => context.drawImage(source.canvas, 0, 0);
         context.save();
         context.setTransform(1, 0, 0, 1, 0, 0);
         switch (id) {
             case 100:  // crossfade
-                if (this.doc.transparentBackground) {
+                if (seeThrough) {
                     // Adding the two faded pages mixes their coverage as well as their colours.
                     const weight = Math.round(p * 255) / 255;
                     const mixed = this.pool.Take();
@@ -1824,7 +1834,7 @@
                 const s = p < 0.5 ? p : 1 - p;
                 const shown = p < 0.5 ? outgoing : incoming;
                 const amount = Math.min(1, (2 * s) * (2 * s));
-                if (this.ShiftLightness(context, shown, Math.round((id === 101 ? -amount : amount) * 255)))
+                if (this.ShiftLightness(context, shown, Math.round((id === 101 ? -amount : amount) * 255), seeThrough))
                     break;
                 copy(shown);
                 context.globalAlpha = amount;
@@ -1835,12 +1845,14 @@
             case 103: {  // horizontal wipe, from the right
                 copy(outgoing);
                 const left = Math.round((1 - w) * p + (w - 1));
+                context.clearRect(left, 0, w - left, h);  // the incoming part takes the place of the outgoing one
                 context.drawImage(incoming.canvas, left, 0, w - left, h, left, 0, w - left, h);
                 break;
             }
             case 104: {  // vertical wipe, from the bottom
                 copy(outgoing);
                 const top = Math.round((1 - h) * p + (h - 1));
+                context.clearRect(0, top, w, h - top);
                 context.drawImage(incoming.canvas, 0, top, w, h - top, 0, top, w, h - top);
                 break;
             }
@@ -1857,7 +1869,7 @@
                 break;
             }
             case 106:  // crumble
-                if (this.CrumbleByTone(context, outgoing, incoming, p))
+                if (this.CrumbleByTone(context, outgoing, incoming, p, seeThrough))
                     break;
                 copy(outgoing);
                 this.Crumble(context, incoming, p);
@@ -1949,11 +1961,11 @@
     // fades to black or white. A see-through page's pixels fade as they show over the background, and take the cover
     // they need to show it there, so that its clear pixels fade as an opaque page's background does. False when the
     // page's pixels cannot be had.
-    Renderer.prototype.ShiftLightness = function (context, page, shift) {
+    Renderer.prototype.ShiftLightness = function (context, page, shift, seeThrough) {
         const pixels = PixelsOf(page);
         if (!pixels)
             return false;
-        const under = this.doc.transparentBackground ? this.doc.backBytes : null;
+        const under = seeThrough ? this.doc.backBytes : null;
         // The straight colour and cover with which a pixel of cover `a` and straight colour r, g, b fades as it
         // shows over the background.
         const fadeOver = (r, g, b, a) => {
@@ -1983,12 +1995,12 @@
     // As the program crumbles: the incoming page takes the place of the outgoing one's pixels of middle tones, in a
     // band of greys that widens to take in all of them. A see-through page's pixels have the tone that they show over
     // the background, as on an opaque page. False when the pages' pixels cannot be had.
-    Renderer.prototype.CrumbleByTone = function (context, outgoing, incoming, p) {
+    Renderer.prototype.CrumbleByTone = function (context, outgoing, incoming, p, seeThrough) {
         const from = PixelsOf(outgoing), to = PixelsOf(incoming);
         if (!from || !to)
             return false;
         const low = Math.round(128 - 128 * p), high = Math.round(128 + 127 * p);
-        const background = this.doc.transparentBackground ? this.doc.backTone : 0;
+        const background = seeThrough ? this.doc.backTone : 0;
         const d = from.data, e = to.data;
         for (let i = 0; i < d.length; i += 4) {
             const a = d[i + 3];

@@ -18,6 +18,7 @@
 #include "engine/document/document_stream.h"
 #include "engine/html/html_export.h"
 #include "engine/layer/audio/audio_layer.h"
+#include "engine/layer/switch/transition.h"
 #include "engine/layer/text/text_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
@@ -148,6 +149,30 @@ TEST_F(ExportRoads, AFarFrameOfAStorySortedByDepthIsDrawnAtOnce) {
     EXPECT_EQ(told(level, "99999"), "");
     EXPECT_THAT(told(level, "100000"), testing::HasSubstr("so the 100000 frames up to it are gone through first"));
     EXPECT_EQ(told(sorted, "100000"), "");
+}
+
+// A switch's transition was composed over the story's background, or over nothing for a PNG, and put in the place of
+// all that lay beneath the switch: for its length, the panel's fill and the art under the switch were gone from the
+// movie and the pictures, and the two disagreed about what showed instead. They both show that art now.
+TEST_F(ExportRoads, ASwitchChangingChildrenLeavesTheArtBeneathItInEveryExport) {
+    for (const bool inPanel : {true, false}) {
+        for (const int transition : {kTransitionCrossfade, kTransitionHorizontalWipe}) {
+            SCOPED_TRACE(testing::Message() << (inPanel ? "in the panel" : "on the page") << ", " << transition);
+            const std::unique_ptr<VexoDoc> doc = SwitchOverArt(inPanel, transition);
+            const std::string story = fFolder.Write("switch.plix", DocumentText(*doc));
+            RenderDocument(story, fFolder.Path("frame.png"), {"--frames", "19", "19"});
+            RenderDocument(story, fFolder.Path("frame.mp4"), {"--frames", "19", "19"});
+            const QK_BaseImage picture = Load(fFolder.Path("frame.png"));
+            const QK_BaseImage movie = MovieFrame(fFolder.Path("frame.mp4"), 0);
+            // Half-way, beside the boxes of the switch, and in the middle, where they change.
+            EXPECT_THAT(ShownOver(ColorAt(picture, 60, 120), doc->BackCol()), IsNearColor(kArtUnderSwitch, 2));
+            EXPECT_THAT(ColorAt(movie, 60, 120), IsNearColor(kArtUnderSwitch, 6));
+            for (const int x : {120, 150, 170}) {
+                EXPECT_THAT(ShownOver(ColorAt(picture, x, 120), doc->BackCol()), IsNearColor(ColorAt(movie, x, 120), 6))
+                    << x;
+            }
+        }
+    }
 }
 
 TEST_F(ExportRoads, AFigureDrawsTheSameWhenItsDocumentIsOpenedAgain) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/document/layer_walk.h"
+#include "engine/layer/switch/switch_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_shape.h"
 #include "engine/story/panel_shape.h"
 #include "engine/story/plix_utils.h"
 
@@ -24,6 +27,30 @@ std::unique_ptr<VexoDoc> NewStory(int pages) {
     NewLayer(*doc, LT_SWITCH, "Pages");
     for (int page = 0; page < pages; ++page)
         PlixUtils::AddPage(doc.get());
+    return doc;
+}
+
+std::unique_ptr<VexoDoc> SwitchOverArt(bool inPanel, int transition) {
+    std::unique_ptr<VexoDoc> doc = NewStory();
+    doc->SetShape(320, 240);
+    doc->SetBackCol({40, 40, 60, 255});
+    VexoLayer* page = PlixUtils::GetPage(doc.get(), 0);
+    PlixUtils::SetPageDuration(page, 36);
+    VexoLayer* group = inPanel ? PlixUtils::GetPanel(page, 0) : page;
+    const auto box = [&](const char* name, float width, rgb_color color, VexoLayer* parent) {
+        NewBoxLayer(*doc, name, width, 0.4f, parent)->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, color);
+    };
+    box("Under", 2.0f, kArtUnderSwitch, group);
+    auto* choice = static_cast<SwitchLayer*>(NewLayer(*doc, LT_SWITCH, "Switch", group));
+    box("Red", 0.4f, {200, 30, 30, 255}, choice);
+    box("Orange", 0.6f, {230, 160, 30, 255}, choice);
+    choice->SwitchValues()->SetValue(0, "Red");
+    choice->SwitchValues()->SetValue(24, "Orange");
+    InterpSetting interp;
+    choice->SwitchValues()->GetKeyInterpByID(0, interp);
+    interp.interpMode = transition;
+    interp.hold = 12;
+    choice->SwitchValues()->SetKeyInterpByID(0, interp);
     return doc;
 }
 

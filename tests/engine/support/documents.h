@@ -21,6 +21,14 @@ VexoLayer* NewBoxLayer(VexoDoc& doc, const char* name, float width, float height
 /// A story at 24 frames a second. Each page has one panel, 2 by 1.5, and the last page is current.
 std::unique_ptr<VexoDoc> NewStory(int pages = 1);
 
+/// The green of the box beneath the switch of `SwitchOverArt`.
+constexpr rgb_color kArtUnderSwitch = {40, 200, 40, 255};
+
+/// A one-page story of 320 by 240 on a dark background. Its switch, in the page's panel or on the page, lies above a
+/// wide green box in the same group, and changes from a red box to an orange one by `transition` in the 12 frames
+/// before its key at page frame 24: frames 13 to 24 of the story's timeline.
+std::unique_ptr<VexoDoc> SwitchOverArt(bool inPanel, int transition);
+
 /// The first layer of that name, at any depth. Layers are made anew by undo, so tests find them again by name.
 VexoLayer* LayerNamed(const VexoDoc& doc, const char* name);
 

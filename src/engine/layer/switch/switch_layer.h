@@ -63,6 +63,7 @@ private:
     VexoLayer* ChildFor(const char* name) const;
     void MorphActiveChild();
     VexoLayer* ChildToRender(VexoDoc* doc) const;
+    bool LiesBeneathAll(const VexoDoc& doc) const;
     void RenderTransition(const RenderContext& context, int id, int endFrame, float progress);
 
     QK_Path fSourceFile;

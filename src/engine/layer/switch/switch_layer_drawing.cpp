@@ -19,10 +19,10 @@ bool KeepsAlpha(const RenderContext& context) {
 }
 
 /// Makes the context's target a picture of a child (may be null) on the frame's background: the document's colour,
-/// opaque, or nothing where the frame keeps its alpha.
-void RenderOnBackground(VexoLayer* child, VexoLayer& parent, const RenderContext& context) {
-    rgb_color background = KeepsAlpha(context) ? rgb_color{} : context.fDoc->BackCol();
-    background.a = KeepsAlpha(context) ? 0 : 255;
+/// opaque, or nothing where the transition is composed see-through.
+void RenderOnBackground(VexoLayer* child, VexoLayer& parent, const RenderContext& context, bool seeThrough) {
+    rgb_color background = seeThrough ? rgb_color{} : context.fDoc->BackCol();
+    background.a = seeThrough ? 0 : 255;
     QK_ImageOps::Clear(context.fTarget, background);
     LayerImage::TouchAll(context.fTarget);
     if (!child)
@@ -36,9 +36,9 @@ void RenderOnBackground(VexoLayer* child, VexoLayer& parent, const RenderContext
     rendering.ApplyEffects();
     // Laid in one pass, its colours divided on the way, where the child's own mode is the normal one.
     if (BlendsNormally(child->BlendingMode()))
-        return rendering.Blend(KeepsAlpha(context));
+        return rendering.Blend(seeThrough);
     rendering.Straighten();
-    BlendLayerImage(rendering.Image(), context.fTarget, rendering.Offset(), BM_NORMAL, KeepsAlpha(context));
+    BlendLayerImage(rendering.Image(), context.fTarget, rendering.Offset(), BM_NORMAL, seeThrough);
 }
 
 }  // namespace
@@ -106,11 +106,29 @@ static int FrameMargin(int size, const QK_BaseImage* frame, bool across) {
     return std::max(0, (size - (across ? frame->Width() : frame->Height())) / 2);
 }
 
-/// `endFrame` is the layer frame of the next key. The incoming child looks as it will there.
+/// Whether the switch lies beneath all else in the frame, as a story's page switch does: only then may a transition
+/// cover the whole frame with the background.
+bool SwitchLayer::LiesBeneathAll(const VexoDoc& doc) const {
+    return !Parent() && doc.CountLayers() > 0 && doc.Layer(0) == this;
+}
+
+/// `endFrame` is the layer frame of the next key. The incoming child looks as it will there. A switch over other art,
+/// in a panel or a group or above other layers, composes its transition apart and lays it over that art, which would
+/// otherwise be covered by the background, or cleared, for the length of the transition.
 void SwitchLayer::RenderTransition(const RenderContext& context, int id, int endFrame, float progress) {
     VexoDoc* doc = context.fDoc;
-    RenderOnBackground(ChildToRender(doc), *this, context);
-    const LayerImage incoming(context.fTarget->width, context.fTarget->height);
+    const QK_image& target = *context.fTarget;
+    const bool beneathAll = LiesBeneathAll(*doc);
+    const bool seeThrough = KeepsAlpha(context) || !beneathAll;
+    LayerImage composed;
+    RenderContext outgoing = context;
+    if (!beneathAll) {
+        if (composed.Initialize(target.width, target.height, 32) != 0)
+            return;
+        outgoing.fTarget = composed;
+    }
+    RenderOnBackground(ChildToRender(doc), *this, outgoing, seeThrough);
+    const LayerImage incoming(target.width, target.height);
     if (!incoming.IsValid())
         return;
 
@@ -118,11 +136,14 @@ void SwitchLayer::RenderTransition(const RenderContext& context, int id, int end
     RenderContext offscreen = context;
     offscreen.fTarget = incoming;
     doc->SetCurFrame(SaturateToInt(int64_t{endFrame} - TotalTimingOffset()), false);
-    RenderOnBackground(ChildFor(fSwitchValues.GetValue(endFrame)), *this, offscreen);
+    RenderOnBackground(ChildFor(fSwitchValues.GetValue(endFrame)), *this, offscreen, seeThrough);
     doc->SetCurFrame(shownFrame, false);
-    const QK_image& target = *context.fTarget;
     const VexoRenderOptions& options = *context.fOptions;
-    ComposeTransition(id, progress, incoming, context.fTarget, !KeepsAlpha(context), doc->BackCol(),
+    ComposeTransition(id, progress, incoming, outgoing.fTarget, !seeThrough, doc->BackCol(),
                       FrameMargin(target.width, options.fImage, true),
                       FrameMargin(target.height, options.fImage, false));
+    if (beneathAll)
+        return;
+    QK_ImageOps::PrepForBlackAlpha(composed);
+    BlendLayerImage(composed, context.fTarget, 0, BM_NORMAL, true);
 }
