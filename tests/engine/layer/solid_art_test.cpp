@@ -22,6 +22,14 @@ namespace {
 constexpr rgb_color kRed = {255, 0, 0, 255};
 constexpr rgb_color kBlue = {0, 0, 255, 255};
 
+/// Edges of only one face.
+int CountOpenEdges(M_Mesh3D& model) {
+    int count = 0;
+    for (int index = 0; index < model.CountEdges(); ++index)
+        count += model.Edge(index)->face2 < 0;
+    return count;
+}
+
 class SolidArt : public testing::Test {
 protected:
     M_Mesh3D& Build(int mode, bool render) { return Build(fLayer, mode, render); }
@@ -32,13 +40,6 @@ protected:
         layer.Purge3DLayer();
         layer.Update3D(render, nullptr);
         return *static_cast<Mesh3DLayer*>(layer.Get3DLayer())->Mesh();
-    }
-
-    static int CountOpenEdges(M_Mesh3D& model) {
-        int count = 0;
-        for (int index = 0; index < model.CountEdges(); ++index)
-            count += model.Edge(index)->face2 < 0;
-        return count;
     }
 
     VectorScene fScene;
@@ -393,6 +394,27 @@ std::vector<QK_Vector2> Circle(int points, float radius, QK_Vector2 centre = {0,
 }
 
 const std::vector<QK_Vector2> kBowTie = {{-0.6f, -0.4f}, {0.6f, 0.4f}, {0.6f, -0.4f}, {-0.6f, 0.4f}};
+/// The same, with a point where its sides cross, on both of them.
+const std::vector<QK_Vector2> kBowTieThroughItsMiddle = {{-0.6f, -0.4f}, {0, 0}, {0.6f, 0.4f},
+                                                         {0.6f, -0.4f},  {0, 0}, {-0.6f, 0.4f}};
+
+/// Of red pixels on each side of the middle of the picture, few in shade.
+void ExpectLobesLitAlike(const QK_BaseImage& frame) {
+    // Red pixels, and those in shade, on each side of the crossing, which is at the middle of the picture.
+    int red[2] = {0, 0}, shaded[2] = {0, 0};
+    for (int y = 0; y < frame.Height(); ++y) {
+        for (int x = 0; x < frame.Width(); ++x) {
+            const Pixel32 pixel = frame.Row32(y)[x];
+            const int side = 2 * x >= frame.Width();
+            red[side] += pixel.r > 64 && pixel.g < 32 && pixel.b < 32;
+            shaded[side] += pixel.r > 64 && pixel.r < 150 && pixel.g < 32 && pixel.b < 32;
+        }
+    }
+    for (const int side : {0, 1}) {
+        ASSERT_GT(red[side], 2000) << "side " << side;
+        EXPECT_LT(shaded[side], red[side] / 20) << "side " << side << ", of " << red[side] << " red pixels";
+    }
+}
 
 }  // namespace
 
@@ -404,10 +426,12 @@ const std::vector<QK_Vector2> kBowTie = {{-0.6f, -0.4f}, {0.6f, 0.4f}, {0.6f, -0
 // outside, each edge as often each way, with the wall's normals on the outer side; the volume by those windings is
 // the solid's own.
 TEST_F(SolidArt, AClosedSolidUsesEachEdgeAsOftenEachWayAndFacesOutwards) {
-    std::vector<QK_Vector2> eight;
+    std::vector<QK_Vector2> eight, eightThroughAPoint;
     for (int k = 0; k < 64; ++k) {
         const float turn = kTwoPiF * (float(k) + 0.3f) / 64;
         eight.emplace_back(0.7f * std::sin(turn), 0.4f * std::sin(turn) * std::cos(turn));
+        const float atPoints = kTwoPiF * float(k) / 64;
+        eightThroughAPoint.emplace_back(0.7f * std::sin(atPoints), 0.4f * std::sin(atPoints) * std::cos(atPoints));
     }
     const double polygon = 32 * std::sin(kTwoPiF / 64);  // The area of 64 corners on a circle of radius 1.
     const struct {
@@ -415,6 +439,7 @@ TEST_F(SolidArt, AClosedSolidUsesEachEdgeAsOftenEachWayAndFacesOutwards) {
         float curvature;
         std::vector<std::vector<QK_Vector2>> contours;
         double area;  ///< 0 where the front cap's is taken.
+        bool render = true;
     } kShapes[] = {
         {"disc anticlockwise", PEAKED, {Circle(64, 0.6f)}, polygon * 0.36},
         {"disc clockwise", PEAKED, {Circle(64, -0.6f)}, polygon * 0.36},
@@ -425,13 +450,19 @@ TEST_F(SolidArt, AClosedSolidUsesEachEdgeAsOftenEachWayAndFacesOutwards) {
          polygon * (0.36 - 0.37 * 0.37)},
         {"bow tie", PEAKED, {kBowTie}, 0.6 * 0.4 * 2},
         {"figure eight", SMOOTH, {eight}, 0},
+        // Where an outline crosses itself at one of its points, or a hair from it, the walls have a vertex at each
+        // and the caps' corner there took the last of them: 14 edges were left open.
+        {"figure eight that crosses itself at one of its points", SMOOTH, {eightThroughAPoint}, 0},
+        {"smooth bow tie as the edit view samples it, both sides through its middle", SMOOTH, {kBowTie}, 0, false},
+        {"bow tie through one point twice", PEAKED, {kBowTieThroughItsMiddle}, 0.6 * 0.4 * 2},
         {"two discs that overlap", SMOOTH, {Circle(64, -0.4f, {-0.2f, 0}), Circle(64, -0.4f, {0.2f, 0})}, 0},
     };
     for (const auto& shape : kShapes) {
         SCOPED_TRACE(shape.name);
         MeshLayer& layer = fScene.AddLayer();
         AddContours(layer, shape.curvature, shape.contours);
-        M_Mesh3D& model = Build(layer, VECTOR3D_EXTRUDE, true);
+        M_Mesh3D& model = Build(layer, VECTOR3D_EXTRUDE, shape.render);
+        EXPECT_EQ(CountOpenEdges(model), 0);
         std::map<std::pair<int, int>, int> uses;
         double volume = 0, front = 0;
         int inwards = 0;
@@ -513,34 +544,72 @@ TEST(SolidArtStory, AShapeWithBackFacesRemovedShowsAsWithThemDrawn) {
 // the tool from the saved story.
 TEST(SolidArtStory, BothLobesOfAFigureEightAreLitAlike) {
     const TempDir folder;
-    std::vector<QK_Vector2> eight;
+    std::vector<QK_Vector2> eight, tie;
     for (int k = 0; k < 64; ++k) {
         const float turn = kTwoPiF * (float(k) + 0.3f) / 64;
         eight.emplace_back(-0.37f + 0.9f * std::sin(turn), 0.33f + 0.5f * std::sin(turn) * std::cos(turn));
     }
-    VectorScene scene(320, 180);
-    scene.fDoc.fCameraTrack.SetValue(0, QK_Vector3(-0.35f, 0.43f, VexoDoc::kDefaultCameraZ));
-    scene.fDoc.fCameraZoom.SetValue(0, 2.5f);
-    MeshLayer& layer = scene.AddLayer();
-    AddContours(layer, SMOOTH, {eight});
-    layer.f3DMode = VECTOR3D_EXTRUDE;
-    layer.f3DOptions.fSilhouetteEdges = layer.f3DOptions.fCreaseEdges = layer.f3DOptions.fMaterialEdges = false;
-    layer.fRotationX.SetValue(0, 0.6f);
-    QK_BaseImage frame;
-    ASSERT_NO_FATAL_FAILURE(DrawWithTheTool(scene, folder, frame));
-    // Red pixels, and those in shade, on each side of the crossing, which is at the middle of the picture.
-    int red[2] = {0, 0}, shaded[2] = {0, 0};
-    for (int y = 0; y < frame.Height(); ++y) {
-        for (int x = 0; x < frame.Width(); ++x) {
-            const Pixel32 pixel = frame.Row32(y)[x];
-            const int side = 2 * x >= frame.Width();
-            red[side] += pixel.r > 64 && pixel.g < 32 && pixel.b < 32;
-            shaded[side] += pixel.r > 64 && pixel.r < 150 && pixel.g < 32 && pixel.b < 32;
-        }
+    for (const QK_Vector2 point : kBowTieThroughItsMiddle)
+        tie.push_back(QK_Vector2(-0.37f, 0.33f) + point);
+    // The tie comes back through the point where its sides cross. The walls each had a vertex there, and the caps'
+    // corner took one: the top wall of its right lobe was in shade, with open edges drawn as dark lines.
+    for (const auto& [name, curvature, outline] :
+         {std::tuple("figure eight", SMOOTH, eight), std::tuple("bow tie through one point twice", PEAKED, tie)}) {
+        SCOPED_TRACE(name);
+        VectorScene scene(320, 180);
+        scene.fDoc.fCameraTrack.SetValue(0, QK_Vector3(-0.35f, 0.43f, VexoDoc::kDefaultCameraZ));
+        scene.fDoc.fCameraZoom.SetValue(0, 2.5f);
+        MeshLayer& layer = scene.AddLayer();
+        AddContours(layer, curvature, {outline});
+        layer.f3DMode = VECTOR3D_EXTRUDE;
+        layer.f3DOptions.fSilhouetteEdges = layer.f3DOptions.fCreaseEdges = layer.f3DOptions.fMaterialEdges = false;
+        layer.fRotationX.SetValue(0, 0.6f);
+        QK_BaseImage frame;
+        ASSERT_NO_FATAL_FAILURE(DrawWithTheTool(scene, folder, frame));
+        ExpectLobesLitAlike(frame);
     }
-    for (const int side : {0, 1}) {
-        ASSERT_GT(red[side], 2000) << "side " << side;
-        EXPECT_LT(shaded[side], red[side] / 20) << "side " << side << ", of " << red[side] << " red pixels";
+}
+
+// Saved, drawn by the tool and read again, outlines that come back through one of their points, or cross themselves
+// there or a float step from it, give closed solids. The walls each had their own vertex where the caps have one: 8
+// open edges for the eight and for the tie.
+TEST(SolidArtStory, SavedOutlinesThatMeetThemselvesGiveClosedSolids) {
+    const TempDir folder;
+    std::vector<QK_Vector2> eight;
+    for (int k = 0; k < 64; ++k) {
+        const float turn = kTwoPiF * float(k) / 64;
+        eight.emplace_back(-0.37f + 0.9f * std::sin(turn), 0.33f + 0.5f * std::sin(turn) * std::cos(turn));
+    }
+    const struct {
+        const char* name;
+        float curvature;
+        std::vector<QK_Vector2> outline;
+        QK_Vector2 middle;
+    } kShapes[] = {
+        {"figure eight through one of its points", SMOOTH, eight, {-0.37f, 0.33f}},
+        {"bow tie through one point twice", PEAKED, kBowTieThroughItsMiddle, {0, 0}},
+    };
+    for (const auto& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        VectorScene scene(320, 180);
+        MeshLayer& layer = scene.AddLayer();
+        AddContours(layer, shape.curvature, {shape.outline});
+        layer.f3DMode = VECTOR3D_EXTRUDE;
+        // Seen in the middle, turned about its own middle.
+        layer.SetOrigin(shape.middle);
+        layer.fTranslation.SetValue(0, QK_Vector3(-shape.middle, 0));
+        layer.fRotationX.SetValue(0, 0.6f);
+        QK_BaseImage frame;
+        ASSERT_NO_FATAL_FAILURE(DrawWithTheTool(scene, folder, frame));
+        int inked = 0;
+        ForEachPixel(frame, [&inked](Pixel32 pixel) { inked += pixel.g < 128; });
+        EXPECT_GT(inked, 1000);
+
+        const std::unique_ptr<VexoDoc> saved = ReadDocument(ReadWholeFile(folder.Path("story.plix")));
+        ASSERT_TRUE(saved);
+        auto& read = dynamic_cast<MeshLayer&>(*saved->Layer(0));
+        read.Update3D(true, nullptr);
+        EXPECT_EQ(CountOpenEdges(*static_cast<Mesh3DLayer*>(read.Get3DLayer())->Mesh()), 0);
     }
 }
 

@@ -109,12 +109,14 @@ class VertexGrid {
 public:
     void Add(const QK_Vector3& point, int index) { fCells[CellOf(point, 0)].push_back(index); }
 
-    /// -1 when none is that near. `exactFirst` takes a vertex at the very place before a later one that is only near.
-    int Find(const M_Mesh3D& model, const QK_Vector3& point, bool exactFirst) const {
+    /// -1 when none is that near. Of several, the nearest, and of those at one distance the latest: where an outline
+    /// crosses itself at one of its points, the walls have vertices there and where the other side passes, within
+    /// a float step or two, and each corner of the caps is the one at its own place.
+    int Find(const M_Mesh3D& model, const QK_Vector3& point) const {
         const Cell low = CellOf(point, -kEpsilon);
         const Cell high = CellOf(point, kEpsilon);
         int found = -1;
-        int exact = -1;
+        float nearest = kEpsilon * kEpsilon;
         for (int x = low[0]; x <= high[0]; ++x) {
             for (int y = low[1]; y <= high[1]; ++y) {
                 for (int z = low[2]; z <= high[2]; ++z) {
@@ -123,15 +125,15 @@ public:
                         continue;
                     for (const int index : cell->second) {
                         const float squared = (model.Point(index) - point).SquaredMag();
-                        if (index > found && squared < kEpsilon * kEpsilon)
+                        if (squared < nearest || (squared == nearest && index > found && found >= 0)) {
+                            nearest = squared;
                             found = index;
-                        if (index > exact && squared == 0)
-                            exact = index;
+                        }
                     }
                 }
             }
         }
-        return exactFirst && exact >= 0 ? exact : found;
+        return found;
     }
 
 private:
@@ -213,6 +215,8 @@ public:
     }
 
 private:
+    static constexpr int kSample = -1;
+
     /// A place where a wall is split: a border of the caps' cells, or another side that crosses it.
     struct WallCrossing {
         float fShare;  ///< Of the way along the side.
@@ -297,10 +301,19 @@ private:
                              [](const auto& one, const auto& other) { return SideOf(one) < SideOf(other); });
         if (low == high)
             return;
-        for (auto crossing = low; crossing != high; ++crossing)
-            crossings.push_back({crossing->fShare, crossing->fPosition, int(crossing->fCrossing)});
+        for (auto crossing = low; crossing != high; ++crossing) {
+            if (crossing->fShare > 0)
+                crossings.push_back({crossing->fShare, crossing->fPosition, int(crossing->fCrossing)});
+        }
         std::stable_sort(crossings.begin(), crossings.end(),
                          [](const auto& one, const auto& other) { return one.fShare < other.fShare; });
+    }
+
+    /// The crossing where another point of the outline lies at point `side`, which both walls share, or -1.
+    int CrossingAtStart(uint32_t side) const {
+        const auto low = std::lower_bound(fSideCrossings.begin(), fSideCrossings.end(), side,
+                                          [](const auto& one, uint32_t other) { return one.fSide < other; });
+        return low != fSideCrossings.end() && low->fSide == side && low->fShare == 0 ? int(low->fCrossing) : -1;
     }
 
     static uint32_t SideOf(uint32_t side) { return side; }
@@ -322,7 +335,8 @@ private:
         std::vector<int> vertices;
         std::vector<QK_Vector2> places;
         size_t mirrored = 0;  ///< Columns past the tip that repeat one on its other side.
-        const auto addColumn = [&](QK_Vector2 position, const QK_Vector3& towards, float along, int crossing = -1) {
+        // At a side's sample, kSample; at a border of the caps' cells too; else the crossing's number.
+        const auto addColumn = [&](QK_Vector2 position, const QK_Vector3& towards, float along, int crossing) {
             const size_t column = places.size();
             const auto repeats = [&](size_t back) { return column >= back && places[column - back] == position; };
             if (crossing >= 0) {
@@ -360,7 +374,8 @@ private:
         std::vector<WallCrossing> crossings;
         for (int k = 0; k < samples; ++k) {
             const CurveSample& sample = contour.fSamples[k];
-            addColumn(sample.fPosition, sample.fNormal, u);
+            const int atStart = fSideCrossings.empty() ? -1 : CrossingAtStart(uint32_t(firstSample + size_t(k)));
+            addColumn(sample.fPosition, sample.fNormal, u, atStart >= 0 ? atStart : kSample);
             if ((!fCells.empty() || !fSideCrossings.empty()) && (contour.fClosed || k + 1 < samples)) {
                 const CurveSample& next = contour.fSamples[(k + 1) % samples];
                 crossings.clear();
@@ -405,7 +420,7 @@ private:
     /// borders cross a narrow tip, the places on its two sides can lie nearer than the match, and each has its own
     /// vertex.
     int CapVertex(const QK_Vector3& point) {
-        if (const int known = fCapVertices.Find(fModel, point, !fCells.empty()); known >= 0)
+        if (const int known = fCapVertices.Find(fModel, point); known >= 0)
             return known;
         if (const int crossing = CrossingVertex(point); crossing >= 0)
             return crossing;

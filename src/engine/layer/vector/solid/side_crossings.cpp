@@ -162,8 +162,10 @@ private:
                 const Side& other = sides[here[j]];
                 const double fromOther = Turn(other.a, other.b, one.a), toOther = Turn(other.a, other.b, one.b);
                 const double fromOne = Turn(one.a, one.b, other.a), toOne = Turn(one.a, one.b, other.b);
-                if (!(fromOther * toOther < 0 && fromOne * toOne < 0))
+                if (!(fromOther * toOther < 0 && fromOne * toOne < 0)) {
+                    AddMeeting(one, other);
                     continue;
+                }
                 const double along = fromOther / (fromOther - toOther);
                 const double alongOther = fromOne / (fromOne - toOne);
                 // The earlier side gives the place, so that it does not hang on the order in a cell.
@@ -179,6 +181,17 @@ private:
                 fFound.push_back({other.index, float(alongOther), 0, position});
             }
         }
+    }
+
+    /// Where two sides start at one place, as where an outline comes back through one of its points: the cutter
+    /// takes that point as where they cross. Points repeated along the outline, or a cluster of them within a float
+    /// step or two, have sides shorter than the walls' vertices are told apart by, and do not cross.
+    void AddMeeting(const Side& one, const Side& other) {
+        const auto longEnough = [](const Side& side) { return (side.b - side.a).SquaredMag() > kEpsilon * kEpsilon; };
+        if (one.a != other.a || !longEnough(one) || !longEnough(other) || !InCells(one.a.x, one.a.y))
+            return;
+        fFound.push_back({one.index, 0, 0, one.a});
+        fFound.push_back({other.index, 0, 0, one.a});
     }
 
     const std::vector<Side>& fSides;

@@ -9,13 +9,14 @@
 struct SideCrossing {
     uint32_t
         fSide;     ///< From point fSide of the contours' points counted one after another, to the next of its contour.
-    float fShare;  ///< Of the way along the side.
+    float fShare;  ///< Of the way along the side; 0 only where both sides start at that place.
     uint32_t fCrossing;  ///< The same for the two sides that cross at one place.
     QK_Vector2 fPosition;
 };
 
 /// The places where sides of the closed contours cross, once each for both sides, in the order of side and share.
-/// Sides that only touch, at a point of one or along a line, do not cross. `pairs`, if given, is set to the number of
-/// pairs of sides compared.
+/// Two points of the outline at one place count too, with share 0 on the sides that start there. Sides that meet
+/// end to end, touch or run along one another do not cross.
+/// `pairs`, if given, is set to the number of pairs of sides compared.
 std::vector<SideCrossing> FindSideCrossings(const std::vector<std::vector<QK_Vector2>>& contours,
                                             uint64_t* pairs = nullptr);
