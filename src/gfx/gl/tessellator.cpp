@@ -293,6 +293,8 @@ public:
         return Place(cells, [&](size_t cell) { return fSorted[cell * fSorted.size() / cells]; });
     }
 
+    bool Holds(float coordinate) const { return std::ranges::binary_search(fSorted, coordinate); }
+
 private:
     template <class Border>
     std::vector<float> Place(size_t cells, const Border& border) const {
@@ -334,6 +336,24 @@ size_t Fullest(const std::vector<Contour>& contours, const std::vector<float>& r
         }
     }
     return std::ranges::max(counts);
+}
+
+/// Moves each inner column that a side crosses a row at, in `rowPlaces`, to the next float that neither a point nor
+/// such a place is at. A side through a corner of cells ends on the column in the cells on both sides of it, and
+/// each cell joined it to its neighbours along the borders its own way: the caps there were left open.
+void MoveOffCorners(const std::vector<Tessellator::BorderPlace>& rowPlaces, const Borders& xs,
+                    std::vector<float>& columns) {
+    std::vector<float> taken;
+    for (const Tessellator::BorderPlace& place : rowPlaces)
+        taken.push_back(place.fAlong);
+    std::ranges::sort(taken);
+    for (size_t k = 1; k + 1 < columns.size(); ++k) {
+        float moved = columns[k];
+        while (moved < columns[k + 1] && (std::ranges::binary_search(taken, moved) || xs.Holds(moved)))
+            moved = std::nextafter(moved, INFINITY);
+        if (moved < columns[k + 1])
+            columns[k] = moved;
+    }
 }
 
 /// With x and y swapped, so that a strip across the other axis is clipped alike.
@@ -487,18 +507,24 @@ std::vector<std::vector<OutlineContours::Contour>> Tessellator::Cells(const std:
             ++side;
         }
     }
+    std::vector<BorderPlace> found;
+    std::vector<std::vector<Piece>> strips;
+    CutInStrips(whole, rows, 0, rows.size() - 1, false, &found,
+                [&](const std::vector<Piece>& strip) { strips.push_back(strip); });
+    MoveOffCorners(found, xs, columns);
     std::vector<std::vector<Contour>> cells;
-    CutInStrips(whole, rows, 0, rows.size() - 1, false, places, [&](const std::vector<Piece>& strip) {
+    for (const std::vector<Piece>& strip : strips) {
         std::vector<Piece> across;
         for (const Piece& piece : strip)
             across.push_back(Transposed(piece));
-        CutInStrips(across, columns, 0, columns.size() - 1, true, places, [&](const std::vector<Piece>& parts) {
+        CutInStrips(across, columns, 0, columns.size() - 1, true, &found, [&](const std::vector<Piece>& parts) {
             std::vector<Contour>& cell = cells.emplace_back();
             for (const Piece& part : parts)
                 cell.push_back(Transposed(part).fPoints);
         });
-    });
+    }
     if (places) {
+        *places = std::move(found);
         const auto key = [](const BorderPlace& place) {
             return std::tuple(place.fSide, place.fOnColumn, place.fBorder);
         };

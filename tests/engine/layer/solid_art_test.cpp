@@ -120,6 +120,27 @@ TEST_F(SolidArt, TheCapsOfAShapeThatCrossesItselfOftenAreCutInCellsOverTheSameAr
     EXPECT_LT(widest, 0.3f) << "the caps are cut in cells of a quarter of the shape a side";
 }
 
+namespace {
+
+/// Two zigzags round a centre, of radius 0.4 and 0.5 by turns and the one against the other, in one outline: a bow tie
+/// between each two corners, and `pointsASide` points on each side.
+std::vector<QK_Vector2> RingOfTies(int pointsASide, int ties, QK_Vector2 centre) {
+    std::vector<QK_Vector2> corners, points;
+    for (int k = 0; k < 2 * ties; ++k) {
+        const float turn = kTwoPiF * float(k % ties) / float(ties);
+        const float radius = (k + (k >= ties)) % 2 ? 0.5f : 0.4f;
+        corners.push_back(centre + QK_Vector2(radius * std::cos(turn), radius * std::sin(turn)));
+    }
+    for (size_t k = 0; k < corners.size(); ++k) {
+        const QK_Vector2 from = corners[k], to = corners[(k + 1) % corners.size()];
+        for (int step = 0; step < pointsASide; ++step)
+            points.push_back(from + (to - from) * (float(step) / float(pointsASide)));
+    }
+    return points;
+}
+
+}  // namespace
+
 // Outlines of bow ties, their caps cut whole up to 1,000 points and in cells beyond. Where a cell's border crossed a
 // side, the caps had a vertex that the walls lacked, and the wall's edge there was left open: drawn as an outline, it
 // showed as dark notches along the rim at the cells' spacing. Where the outline crossed itself, the caps had a corner
@@ -156,23 +177,8 @@ TEST_F(SolidArt, CellsOfTheCapsLeaveNoEdgeOpenThatTheWholeCutDoesNot) {
     // A ring of 60 bow ties whose straight sides hold many points in line, as a finely sampled straight stretch does.
     // The cells' cutter gives such a run triangles of no area, and without them the rim there had edges of the walls
     // that no triangle of the caps shared. The same ring with no points between the corners is cut whole.
-    const auto ring = [](int pointsASide) {
-        constexpr int kCorners = 60;
-        std::vector<QK_Vector2> corners, points;
-        for (int k = 0; k < 2 * kCorners; ++k) {
-            const float turn = kTwoPiF * float(k % kCorners) / kCorners;
-            const float radius = (k + (k >= kCorners)) % 2 ? 0.5f : 0.4f;
-            corners.emplace_back(radius * std::cos(turn), radius * std::sin(turn));
-        }
-        for (size_t k = 0; k < corners.size(); ++k) {
-            const QK_Vector2 from = corners[k], to = corners[(k + 1) % corners.size()];
-            for (int step = 0; step < pointsASide; ++step)
-                points.push_back(from + (to - from) * (float(step) / float(pointsASide)));
-        }
-        return points;
-    };
-    EXPECT_EQ(openEdges(ring(20)), 0);
-    EXPECT_EQ(openEdges(ring(1)), 0);
+    EXPECT_EQ(openEdges(RingOfTies(20, 60, {0, 0})), 0);
+    EXPECT_EQ(openEdges(RingOfTies(1, 60, {0, 0})), 0);
 }
 
 namespace {
@@ -571,8 +577,10 @@ TEST(SolidArtStory, BothLobesOfAFigureEightAreLitAlike) {
 }
 
 // Saved, drawn by the tool and read again, outlines that come back through one of their points, or cross themselves
-// there or a float step from it, give closed solids. The walls each had their own vertex where the caps have one: 8
-// open edges for the eight and for the tie.
+// there or a float step from it, and a ring of ties far from the origin, whose sides pass through a corner of the
+// cells that its caps are cut in or cross a hair beside a border, give closed solids. The walls each had their own
+// vertex where the caps have one, or a corner that the caps lack: 8 open edges for the eight and for the tie, 138 for
+// the ring.
 TEST(SolidArtStory, SavedOutlinesThatMeetThemselvesGiveClosedSolids) {
     const TempDir folder;
     std::vector<QK_Vector2> eight;
@@ -588,6 +596,7 @@ TEST(SolidArtStory, SavedOutlinesThatMeetThemselvesGiveClosedSolids) {
     } kShapes[] = {
         {"figure eight through one of its points", SMOOTH, eight, {-0.37f, 0.33f}},
         {"bow tie through one point twice", PEAKED, kBowTieThroughItsMiddle, {0, 0}},
+        {"ring of 600 ties far from the origin", PEAKED, RingOfTies(20, 600, {250, 250}), {250, 250}},
     };
     for (const auto& shape : kShapes) {
         SCOPED_TRACE(shape.name);

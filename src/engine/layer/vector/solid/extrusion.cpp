@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <tuple>
@@ -178,6 +179,7 @@ public:
             CutCaps(contours);
             fSideCrossings = FindSideCrossings(fOutlines);
             fCrossingVertices.assign(fSideCrossings.size() / 2, -1);
+            FindCrossingsOnBorders();
         }
         size_t total = 0;
         for (const Contour& contour : contours)
@@ -216,6 +218,11 @@ public:
 
 private:
     static constexpr int kSample = -1;
+    static constexpr int kAtBorder = -2;
+
+    static uint64_t PlaceKey(QK_Vector2 place) {
+        return (uint64_t(std::bit_cast<uint32_t>(place.x)) << 32) | std::bit_cast<uint32_t>(place.y);
+    }
 
     /// A place where a wall is split: a border of the caps' cells, or another side that crosses it.
     struct WallCrossing {
@@ -302,11 +309,54 @@ private:
         if (low == high)
             return;
         for (auto crossing = low; crossing != high; ++crossing) {
-            if (crossing->fShare > 0)
+            if (crossing->fShare > 0 && !fOnBorder[crossing->fCrossing])
                 crossings.push_back({crossing->fShare, crossing->fPosition, int(crossing->fCrossing)});
         }
         std::stable_sort(crossings.begin(), crossings.end(),
                          [](const auto& one, const auto& other) { return one.fShare < other.fShare; });
+    }
+
+    /// Two sides that cross a hair beside a border of the caps' cells can cross it at one place, which the cells
+    /// then take as where they cross: there the walls go straight to it, rather than to their own crossing.
+    void FindCrossingsOnBorders() {
+        fOnBorder.assign(fCrossingVertices.size(), false);
+        if (fPlaces.empty())
+            return;
+        std::vector<std::array<uint32_t, 2>> sides(fCrossingVertices.size());
+        std::vector<int> seen(fCrossingVertices.size(), 0);
+        for (const SideCrossing& crossing : fSideCrossings)
+            sides[crossing.fCrossing][size_t(seen[crossing.fCrossing]++)] = crossing.fSide;
+        const auto placesOf = [this](uint32_t side) {
+            const Tessellator::BorderPlace key{side, false, -std::numeric_limits<float>::infinity(), 0};
+            const auto first = std::lower_bound(fPlaces.begin(), fPlaces.end(), key, EarlierPlace);
+            auto end = first;
+            while (end != fPlaces.end() && end->fSide == side)
+                ++end;
+            return std::pair(first, end);
+        };
+        std::vector<uint32_t> ends;
+        for (const OutlineContours::Contour& contour : fOutlines)
+            ends.push_back((ends.empty() ? 0 : ends.back()) + uint32_t(contour.size()));
+        for (size_t crossing = 0; crossing < sides.size(); ++crossing) {
+            // The places are counted by the point that a side ends in.
+            const auto [one, oneEnd] = placesOf(NextPoint(ends, sides[crossing][0]));
+            const auto [other, otherEnd] = placesOf(NextPoint(ends, sides[crossing][1]));
+            for (auto place = one; place != oneEnd && !fOnBorder[crossing]; ++place) {
+                for (auto match = other; match != otherEnd; ++match) {
+                    if (place->fOnColumn == match->fOnColumn && place->fBorder == match->fBorder &&
+                        place->fAlong == match->fAlong)
+                        fOnBorder[crossing] = true;
+                }
+            }
+        }
+    }
+
+    /// The point that the side from point `side` of the outline ends in; `ends` counts the points up to the end of
+    /// each contour.
+    static uint32_t NextPoint(const std::vector<uint32_t>& ends, uint32_t side) {
+        const auto end = std::upper_bound(ends.begin(), ends.end(), side);
+        const uint32_t first = end == ends.begin() ? 0 : *(end - 1);
+        return end == ends.end() || side + 1 < *end ? side + 1 : first;
     }
 
     /// The crossing where another point of the outline lies at point `side`, which both walls share, or -1.
@@ -335,7 +385,7 @@ private:
         std::vector<int> vertices;
         std::vector<QK_Vector2> places;
         size_t mirrored = 0;  ///< Columns past the tip that repeat one on its other side.
-        // At a side's sample, kSample; at a border of the caps' cells too; else the crossing's number.
+        // At a side's sample, kSample; at a border of the caps' cells, kAtBorder; else the crossing's number.
         const auto addColumn = [&](QK_Vector2 position, const QK_Vector3& towards, float along, int crossing) {
             const size_t column = places.size();
             const auto repeats = [&](size_t back) { return column >= back && places[column - back] == position; };
@@ -362,9 +412,16 @@ private:
             }
             if (mirrored > 0) {
                 vertices.push_back(vertices[column - 2 * mirrored]);
+            } else if (const auto shared = fBorderVertices.find(PlaceKey(position));
+                       crossing == kAtBorder && shared != fBorderVertices.end()) {
+                // Two sides that cross just beside a border can cross it at one place, which the caps' cut takes
+                // as one corner.
+                vertices.push_back(shared->second);
             } else {
                 vertices.push_back(fModel.AddPoint(QK_Vector3(position, SolidDepth(fShape))));
                 fModel.AddPoint(QK_Vector3(position, -SolidDepth(fShape)));
+                if (crossing == kAtBorder)
+                    fBorderVertices.emplace(PlaceKey(position), vertices.back());
             }
             places.push_back(position);
             fModel.AddNormal(turnedRound ? -towards : towards);
@@ -388,7 +445,7 @@ private:
                     const QK_Vector3 between = sample.fNormal * (1 - share) + next.fNormal * share;
                     const float length = between.Mag();
                     addColumn(crossing.fPosition, length > 0 ? between / length : sample.fNormal, u + share * uStep,
-                              crossing.fCrossing);
+                              crossing.fCrossing >= 0 ? crossing.fCrossing : kAtBorder);
                 }
             }
             u += uStep;
@@ -494,6 +551,8 @@ private:
     std::vector<SideCrossing> fSideCrossings;                   ///< Where the outline crosses itself.
     std::vector<int> fCrossingVertices;                         ///< The front one at each of those, or -1.
     std::vector<std::pair<float, int>> fCrossingsByX;           ///< Those vertices by their place on x.
+    std::unordered_map<uint64_t, int> fBorderVertices;          ///< The front one at each place on a border.
+    std::vector<bool> fOnBorder;                                ///< Of each crossing: the cells put it on a border.
 };
 
 }  // namespace
