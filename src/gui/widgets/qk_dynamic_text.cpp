@@ -52,7 +52,7 @@ void QK_DynamicText::RedrawMe(QK_Graphics* g) {
         PaintText(g, fText, Bounds(), fTextAlignment, color);
         return;
     }
-    const std::vector<WordLine> lines = WrapWords(fText, *Font(), Width());
+    const std::vector<WordLine> lines = WrapWords(fText, *Font(), Width(), LongWords::Cut);
     // The accents of capitals reach above the first line.
     QK_Point pen(
         0, std::clamp(Height() - static_cast<int>(lines.size()) * Font()->LineToLineHeight(), 0, kRoomForAccents));

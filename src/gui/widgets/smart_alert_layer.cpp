@@ -103,7 +103,7 @@ int SmartAlertLayer::NarrowestWidth() const {
 }
 
 int SmartAlertLayer::CountLines(const char* text, const QK_Font* font, int width) {
-    return static_cast<int>(WrapWords(text, *font, width).size());
+    return static_cast<int>(WrapWords(text, *font, width, LongWords::Cut).size());
 }
 
 void SmartAlertLayer::Place(QK_View* view, int x, int y) {

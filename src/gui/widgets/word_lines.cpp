@@ -34,6 +34,46 @@ Ink InkIn(std::string_view bytes, int start, int end) {
     return {start, end};
 }
 
+bool StartsCharacter(std::string_view bytes, int place) {
+    constexpr unsigned char kContinuationMask = 0xC0;
+    constexpr unsigned char kContinuation = 0x80;
+    return place >= static_cast<int>(bytes.size()) ||
+           (static_cast<unsigned char>(bytes[place]) & kContinuationMask) != kContinuation;
+}
+
+int CharacterStartAtOrBefore(std::string_view bytes, int place) {
+    while (place > 0 && !StartsCharacter(bytes, place))
+        --place;
+    return place;
+}
+
+int NextCharacterStart(std::string_view bytes, int place) {
+    do
+        ++place;
+    while (!StartsCharacter(bytes, place));
+    return place;
+}
+
+/// Where a word too wide for the line is cut: after the last slash of the part that fits, or else after the last
+/// character that fits, and after one character at least. The widths of a word's starts only grow, so halving finds
+/// the end of what fits in a few measures, where a word of a megabyte would take a measure for each of its characters.
+int CutInWord(const QK_String& text, Ink word, const QK_Font& font, int width) {
+    const std::string_view bytes = text.View();
+    const auto fitsTo = [&](int end) { return font.StringWidth(text.Slice(word.start, end)) <= width; };
+    int fits = NextCharacterStart(bytes, word.start);
+    int passes = word.end;
+    while (true) {
+        int middle = CharacterStartAtOrBefore(bytes, fits + (passes - fits) / 2);
+        if (middle <= fits)
+            middle = NextCharacterStart(bytes, fits);
+        if (middle >= passes)
+            break;
+        (fitsTo(middle) ? fits : passes) = middle;
+    }
+    const size_t slash = bytes.substr(0, fits).find_last_of("/\\");
+    return slash != bytes.npos && static_cast<int>(slash) > word.start ? static_cast<int>(slash) + 1 : fits;
+}
+
 }  // namespace
 
 QK_String WordLine::TrimmedIn(const QK_String& text) const {
@@ -43,7 +83,8 @@ QK_String WordLine::TrimmedIn(const QK_String& text) const {
 
 // A word of white space alone leaves what the line shows as it was, so only a word with something to show is
 // measured; a long run of spaces costs one look at each byte, not a measure of the whole line per space.
-std::vector<WordLine> WrapWords(const QK_String& text, const QK_Font& font, int width) {
+// Only a line of one word can be too wide: a second word joins a line only where both fit.
+std::vector<WordLine> WrapWords(const QK_String& text, const QK_Font& font, int width, LongWords longWords) {
     const std::string_view bytes = text.View();
     std::vector<WordLine> lines;
     for (int start = 0; start < text.Length(); start = lines.back().end) {
@@ -65,6 +106,13 @@ std::vector<WordLine> WrapWords(const QK_String& text, const QK_Font& font, int 
             if (!fits)
                 break;
             line = longer;
+        }
+        if (longWords == LongWords::Cut && width > 0 && line.end == EndOfWord(text, start)) {
+            const Ink word = InkIn(bytes, line.start, line.end);
+            const bool tooWide = word.start < word.end && font.StringWidth(text.Slice(word.start, word.end)) > width;
+            // A word of one character stays whole, with the space after it.
+            if (const int cut = tooWide ? CutInWord(text, word, font, width) : word.end; cut < word.end)
+                line.end = cut;
         }
         lines.push_back(line);
     }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/app_info.h"
 #include "app/dialogs/export_style_menu.h"
 #include "app/shell/autosave.h"
 #include "app/shell/web_export.h"
@@ -24,7 +25,11 @@
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
+#include "gfx/font/qk_font.h"
+#include "gui/widgets/qk_button.h"
+#include "gui/widgets/qk_dynamic_text.h"
 #include "gui/widgets/qk_progress_bar.h"
+#include "gui/widgets/smart_alert_layer.h"
 #include "gui/window/qk_layer.h"
 #include "gui/window/qk_screen.h"
 #include "media/image/qk_image_io.h"
@@ -414,6 +419,49 @@ TEST_F(ExportWindowsTest, AnHTML5ExportWhoseFolderIsAFileSaysWhyAndKeepsTheFile)
                                      notes.Child("index.html").Buffer() + ": " + std::strerror(ENOTDIR)));
     std::ifstream kept(notes.Buffer());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's notes");
+}
+
+// The alert of a failed HTML5 export stood a long path without spaces on one line and cut it at the window's edge
+// ("…/pvplayer/panelvia.j"), as a word was never cut. A label now goes on with such a word on the next lines.
+TEST_F(ExportWindowsTest, TheAlertOfAFailedHTML5ExportShowsAllOfALongPath) {
+    fAlerts.reset();  // The alert itself, as the user sees it.
+    const std::string deep =
+        "stories_of_the_whole_summer_of_twenty_six/kites_and_boats_by_the_lake_second_draft/"
+        "pages_for_the_reading_on_the_first_of_september";
+    const QK_Path folder = fFolder.Path(deep).c_str();
+    ASSERT_TRUE(folder.CreateDirs());
+    const QK_Path player = ExportFolderFor(folder, *Doc()).Child("pvplayer/panelvia.js");
+    ASSERT_TRUE(player.CreateDirs());  // A folder where the player goes.
+    fFileDialogs.WillChoose({folder.Buffer()});
+    WhenModal([](QK_Wnd& dialog) { dialog.Layer(0)->SendMessage(MSG_OK); });
+    std::string shown;
+    WhenModal(
+        [&](QK_Wnd& alert) {
+            SaveScreenshot(&alert, "html5_failure_with_a_long_path");
+            auto* found = dynamic_cast<SmartAlertLayer*>(alert.Layer(0));
+            if (!found) {
+                ADD_FAILURE() << "not an alert: " << alert.Title().Buffer();
+                return alert.EndModal(0);
+            }
+            SmartAlertLayer& layer = *found;
+            for (int index = 0; index < layer.CountChildren(); ++index) {
+                auto* label = dynamic_cast<QK_DynamicText*>(layer.GetChild(index));
+                if (!label)
+                    continue;
+                shown = label->Value();
+                const QK_Font& font = *label->Font();
+                // However the words fall, the text takes at least as many lines as its width is of the label's.
+                const int least = (font.StringWidth(label->Value()) + label->Width() - 1) / label->Width();
+                EXPECT_GE(label->Height(), least * font.LineToLineHeight()) << shown;
+                EXPECT_EQ(label->Frame().Intersection(layer.Bounds()), label->Frame());
+                break;
+            }
+            layer.fButtons[0]->PressVisibly();
+        },
+        kApplicationName);
+    Send(Msg::ExportHTML5);
+    EXPECT_EQ(shown, std::string("Error exporting HTML5: This file could not be written: ") + player.Buffer() + ": " +
+                         std::strerror(EISDIR));
 }
 
 // A movie that cannot be made where the user asked is refused saying why in the system's words: a missing folder, or

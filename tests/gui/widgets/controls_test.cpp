@@ -128,6 +128,46 @@ TEST_F(ControlsTest, WordsWrapWholeAndBreaksAreKept) {
     EXPECT_THAT(lines, ElementsAre("one two", "three", "Donaudampfschifffahrt", "", "last"));
 }
 
+// A label cut a word wider than its line at its right edge, so the end of a long path in an alert was never seen.
+// Labels now go on with the word on the next line, after a slash where one fits; every byte is on a line, and every
+// line fits.
+TEST_F(ControlsTest, ALabelCutsAWordWiderThanALineAfterASlashWhereItCan) {
+    const QK_Font& font = *QK_App::gRegularFont;
+    const int width = font.StringWidth("/home/someone/Stories/");
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;  ///< Empty where only the rules below are checked.
+    } cases[] = {
+        {"Saved in /home/someone/Stories/Summer/pvplayer/panelvia.js: Is a directory",
+         {"Saved in", "/home/someone/Stories/", "Summer/pvplayer/", "panelvia.js: Is a", "directory"}},
+        {"Donaudampfschifffahrtsgesellschaftskapitän und Kapitänsmütze", {}},
+        {"日本語のとても長い名前のフォルダの中にある物語のファイルです", {}},
+        {"W /", {"W /"}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.text);
+        const QK_String text = each.text;
+        std::vector<std::string> lines;
+        std::string joined;
+        int end = 0;
+        for (const WordLine& line : WrapWords(text, font, width, LongWords::Cut)) {
+            EXPECT_EQ(line.start, end) << "lines follow each other";
+            EXPECT_NE(static_cast<unsigned char>(text.GetAt(line.start)) & 0xC0, 0x80) << "cut inside a character";
+            end = line.end;
+            lines.push_back(line.TrimmedIn(text).Std());
+            joined += text.Slice(line.start, line.end).Std();
+            EXPECT_TRUE(lines.back().size() == 1 || font.StringWidth(lines.back().c_str()) <= width) << lines.back();
+            EXPECT_FALSE(lines.back().empty());
+        }
+        EXPECT_EQ(joined, each.text);
+        if (!each.lines.empty()) {
+            EXPECT_EQ(lines, each.lines);
+        }
+    }
+    // A field keeps its words whole, for its caret.
+    EXPECT_EQ(WrapWords("/home/someone/Stories/Summer/pvplayer/panelvia.js", font, width).size(), 1u);
+}
+
 TEST_F(ControlsTest, AToolBarKeepsOneToolAndReportsThePointer) {
     const std::vector<const QK_image*> icons(4, App().ResourceImage("question"));
     ToolStrips strips;
