@@ -346,9 +346,12 @@ void AnimWnd::MatchThreadBars(size_t threads) {
     layer.Refresh();
 }
 
-bool AnimWnd::StopRender() {
+bool AnimWnd::StopRender(QK_String* failure) {
     KillTimer(std::exchange(fTimer, 0));
-    const bool failed = fRender && !fRender->Stop().fFailure.IsEmpty();
+    const QK_String why = fRender ? fRender->Stop().fFailure : QK_String();
+    const bool failed = !why.IsEmpty();
+    if (failure)
+        *failure = why;
     const bool wroteMovie = fRender && !failed && MakesMovie() && fOptions->fOutputPath.FileExists();
     fRender.reset();
     // A failed export leaves an earlier file at the path, or none: what was offered for sharing stays.
@@ -392,10 +395,14 @@ void AnimWnd::OnKeyDown(int key, unsigned modifiers, int rawKey) {
 
 void AnimWnd::OnClose() {
     Hide();
-    // A movie cut short keeps the frames written so far, and is shown all the same.
-    const bool cutShort = StopRender();
+    // A movie cut short keeps the frames written so far, and is shown all the same. An export that failed while the
+    // question whether to stop it was open, or as it stopped, is told as one that fails with the window open is.
+    QK_String failure;
+    const bool cutShort = StopRender(&failure);
     if (fReportsClosing)
         AppHost::Current().FloaterClosed(this);
+    if (!failure.IsEmpty())
+        Warn(failure);
     if (fMovieWritten || cutShort)
         QK_App::LaunchFile(fOptions->fOutputPath);
 }

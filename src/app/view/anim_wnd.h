@@ -47,8 +47,8 @@ private:
     void ShowFinished();
     void MatchThreadBars(size_t threads);
     /// True when the job had a movie and ended without failing, so that the file at the output path is the movie it
-    /// wrote, all of it or the frames before a stop.
-    bool StopRender();
+    /// wrote, all of it or the frames before a stop. What made the job fail, if anything did, goes to `failure`.
+    bool StopRender(QK_String* failure = nullptr);
 
     std::unique_ptr<VexoRenderOptions> fOptions;
     bool fReportsClosing;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -19,8 +20,10 @@
 #include "app/shell/autosave.h"
 #include "app/shell/web_export.h"
 #include "app/view/anim_wnd.h"
+#include "app/view/background_render.h"
 #include "app/view/render_wnd.h"
 #include "base/io/file_replacement.h"
+#include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/story/plix_utils.h"
@@ -347,6 +350,36 @@ TEST_F(ExportWindowsTest, TheBarsGoOnMovingUnderTheQuestionWhetherToStop) {
     EXPECT_TRUE(WaitFor([&] { return Bars(*window).front()->Label().BeginsWith("Finished, saved in "); }));
     EXPECT_TRUE(WaitFor([&] { return !window; })) << "the window closes itself once it is done";
     EXPECT_EQ(FramesWritten(), kLastFrame + 1);
+}
+
+// An export that failed while the question whether to stop it was open, answered Yes, closed without a word: the user
+// took the frames for written up to the stop. The failure is now told, as it is where the window stays open.
+TEST_F(ExportWindowsTest, AnExportThatFailsUnderTheQuestionWhetherToStopIsToldWhenTheAnswerIsYes) {
+    const QK_Path folder = PathOf("frames");
+    ASSERT_TRUE(folder.CreateDir());
+    const WeakPtr<AnimWnd> window = ExportWindow("Image|PNG", "frames/frame.png", 100000);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(folder.Child("frame_00003.png").Buffer()); }));
+    std::atomic<bool> framesOver = false;
+    const ScopedValue hook(BackgroundRender::gFramesOver, std::function<void()>([&] { framesOver = true; }));
+    fAlerts->fWhileShown = [&] {
+        // As by another program, or the disk it was on taken away. The export may write a frame as it goes.
+        EXPECT_TRUE(WaitFor([&] {
+            std::error_code error;
+            std::filesystem::remove_all(folder.Buffer(), error);
+            return !error;
+        }));
+        EXPECT_TRUE(WaitFor([&] { return framesOver.load(); })) << "the export went on";
+    };
+    fAlerts->WillPress(1);  // Yes, stop it.
+    window->CloseWindow();
+    EXPECT_TRUE(WaitFor([&] { return !window; }));
+    Settle();
+    EXPECT_THAT(fAlerts->Take(), testing::ElementsAre("Rendering in progress.", testing::_));
+    EXPECT_THAT(fAlerts->LastLines(),
+                testing::Contains(testing::AllOf(
+                    testing::StartsWith("This file could not be written: " + fFolder.Path("frames/frame_")),
+                    testing::EndsWith(std::string(": ") + std::strerror(ENOENT)))));
+    EXPECT_FALSE(folder.DirExists());
 }
 
 TEST_F(ExportWindowsTest, AMovieGoesOnWhileItsStoryIsEditedSavedAndClosed) {
