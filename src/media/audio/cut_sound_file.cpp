@@ -1,10 +1,12 @@
-// Telling a sound file that ends before its end: one that was cut short in copying or downloading.
+// Telling a sound file that ends before its end, one that was cut short in copying or downloading, and a WAV file whose
+// count of channels was damaged.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -34,21 +36,61 @@ uint32_t Size32(const uint8_t* bytes, bool bigEndian) {
     return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
 }
 
-/// A WAV or AIFF file whose chunk of samples says it holds more than the file has. Sizes of 0 and 0xFFFFFFFF are what
-/// a file written as it is recorded holds until it ends, and promise nothing.
-bool ChunkFileEndsEarly(std::FILE* file, uint64_t fileBytes, const ChunkFile& kind) {
+struct Chunk {
+    uint64_t at = 0;  ///< Where its header begins.
+    uint32_t size = 0;
+};
+
+/// The first chunk of the name; the file's position is then at its data.
+std::optional<Chunk> FindChunk(std::FILE* file, uint64_t fileBytes, const char* name, bool bigEndian) {
     std::array<uint8_t, kChunkHeaderBytes> header{};
     for (uint64_t at = 12; at + kChunkHeaderBytes <= fileBytes;) {
         if (std::fseek(file, static_cast<long>(at), SEEK_SET) != 0 ||
             std::fread(header.data(), 1, header.size(), file) != header.size())
-            return false;
-        const uint32_t size = Size32(header.data() + 4, kind.bigEndian);
-        if (std::memcmp(header.data(), kind.samplesChunk, 4) == 0)
-            return size != 0 && size != kUnknownSize && at + kChunkHeaderBytes + size > fileBytes;
+            return std::nullopt;
+        const uint32_t size = Size32(header.data() + 4, bigEndian);
+        if (std::memcmp(header.data(), name, 4) == 0)
+            return Chunk{at, size};
         // A chunk of an odd size is followed by a byte of padding.
         at += kChunkHeaderBytes + size + (size & 1);
     }
-    return false;
+    return std::nullopt;
+}
+
+/// A WAV or AIFF file whose chunk of samples says it holds more than the file has. Sizes of 0 and 0xFFFFFFFF are what
+/// a file written as it is recorded holds until it ends, and promise nothing.
+bool ChunkFileEndsEarly(std::FILE* file, uint64_t fileBytes, const ChunkFile& kind) {
+    const std::optional<Chunk> samples = FindChunk(file, fileBytes, kind.samplesChunk, kind.bigEndian);
+    return samples && samples->size != 0 && samples->size != kUnknownSize &&
+           samples->at + kChunkHeaderBytes + samples->size > fileBytes;
+}
+
+uint16_t Size16(const uint8_t* bytes) {
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+/// The fields of a WAV file's format chunk that tell how many bytes a frame takes, at their places in it.
+namespace wav_format {
+constexpr size_t kCode = 0;
+constexpr size_t kChannels = 2;
+constexpr size_t kBlockAlign = 12;
+constexpr size_t kBitsPerSample = 14;
+constexpr size_t kPlainBytes = 16;
+constexpr size_t kExtensibleCode = 24;  ///< The first two bytes of the sub-format's GUID.
+constexpr size_t kExtensibleBytes = 40;
+constexpr uint16_t kPCM = 1;
+constexpr uint16_t kFloat = 3;
+constexpr uint16_t kExtensible = 0xFFFE;
+}  // namespace wav_format
+
+/// Whether the samples of a format chunk are plain integers or floats, one after the other: then a frame, the block,
+/// holds exactly one sample of each channel.
+bool HasPlainSamples(const std::array<uint8_t, wav_format::kExtensibleBytes>& format, uint32_t size) {
+    using namespace wav_format;
+    uint16_t code = Size16(&format[kCode]);
+    if (code == kExtensible && size >= kExtensibleBytes)
+        code = Size16(&format[kExtensibleCode]);
+    return code == kPCM || code == kFloat;
 }
 
 /// An Ogg file whose last page is not whole, or holds sound and is not marked as the last of its stream. A file of
@@ -76,21 +118,56 @@ bool OggEndsEarly(std::FILE* file, uint64_t fileBytes) {
     return !whole || (holdsSound && !(bytes[page + 5] & kOggLastPage));
 }
 
+/// A file read up to the bytes that tell its kind.
+struct Opened {
+    InputFile file;  ///< Null where it cannot be read that far.
+    uint64_t bytes = 0;
+    std::array<uint8_t, 12> head{};
+};
+
+Opened Open(const char* path) {
+    Opened opened;
+    std::error_code error;
+    opened.bytes = std::filesystem::file_size(path, error);
+    opened.file = error ? nullptr : OpenInputFile(path);
+    if (opened.file && std::fread(opened.head.data(), 1, opened.head.size(), opened.file.get()) != opened.head.size())
+        opened.file = nullptr;
+    return opened;
+}
+
+bool IsWav(const std::array<uint8_t, 12>& head) {
+    return std::memcmp(head.data(), "RIFF", 4) == 0 && std::memcmp(head.data() + 8, "WAVE", 4) == 0;
+}
+
 }  // namespace
 
 bool SoundFileEndsEarly(const char* path) {
-    std::error_code error;
-    const uint64_t fileBytes = std::filesystem::file_size(path, error);
-    const InputFile file = error ? nullptr : OpenInputFile(path);
-    std::array<uint8_t, 12> head{};
-    if (!file || std::fread(head.data(), 1, head.size(), file.get()) != head.size())
+    const Opened opened = Open(path);
+    if (!opened.file)
         return false;
-    if (std::memcmp(head.data(), "RIFF", 4) == 0 && std::memcmp(head.data() + 8, "WAVE", 4) == 0)
-        return ChunkFileEndsEarly(file.get(), fileBytes, kWav);
-    if (std::memcmp(head.data(), "FORM", 4) == 0 &&
-        (std::memcmp(head.data() + 8, "AIFF", 4) == 0 || std::memcmp(head.data() + 8, "AIFC", 4) == 0))
-        return ChunkFileEndsEarly(file.get(), fileBytes, kAiff);
-    if (std::memcmp(head.data(), "OggS", 4) == 0)
-        return OggEndsEarly(file.get(), fileBytes);
+    if (IsWav(opened.head))
+        return ChunkFileEndsEarly(opened.file.get(), opened.bytes, kWav);
+    if (std::memcmp(opened.head.data(), "FORM", 4) == 0 &&
+        (std::memcmp(opened.head.data() + 8, "AIFF", 4) == 0 || std::memcmp(opened.head.data() + 8, "AIFC", 4) == 0))
+        return ChunkFileEndsEarly(opened.file.get(), opened.bytes, kAiff);
+    if (std::memcmp(opened.head.data(), "OggS", 4) == 0)
+        return OggEndsEarly(opened.file.get(), opened.bytes);
     return false;
+}
+
+bool HasDamagedChannelCount(const char* path) {
+    using namespace wav_format;
+    const Opened opened = Open(path);
+    if (!opened.file || !IsWav(opened.head))
+        return false;
+    const std::optional<Chunk> chunk = FindChunk(opened.file.get(), opened.bytes, "fmt ", false);
+    std::array<uint8_t, kExtensibleBytes> format{};
+    if (!chunk || chunk->size < kPlainBytes)
+        return false;
+    const size_t read = std::min<size_t>(chunk->size, format.size());
+    if (std::fread(format.data(), 1, read, opened.file.get()) != read || !HasPlainSamples(format, chunk->size))
+        return false;
+    const int channels = Size16(&format[kChannels]);
+    const int sampleBytes = (Size16(&format[kBitsPerSample]) + 7) / 8;
+    return channels > kMostSoundChannels && Size16(&format[kBlockAlign]) != channels * sampleBytes;
 }

@@ -98,7 +98,7 @@ template <typename Sample>
 DecodedSound<Sample> DecodeSoundFile(const char* path) {
     SF_INFO info{};
     const SoundFilePointer file(QK_sf_open(path, SFM_READ, &info));
-    if (!file || info.samplerate < 1)
+    if (!file || info.samplerate < 1 || (info.channels > kMostSoundChannels && HasDamagedChannelCount(path)))
         return {};
 
     DecodedSound<Sample> sound;
@@ -124,6 +124,8 @@ template DecodedSound<short> DecodeSoundFile(const char* path);
 bool SoundFileReader::Open(const char* path) {
     fInfo = {};
     fFile.reset(QK_sf_open(path, SFM_READ, &fInfo));
+    if (fFile && fInfo.channels > kMostSoundChannels && HasDamagedChannelCount(path))
+        fFile.reset();
     fFrames = fFile && fInfo.samplerate > 0 ? std::clamp<int64_t>(fInfo.frames, 0, kMaxSoundFrames) : 0;
     fFramesRead = 0;
     return fFile && fInfo.samplerate > 0;

@@ -45,6 +45,14 @@ bool IsEmptySoundFile(const char* path);
 /// Whether a WAV, AIFF or Ogg file ends before the end that its header or its last page gives: the rest of it was lost.
 bool SoundFileEndsEarly(const char* path);
 
+/// A WAV file's count of channels above this is trusted only where the size of its frames agrees with it.
+inline constexpr int kMostSoundChannels = 64;
+
+/// Whether a WAV file of plain samples says it has more than kMostSoundChannels channels and frames of a size that
+/// does not hold one sample of each: a stereo file whose count was changed by damage, which would otherwise be read as
+/// a thousand channels of noise.
+bool HasDamagedChannelCount(const char* path);
+
 /// Reads a sound file from the start, a piece at a time, as 16-bit samples: what `DecodeSoundFile` gives, without
 /// holding all of it.
 class SoundFileReader {

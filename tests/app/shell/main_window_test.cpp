@@ -1307,6 +1307,17 @@ TEST_F(MainWindow, APictureMovieOrSoundThatCannotBeReadIsReportedWithWhatIsWrong
         RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "0", emptySound})
             .status,
         0);
+    // A stereo sound whose header was changed to claim a thousand channels, which it would have played as.
+    const std::string stereo = fHome.Path("Stereo.wav");
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:r=8000", "-ac", "2", "-t", "1",
+                          "-bitexact", stereo})
+                  .status,
+              0);
+    std::string thousand = ReadWholeFile(stereo);
+    const size_t format = thousand.find("fmt ");
+    ASSERT_NE(format, std::string::npos);
+    constexpr size_t kChannelsInFormat = 10;
+    thousand.replace(format + kChannelsInFormat, 2, std::string{'\xE8', '\x03'});  // 1,000, low byte first
     const struct {
         const char* name;
         std::string path;
@@ -1330,6 +1341,8 @@ TEST_F(MainWindow, APictureMovieOrSoundThatCannotBeReadIsReportedWithWhatIsWrong
         {"Folder.wav", soundFolder, kNotAFile, Msg::ImportSound},
         {"Pipe.ogg", soundPipe, kNotAFile, Msg::ImportSound},
         {"Empty.wav", emptySound, "It holds no sound: its file has a header and no samples.", Msg::ImportSound},
+        {"Thousand.wav", fHome.Write("Thousand.wav", thousand),
+         "It is damaged, or it is in no sound format that this program can read.", Msg::ImportSound},
     };
     const std::string before = DocumentText(*Doc());
     for (const auto& bad : kCases) {
@@ -1347,10 +1360,13 @@ TEST_F(MainWindow, APictureMovieOrSoundThatCannotBeReadIsReportedWithWhatIsWrong
     for (const std::string& good : {whole, photoshop})
         Send(Msg::ImportImage, good);
     Send(Msg::ImportMovie, movie);
+    Send(Msg::ImportSound, stereo);
     EXPECT_THAT(fAlerts->Take(), IsEmpty());
     int added = 0;
-    ForEachLayer(Doc()->Layers(), [&](VexoLayer& layer) { added += std::string_view(layer.Name()) == "Whole"; });
-    EXPECT_EQ(added, 3);
+    ForEachLayer(Doc()->Layers(), [&](VexoLayer& layer) {
+        added += std::string_view(layer.Name()) == "Whole" || std::string_view(layer.Name()) == "Stereo";
+    });
+    EXPECT_EQ(added, 4);
 }
 
 TEST_F(MainWindow, PhotoshopFilesWhoseLayersCannotBeReadAreImportedAsTheirPicture) {

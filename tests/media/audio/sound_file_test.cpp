@@ -89,6 +89,57 @@ TEST_F(SoundFile, SurvivesDamage) {
     }
 }
 
+/// A WAV file of 16-bit samples, 8000 Hz, whose header says `channels` and frames of `frameBytes`; `extensible` writes
+/// the longer format chunk that many-channel files have.
+std::string HandMadeWav(int channels, int frameBytes, int bytesOfSamples, bool extensible = false) {
+    const auto little = [](uint32_t value, int bytes) {
+        std::string text;
+        for (int index = 0; index < bytes; ++index)
+            text += static_cast<char>(value >> (8 * index) & 0xFF);
+        return text;
+    };
+    constexpr int kRate = 8000;
+    std::string format = little(extensible ? 0xFFFE : 1, 2) + little(channels, 2) + little(kRate, 4) +
+                         little(kRate * frameBytes, 4) + little(frameBytes, 2) + little(16, 2);
+    if (extensible)  // Its size, the valid bits, no speakers, and the sub-format's GUID, which begins with PCM's code.
+        format += little(22, 2) + little(16, 2) + little(0, 4) + little(1, 2) +
+                  "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71"s;
+    std::string samples;
+    for (int index = 0; index < bytesOfSamples / 2; ++index)
+        samples += little(index % 2 == 0 ? 0x2000 : 0xE000, 2);
+    const std::string body = "WAVEfmt "s + little(static_cast<uint32_t>(format.size()), 4) + format + "data" +
+                             little(static_cast<uint32_t>(samples.size()), 4) + samples;
+    return "RIFF" + little(static_cast<uint32_t>(body.size()), 4) + body;
+}
+
+// A stereo WAV whose header was changed to say a thousand channels was read as a thousand channels of noise, 200
+// frames long. A count that its own frames do not hold, beyond any layout of speakers, is now damage; a file of many
+// channels that agrees with itself is read as before, and so is a damaged frame size under a plausible count.
+TEST_F(SoundFile, ACountOfChannelsThatItsOwnFramesDoNotHoldIsDamage) {
+    constexpr int kBytes = 8000 * 4;  // A second of stereo.
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool read;
+        float seconds;
+    } cases[] = {
+        {"stereo", HandMadeWav(2, 4, kBytes), true, 1},
+        {"thousand over stereo", HandMadeWav(1000, 4, kBytes), false, 0},
+        {"thousand over stereo, extensible", HandMadeWav(1000, 4, kBytes, true), false, 0},
+        {"eighty whole", HandMadeWav(80, 160, 80 * 2 * 800, true), true, 0.1f},
+        {"six over stereo", HandMadeWav(6, 4, kBytes), true, kBytes / 12 / 8000.0f},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const std::string path = fDir.Write("a.wav", each.bytes);
+        const QK_AudioExtractor sound(path.c_str());
+        EXPECT_EQ(sound.IsValid(), each.read);
+        EXPECT_NEAR(sound.Duration(), each.seconds, 0.001);
+        EXPECT_EQ(QK_AudioReader(path.c_str()).ReadShort(), each.read);
+        EXPECT_EQ(SoundFileReader().Open(path.c_str()), each.read);
+    }
+}
+
 TEST_F(SoundFile, PlayerPlaysInTheFilesFormatAndLoops) {
     const std::string path = WriteWithFfmpeg("pcm_f32le", "a.wav");
     EXPECT_FALSE(QK_AudioPlayer(path.c_str()).IsValid());
