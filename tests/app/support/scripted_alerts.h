@@ -14,14 +14,15 @@ template <class Base = EngineHost>
 class ScriptedAlerts : public Base {
 public:
     int Alert(EngineAlert& alert) override {
-        if (fWhileShown)
-            std::exchange(fWhileShown, {})();
+        // Taken as the alert opens, as a real one takes them: what the lines point to may be reused meanwhile.
         fHeadlines.push_back(alert.fLines[0]);
         fLastLines.clear();
         for (const char* line : alert.fLines) {
             if (line)
                 fLastLines.emplace_back(line);
         }
+        if (fWhileShown)
+            std::exchange(fWhileShown, {})();
         if (fAnswers.empty())
             return EngineHost::Alert(alert);
         const auto [answer, checked] = fAnswers.front();
