@@ -502,6 +502,22 @@ TEST_F(Publishing, APortalThatStopsAnsweringTheUploadIsGivenUpAndReported) {
     EXPECT_TRUE(Last(services.Requests()).starts_with("POST /portal/api/uploadSubmission.json"));
 }
 
+// The connection is lost while the story is still going up, as when the portal is restarted: the user hears why, the
+// job does not take the story for sent, and the folder it was made in goes.
+TEST_F(Publishing, APortalThatDropsTheUploadMidwayIsReported) {
+    fUser.fLargeMedia = 2;
+    Services services({"drop", "/portal/api/uploadSubmission.json"});
+    Publish(services);
+    ASSERT_EQ(fUser.fReports.size(), 1u);
+    const int cause = fUser.fReports[0].cause;
+    EXPECT_THAT(cause, testing::AnyOf(CURLE_SEND_ERROR, CURLE_RECV_ERROR, CURLE_GOT_NOTHING));
+    EXPECT_EQ(fUser.fReports[0].reason, curl_easy_strerror(CURLcode(cause)));
+    EXPECT_THAT(Last(services.Requests()), HasSubstr("uploadSubmission.json"));
+    EXPECT_THAT(Last(services.Requests()), HasSubstr("dropped after"));
+    EXPECT_FALSE(std::filesystem::exists(services.Saved("zipfile")));
+    EXPECT_FALSE(std::filesystem::exists(fUser.fTempFolder));
+}
+
 // An export that ran out of memory ended the program through the job's thread.
 TEST_F(Publishing, AFailedExportOrThumbnailIsReported) {
     // A missing thumbnail would otherwise fail the upload with a reason that has nothing to do with it.

@@ -40,6 +40,7 @@ OPTIONS = {
     "hang": "",                # a path prefix that is never answered
     "slow": "",                # a path prefix answered only after a second, as by a portal under load
     "huge": "",                # a path prefix answered with more than a client should hold of a reply
+    "drop": "",                # a path prefix whose connection is closed, unanswered, halfway through the request's body
     "framing": "",             # "chunked", "unframed" (ended by closing) or "short" (closed before its length), then
                                # a blank and the path prefix whose replies are sent so
     "save": "",                # a folder for what uploads bring
@@ -158,6 +159,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if OPTIONS["slow"] and path.startswith(OPTIONS["slow"]):
             time.sleep(1)
+        if OPTIONS["drop"] and path.startswith(OPTIONS["drop"]):
+            length = int(self.headers.get("Content-Length") or 0)
+            log(f"{self.command} {self.path} dropped after {len(self.rfile.read(length // 2))}")
+            self.close_connection = True
+            return
         self.__dict__.pop("put_length", None)
         body = self.read_body()
         if OPTIONS["huge"] and path.startswith(OPTIONS["huge"]):
