@@ -167,8 +167,13 @@ void FixedRow<Pixel32>::FillPlain() const {
     if (!fill.blended) {
         ForEachTexel([&](int x, Pixel32 texel) { PaintKeyed(fill, texel, pixels[x]); });
     } else if (fill.colorBrush) {
+        // The filtered texel takes texel k's middle at k, and clamped, mixes no texel from the other side.
+        const auto between = [&](PolyValue value, int x, int size) {
+            return std::clamp(span.At(value, x) - kFixedOne / 2, 0, (size - 1) * kFixedOne);
+        };
         for (int x = span.first; x <= span.last; ++x) {
-            const rgb_color sample = SampleFilteredTexel(fill.texture, span.At(kPolyU, x), span.At(kPolyV, x));
+            const rgb_color sample = SampleFilteredTexel(fill.texture, between(kPolyU, x, fill.texture.width),
+                                                         between(kPolyV, x, fill.texture.height));
             PaintColorBrush(Pixel32::FromColor(sample), pixels[x]);
         }
     } else if (fill.mixed && fill.drawMode != kDrawSelected) {
@@ -214,13 +219,13 @@ void FillRow(const TexturedSpans& fill, const FixedSpan& span, int y) {
 }  // namespace
 
 void TexturedSpans::Scanline(int y, int* left, int* right) const {
-    // Texels taken whole end at the last one's start; mixed, at its far side.
-    const int last = mixed ? 0 : 1;
+    // Texel k spans k to k + 1, so the texture ends at the far side of the last one, and a pixel takes what lies under
+    // its middle: the nearest texel there, or the four around it mixed.
     for (int* edge : {left, right}) {
-        edge[kPolyU] = std::clamp(edge[kPolyU], 0, ToFixed(static_cast<float>(texture.width - last)));
-        edge[kPolyV] = std::clamp(edge[kPolyV], 0, ToFixed(static_cast<float>(texture.height - last)));
+        edge[kPolyU] = std::clamp(edge[kPolyU], 0, ToFixed(static_cast<float>(texture.width)));
+        edge[kPolyV] = std::clamp(edge[kPolyV], 0, ToFixed(static_cast<float>(texture.height)));
     }
-    const FixedSpan span(left, right, target.width);
+    const FixedSpan span(left, right, target.width, FixedSpan::AtMiddles{});
     switch (texture.pixelBytes) {
         case 1: return FillRow<uint8_t>(*this, span, y);
         case 2: return FillRow<uint16_t>(*this, span, y);

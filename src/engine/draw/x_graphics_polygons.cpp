@@ -28,8 +28,8 @@ bool XGraphics::FillPoly(QK_poly* poly, bool inViewSpace) {
             fMipMap->Image(TruncateToInt(bounds->maxX - bounds->minX), TruncateToInt(bounds->maxY - bounds->minY)));
     if (!fTexture.IsValid())
         return false;
-    // Mixed, the picture spans its texels whole, to the far side of the last one.
-    ConvertPolyToTexels(*poly, fTexture, false, fTexelsMixed);
+    // Edges in fixed point, or mixed, the picture spans its texels whole, to the far side of the last one.
+    ConvertPolyToTexels(*poly, fTexture, false, std::is_same_v<Value, int> || fTexelsMixed);
 
     const bool blended = poly->type == kPolyTextureFiltered;
     const TexturedSpans spans{fImage, fTexture, blended, fColorBrush, fTint, fColor.a, fDrawMode, fMask, fTexelsMixed};

@@ -114,6 +114,19 @@ FixedSpan::FixedSpan(const int* left, const int* right, int width) {
     }
 }
 
+FixedSpan::FixedSpan(const int* left, const int* right, int width, AtMiddles) : FixedSpan(left, right, width) {
+    const int64_t length = int64_t{right[kPolyX]} - left[kPolyX];
+    if (IsEmpty() || length <= 0)
+        return;
+    // From the left edge to the first pixel's middle: more than 0 and at most the length, so that no product below
+    // exceeds a value's change times 2^16.
+    const int64_t lead = (int64_t{first} << kFixedShift) + kFixedHalf - left[kPolyX];
+    for (int i = 0; i < kPolyValueCount; ++i) {
+        fStep[i] = ((int64_t{right[i]} - left[i]) * kFixedOne) / length;
+        fStart[i] = left[i] + fStep[i] * lead / kFixedOne;
+    }
+}
+
 FloatSpan::FloatSpan(const float* left, const float* right, int width) {
     const float length = right[kPolyX] - left[kPolyX];
     if (!(length > 0))

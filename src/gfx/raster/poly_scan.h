@@ -66,7 +66,14 @@ private:
 /// The pixels of a row with left x < p + 0.5 <= right x, clipped to the width, and the 16.16 values along them.
 class FixedSpan {
 public:
+    /// Asks for each value at the middle of its pixel, changing along x as between the edges.
+    struct AtMiddles {};
+
+    /// The first pixel takes the left edge's values, the last the right edge's.
     FixedSpan(const int* left, const int* right, int width);
+    /// Each pixel takes the values at its middle, p + 0.5: where a value spans a length of x, as a picture's texels
+    /// do, none of it is squeezed into the pixels between the edges.
+    FixedSpan(const int* left, const int* right, int width, AtMiddles);
 
     bool IsEmpty() const { return last < first; }
     /// The value at a pixel of the span, in 16.16.

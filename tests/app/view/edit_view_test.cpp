@@ -2022,3 +2022,100 @@ TEST_F(EditViewTest, APageCameraKeyedPastItsEndLeansAsInTheExport) {
         }
     }
 }
+
+namespace {
+
+/// Upright stripes of red and blue, two of its pixels wide each, opaque.
+QK_BaseImage Stripes(int width, int height) {
+    QK_BaseImage stripes = SolidImage(width, height, {200, 0, 0, 255});
+    for (int y = 0; y < height; ++y) {
+        for (int x = 2; x < width; x += 4)
+            std::fill_n(stripes.Row32(y) + x, std::min(2, width - x), Pixel32::FromColor({0, 0, 200, 255}));
+    }
+    return stripes;
+}
+
+/// The blue's share of each pixel across the middle fifth of a picture's row, a little below its middle.
+std::vector<int> BlueAcrossTheMiddleFifth(const QK_BaseImage& picture) {
+    const Pixel32* row = picture.Row32(picture.Height() / 2 + 6);
+    std::vector<int> blue;
+    for (int x = picture.Width() / 5; x < picture.Width() * 4 / 5; ++x)
+        blue.push_back(row[x].b - row[x].r);
+    return blue;
+}
+
+/// Where the stripes turn from red to blue or back: the first pixel past each turn, not counting the pixels of about
+/// even shares between.
+std::vector<int> StripesTurnAt(const std::vector<int>& blue) {
+    constexpr int kEven = 30;
+    std::vector<int> turns;
+    int last = 0;
+    for (size_t x = 0; x < blue.size(); ++x) {
+        if (std::abs(blue[x]) < kEven)
+            continue;
+        if (last != 0 && (blue[x] > 0) != (last > 0))
+            turns.push_back(int(x));
+        last = blue[x];
+    }
+    return turns;
+}
+
+}  // namespace
+
+/// A picture of sharp stripes shows each stripe in the software view where the OpenGL view and the export show it,
+/// in a panel whose shape is opaque or faint, or which is part opaque: the software view took its pixels at the left
+/// edge of each span and spread the picture's pixels but its last over the span, so that the stripes drifted right,
+/// four view pixels by the picture's right side at five view pixels to each of its own.
+TEST_F(EditViewTest, APicturesStripesShowWhereTheOpenGLViewAndTheExportShowThem) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    VexoLayer* shape = static_cast<GroupLayer*>(fPanel)->Layer(0);
+    auto* stripes = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "stripes.png", fPanel));
+    stripes->SetMaskingMode(MM_MASKED);
+    // About two and five view pixels to each of the picture's.
+    const struct {
+        int fWidth;
+        float fScale;
+    } looks[] = {{64, 4.84f}, {16, 6.5f}};
+    for (const auto& [width, scale] : looks) {
+        stripes->SetSourceImage(
+            files.Picture(("stripes" + std::to_string(width) + ".png").c_str(), Stripes(width, 8)).c_str());
+        stripes->fScale.SetValue(0, {scale, scale, 1});
+        // Opaque; through the faint shape's coverage; drawn apart at the panel's opacity.
+        for (const auto& [shapeOpacity, panelOpacity] : {std::pair(1.0f, 1.0f), {0.6f, 1.0f}, {1.0f, 0.6f}}) {
+            shape->fAlpha.SetValue(0, shapeOpacity);
+            fPanel->fAlpha.SetValue(0, panelOpacity);
+            fDoc->Refresh();
+            const std::string name = "edit_view_stripes_" + std::to_string(width) + "_" + std::to_string(shapeOpacity) +
+                                     "_" + std::to_string(panelOpacity);
+            for (const int mode : {PLIX_VIEW_DIRECTOR, PLIX_VIEW_CAMERA}) {
+                std::vector<int> blue[2];
+                QK_BaseImage exported;
+                for (const bool openGL : {false, true}) {
+                    QK_BaseImage seen;
+                    const std::string shot = name + "_" + std::to_string(mode);
+                    if (mode == PLIX_VIEW_CAMERA)
+                        ASSERT_NO_FATAL_FAILURE(
+                            SeenAndExported(openGL, shot + (openGL ? "_gl" : "_software"), seen, exported));
+                    else
+                        ASSERT_NO_FATAL_FAILURE(PanelSeen(openGL, mode, 0, shot, seen));
+                    blue[openGL] = BlueAcrossTheMiddleFifth(seen);
+                }
+                const std::vector<int> inSoftware = StripesTurnAt(blue[false]);
+                const std::vector<int> inOpenGL = StripesTurnAt(blue[true]);
+                ASSERT_GE(inOpenGL.size(), 6u) << name << " " << mode;
+                const auto expectAlike = [&](const std::vector<int>& turns, const std::vector<int>& model,
+                                             const char* what) {
+                    ASSERT_EQ(turns.size(), model.size()) << name << " " << mode << " " << what;
+                    for (size_t i = 0; i < turns.size(); ++i)
+                        EXPECT_NEAR(turns[i], model[i], 1) << name << " " << mode << " " << what << " turn " << i;
+                };
+                expectAlike(inSoftware, inOpenGL, "software against OpenGL");
+                // OpenGL draws the opaque panel itself.
+                if (mode == PLIX_VIEW_CAMERA && shapeOpacity == 1 && panelOpacity == 1)
+                    expectAlike(inOpenGL, StripesTurnAt(BlueAcrossTheMiddleFifth(exported)),
+                                "OpenGL against the export");
+            }
+        }
+    }
+}
