@@ -111,6 +111,14 @@ struct FixedRow {
 
     Texel* Pixels() const { return reinterpret_cast<Texel*>(fill.target.RowPtr(y)); }
 
+    /// The four texels around the middle of pixel x mixed: texel k spans k to k + 1, with its middle at k + ½.
+    Pixel32 Mixed(int x) const {
+        constexpr float kToTexels = 1.0f / kFixedOne;
+        const float u = float(span.At(kPolyU, x)) * kToTexels - 0.5f;
+        const float v = float(span.At(kPolyV, x)) * kToTexels - 0.5f;
+        return Pixel32::FromWord(QK_ImageOps::SampleImage(&fill.texture, u, v, false));
+    }
+
     void FillPlain() const {
         Texel* pixels = Pixels();
         ForEachTexel([=](int x, Texel texel) {
@@ -127,8 +135,10 @@ struct FixedRow {
             if (!(outerOnly ? fill.mask.AllowsOuter(maskBytes[x]) : fill.mask.Allows(maskBytes[x])))
                 return;
             if constexpr (std::is_same_v<Texel, Pixel32>) {
-                if (fill.blended)
-                    return AddOver(texel, MulAlpha(texel.a, fill.opacity), pixels[x]);
+                if (fill.blended) {
+                    const Pixel32 shown = fill.mixed ? Mixed(x) : texel;
+                    return AddOver(shown, MulAlpha(shown.a, fill.opacity), pixels[x]);
+                }
             }
             if (IsSolid(texel))
                 pixels[x] = texel;
@@ -177,13 +187,8 @@ void FixedRow<Pixel32>::FillPlain() const {
             PaintColorBrush(Pixel32::FromColor(sample), pixels[x]);
         }
     } else if (fill.mixed && fill.drawMode != kDrawSelected) {
-        // Texel k spans k to k + 1, with its middle at k + ½, where the four around are mixed.
-        constexpr float kToTexels = 1.0f / kFixedOne;
-        for (int x = span.first; x <= span.last; ++x) {
-            const float u = float(span.At(kPolyU, x)) * kToTexels - 0.5f;
-            const float v = float(span.At(kPolyV, x)) * kToTexels - 0.5f;
-            PaintBlended(fill, Pixel32::FromWord(QK_ImageOps::SampleImage(&fill.texture, u, v, false)), pixels[x]);
-        }
+        for (int x = span.first; x <= span.last; ++x)
+            PaintBlended(fill, Mixed(x), pixels[x]);
     } else if (fill.drawMode == kDrawSelected) {
         ForEachTexel([&](int x, Pixel32 texel) {
             if (IsOnSelectionChecker(x, y))

@@ -20,6 +20,6 @@ struct TexturedSpans {
     uint8_t opacity;  ///< Of the drawing colour.
     unsigned drawMode;
     MaskStack& mask;
-    /// Blended, and drawn plainly, a pixel takes the texels around its place mixed, not the nearest.
+    /// Blended, a pixel's colour takes the texels around its place mixed, not the nearest.
     bool mixed = false;
 };

@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <span>
 
 #include <gtest/gtest.h>
 
@@ -1122,8 +1123,10 @@ TEST_F(EditViewTest, OutlinedTextAtPartOpacityShowsAsInTheExport) {
 }
 
 /// A panel at part opacity is drawn apart, in either renderer, into a picture of the view's own pixels, which is laid
-/// on the view texel for pixel: zoomed in, its art is as sharp as the software view draws it in an opaque panel, not
-/// blurred by the picture laid on the view. A hair under full opacity, the panel is drawn apart but looks opaque.
+/// on the view texel for pixel: zoomed in, its art is as sharp as the same renderer draws it in an opaque panel, not
+/// blurred by the picture laid on the view, and its pictures are sampled as there: OpenGL smooths them, where the
+/// picture drawn apart showed their nearest pixels, in steps. A hair under full opacity, the panel is drawn apart but
+/// looks opaque.
 TEST_F(EditViewTest, APanelDrawnApartIsAsSharpAsAnOpaqueOne) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
@@ -1136,27 +1139,33 @@ TEST_F(EditViewTest, APanelDrawnApartIsAsSharpAsAnOpaqueOne) {
     auto* layer = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "Stripes", fPanel));
     layer->SetSourceImage(files.Picture("stripes.png", stripes).c_str());
     layer->fScale.SetValue(0, {4, 4, 1});
-    QK_BaseImage straight;
-    ASSERT_NO_FATAL_FAILURE(PanelSeen(false, PLIX_VIEW_CAMERA, 1, "edit_view_sharp_straight", straight));
-    int edges = 0;
-    for (int y = 0; y < straight.Height(); ++y) {
-        for (int x = 1; x < straight.Width(); ++x)
-            edges += std::abs(straight.Row32(y)[x].g - straight.Row32(y)[x - 1].g) > 60;
-    }
-    EXPECT_GT(edges, 5000);
-    fPanel->fAlpha.SetValue(0, 0.998f);
     for (const bool openGL : {false, true}) {
+        fPanel->fAlpha.SetValue(0, 1);
+        QK_BaseImage straight;
+        ASSERT_NO_FATAL_FAILURE(PanelSeen(openGL, PLIX_VIEW_CAMERA, 1, "edit_view_sharp_straight", straight));
+        fPanel->fAlpha.SetValue(0, 0.998f);
         QK_BaseImage apart;
         ASSERT_NO_FATAL_FAILURE(PanelSeen(openGL, PLIX_VIEW_CAMERA, 1, "edit_view_sharp_apart", apart));
+        // The whole view in software; OpenGL's stencil and the one-bit mask apart may cut the panel's edge a pixel
+        // apart, so there the middle of the picture, where its stripes turn 40 times.
+        const QK_Rect looked = openGL ? QK_Rect{straight.Width() / 4, straight.Height() / 4, straight.Width() * 3 / 4,
+                                                straight.Height() * 3 / 4}
+                                      : QK_Rect{0, 0, straight.Width() - 1, straight.Height() - 1};
+        int edges = 0;
         int differing = 0;
-        for (int y = 0; y < straight.Height(); ++y) {
-            for (int x = 0; x < straight.Width(); ++x) {
+        for (int y = looked.top; y <= looked.bottom; ++y) {
+            for (int x = looked.left; x <= looked.right; ++x) {
                 const Pixel32 a = straight.Row32(y)[x];
                 const Pixel32 b = apart.Row32(y)[x];
+                edges += x > looked.left && std::abs(a.g - straight.Row32(y)[x - 1].g) > 60;
                 differing += std::abs(a.r - b.r) > 12 || std::abs(a.g - b.g) > 12 || std::abs(a.b - b.b) > 12;
             }
         }
-        EXPECT_LT(differing, edges / 20) << openGL << ": " << differing << " of " << edges;
+        if (!openGL) {
+            EXPECT_GT(edges, 5000);
+        }
+        EXPECT_LT(differing, openGL ? looked.Width() * looked.Height() / 100 : edges / 20)
+            << openGL << ": " << differing << " of " << edges;
     }
 }
 
@@ -2060,12 +2069,24 @@ std::vector<int> StripesTurnAt(const std::vector<int>& blue) {
     return turns;
 }
 
+/// How many pixels between the stripes' first turn and their last lie between their red and their blue.
+int Blended(const std::vector<int>& blue) {
+    const std::vector<int> turns = StripesTurnAt(blue);
+    if (turns.empty())
+        return 0;
+    const auto inside = std::span(blue).subspan(turns.front(), turns.back() - turns.front());
+    const int most = std::ranges::max(inside, {}, [](int share) { return std::abs(share); });
+    return int(std::ranges::count_if(inside, [&](int share) { return std::abs(share) * 4 < std::abs(most) * 3; }));
+}
+
 }  // namespace
 
 /// A picture of sharp stripes shows each stripe in the software view where the OpenGL view and the export show it,
 /// in a panel whose shape is opaque or faint, or which is part opaque: the software view took its pixels at the left
 /// edge of each span and spread the picture's pixels but its last over the span, so that the stripes drifted right,
-/// four view pixels by the picture's right side at five view pixels to each of its own.
+/// four view pixels by the picture's right side at five view pixels to each of its own. Enlarged in a faint panel, the
+/// OpenGL view smooths the picture as it does elsewhere, where it showed the software view's nearest pixels, in steps;
+/// so too in a panel at part opacity, which the view draws apart.
 TEST_F(EditViewTest, APicturesStripesShowWhereTheOpenGLViewAndTheExportShowThem) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
@@ -2081,11 +2102,13 @@ TEST_F(EditViewTest, APicturesStripesShowWhereTheOpenGLViewAndTheExportShowThem)
         stripes->SetSourceImage(
             files.Picture(("stripes" + std::to_string(width) + ".png").c_str(), Stripes(width, 8)).c_str());
         stripes->fScale.SetValue(0, {scale, scale, 1});
+        int blendedInOpaque = 0;
         // Opaque; through the faint shape's coverage; drawn apart at the panel's opacity.
         for (const auto& [shapeOpacity, panelOpacity] : {std::pair(1.0f, 1.0f), {0.6f, 1.0f}, {1.0f, 0.6f}}) {
             shape->fAlpha.SetValue(0, shapeOpacity);
             fPanel->fAlpha.SetValue(0, panelOpacity);
             fDoc->Refresh();
+            const bool opaque = shapeOpacity == 1 && panelOpacity == 1;
             const std::string name = "edit_view_stripes_" + std::to_string(width) + "_" + std::to_string(shapeOpacity) +
                                      "_" + std::to_string(panelOpacity);
             for (const int mode : {PLIX_VIEW_DIRECTOR, PLIX_VIEW_CAMERA}) {
@@ -2111,10 +2134,17 @@ TEST_F(EditViewTest, APicturesStripesShowWhereTheOpenGLViewAndTheExportShowThem)
                         EXPECT_NEAR(turns[i], model[i], 1) << name << " " << mode << " " << what << " turn " << i;
                 };
                 expectAlike(inSoftware, inOpenGL, "software against OpenGL");
-                // OpenGL draws the opaque panel itself.
-                if (mode == PLIX_VIEW_CAMERA && shapeOpacity == 1 && panelOpacity == 1)
+                if (mode == PLIX_VIEW_CAMERA)
                     expectAlike(inOpenGL, StripesTurnAt(BlueAcrossTheMiddleFifth(exported)),
                                 "OpenGL against the export");
+                if (width != 16 || mode != PLIX_VIEW_CAMERA)
+                    continue;
+                // Enlarged, OpenGL ramps over about four view pixels at each turn; the software view steps.
+                EXPECT_LE(Blended(blue[false]), 4) << name;
+                if (opaque)
+                    blendedInOpaque = Blended(blue[true]);
+                EXPECT_GE(blendedInOpaque, 20) << name;
+                EXPECT_GE(Blended(blue[true]), blendedInOpaque - 3) << name;
             }
         }
     }

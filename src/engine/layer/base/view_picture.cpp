@@ -60,7 +60,8 @@ ViewPicture::ViewPicture(XGraphics& view) : fView(view), fKept(TakeKeptPicture(v
     XGraphics& g = *fKept->fGraphics;
     g.ResetState();
     g.ResetTouchedRect();
-    g.SetTexelsMixed(false);
+    // Pictures are mixed between their pixels as the view shows them: OpenGL filters them.
+    g.SetTexelsMixed(view.OpenGLMode() || view.TexelsMixed());
     g.SetViewMode(view.ViewMode());
     g.SetViewPixelScaling(view.ViewPixelScaling());
     g.SetViewRotation(view.ViewRotation());

@@ -12,7 +12,8 @@ class XGraphics;
 /// each is cleared where it was drawn on, so that a frame pays for what it draws, not for the view's size.
 class ViewPicture {
 public:
-    /// Places as `view` does at the moment, with its current transform; but with no mask open.
+    /// Places as `view` does at the moment, with its current transform, and samples pictures as it does; but with no
+    /// mask open.
     explicit ViewPicture(XGraphics& view);
     ~ViewPicture();
     ViewPicture(const ViewPicture&) = delete;
