@@ -404,6 +404,18 @@ const std::vector<QK_Vector2> kBowTie = {{-0.6f, -0.4f}, {0.6f, 0.4f}, {0.6f, -0
 const std::vector<QK_Vector2> kBowTieThroughItsMiddle = {{-0.6f, -0.4f}, {0, 0}, {0.6f, 0.4f},
                                                          {0.6f, -0.4f},  {0, 0}, {-0.6f, 0.4f}};
 
+/// Four petals, the outline coming back through their middle four times.
+const std::vector<QK_Vector2> kPetalsThroughTheirMiddle = [] {
+    std::vector<QK_Vector2> points;
+    for (int k = 0; k < 4; ++k) {
+        const float turn = kTwoPiF * float(k) / 4;
+        points.emplace_back(0, 0);
+        points.emplace_back(0.6f * std::cos(turn - 0.3f), 0.6f * std::sin(turn - 0.3f));
+        points.emplace_back(0.6f * std::cos(turn + 0.3f), 0.6f * std::sin(turn + 0.3f));
+    }
+    return points;
+}();
+
 /// Of red pixels on each side of the middle of the picture, few in shade.
 void ExpectLobesLitAlike(const QK_BaseImage& frame) {
     // Red pixels, and those in shade, on each side of the crossing, which is at the middle of the picture.
@@ -461,6 +473,9 @@ TEST_F(SolidArt, AClosedSolidUsesEachEdgeAsOftenEachWayAndFacesOutwards) {
         {"figure eight that crosses itself at one of its points", SMOOTH, {eightThroughAPoint}, 0},
         {"smooth bow tie as the edit view samples it, both sides through its middle", SMOOTH, {kBowTie}, 0, false},
         {"bow tie through one point twice", PEAKED, {kBowTieThroughItsMiddle}, 0.6 * 0.4 * 2},
+        // Each pair of the passes through the middle meets there, and a pass took another pair's vertex than the
+        // passes before it: 16 edges were left open.
+        {"smooth petals through their middle four times", SMOOTH, {kPetalsThroughTheirMiddle}, 0},
         {"two discs that overlap", SMOOTH, {Circle(64, -0.4f, {-0.2f, 0}), Circle(64, -0.4f, {0.2f, 0})}, 0},
     };
     for (const auto& shape : kShapes) {
@@ -597,6 +612,7 @@ TEST(SolidArtStory, SavedOutlinesThatMeetThemselvesGiveClosedSolids) {
         {"figure eight through one of its points", SMOOTH, eight, {-0.37f, 0.33f}},
         {"bow tie through one point twice", PEAKED, kBowTieThroughItsMiddle, {0, 0}},
         {"ring of 600 ties far from the origin", PEAKED, RingOfTies(20, 600, {250, 250}), {250, 250}},
+        {"smooth petals through their middle four times", SMOOTH, kPetalsThroughTheirMiddle, {0, 0}},
     };
     for (const auto& shape : kShapes) {
         SCOPED_TRACE(shape.name);

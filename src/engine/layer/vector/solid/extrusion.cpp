@@ -432,7 +432,17 @@ private:
         for (int k = 0; k < samples; ++k) {
             const CurveSample& sample = contour.fSamples[k];
             const int atStart = fSideCrossings.empty() ? -1 : CrossingAtStart(uint32_t(firstSample + size_t(k)));
+            // Where three or more passes go through one point, each pair meets there, and a pass may take another
+            // pair's meeting than the passes before it: all of them share the place's vertex. Plus zero, as -0 and 0
+            // are one place.
+            const uint64_t place = PlaceKey({sample.fPosition.x + 0.0f, sample.fPosition.y + 0.0f});
+            if (const auto known = fMeetingVertices.find(place); atStart >= 0 && known != fMeetingVertices.end()) {
+                if (int& shared = fCrossingVertices[size_t(atStart)]; shared < 0)
+                    shared = known->second;
+            }
             addColumn(sample.fPosition, sample.fNormal, u, atStart >= 0 ? atStart : kSample);
+            if (atStart >= 0)
+                fMeetingVertices.emplace(place, fCrossingVertices[size_t(atStart)]);
             if ((!fCells.empty() || !fSideCrossings.empty()) && (contour.fClosed || k + 1 < samples)) {
                 const CurveSample& next = contour.fSamples[(k + 1) % samples];
                 crossings.clear();
@@ -552,6 +562,7 @@ private:
     std::vector<int> fCrossingVertices;                         ///< The front one at each of those, or -1.
     std::vector<std::pair<float, int>> fCrossingsByX;           ///< Those vertices by their place on x.
     std::unordered_map<uint64_t, int> fBorderVertices;          ///< The front one at each place on a border.
+    std::unordered_map<uint64_t, int> fMeetingVertices;         ///< The front one where points of the outline meet.
     std::vector<bool> fOnBorder;                                ///< Of each crossing: the cells put it on a border.
 };
 
