@@ -153,12 +153,18 @@ TEST_F(ExportRoads, AFarFrameOfAStorySortedByDepthIsDrawnAtOnce) {
 
 // A switch's transition was composed over the story's background, or over nothing for a PNG, and put in the place of
 // all that lay beneath the switch: for its length, the panel's fill and the art under the switch were gone from the
-// movie and the pictures, and the two disagreed about what showed instead. They both show that art now.
+// movie and the pictures, and the two disagreed about what showed instead. They both show that art now, also where a
+// document sorted by depth draws its first layer, the switch, above the others.
 TEST_F(ExportRoads, ASwitchChangingChildrenLeavesTheArtBeneathItInEveryExport) {
-    for (const bool inPanel : {true, false}) {
+    const std::pair<const char*, std::unique_ptr<VexoDoc> (*)(int)> stories[] = {
+        {"in the panel", [](int transition) { return SwitchOverArt(true, transition); }},
+        {"on the page", [](int transition) { return SwitchOverArt(false, transition); }},
+        {"first in a document sorted by depth", SwitchOverArtSortedByDepth},
+    };
+    for (const auto& [place, makeStory] : stories) {
         for (const int transition : {kTransitionCrossfade, kTransitionHorizontalWipe}) {
-            SCOPED_TRACE(testing::Message() << (inPanel ? "in the panel" : "on the page") << ", " << transition);
-            const std::unique_ptr<VexoDoc> doc = SwitchOverArt(inPanel, transition);
+            SCOPED_TRACE(testing::Message() << place << ", " << transition);
+            const std::unique_ptr<VexoDoc> doc = makeStory(transition);
             const std::string story = fFolder.Write("switch.plix", DocumentText(*doc));
             RenderDocument(story, fFolder.Path("frame.png"), {"--frames", "19", "19"});
             RenderDocument(story, fFolder.Path("frame.mp4"), {"--frames", "19", "19"});

@@ -30,20 +30,19 @@ std::unique_ptr<VexoDoc> NewStory(int pages) {
     return doc;
 }
 
-std::unique_ptr<VexoDoc> SwitchOverArt(bool inPanel, int transition) {
-    std::unique_ptr<VexoDoc> doc = NewStory();
-    doc->SetShape(320, 240);
-    doc->SetBackCol({40, 40, 60, 255});
-    VexoLayer* page = PlixUtils::GetPage(doc.get(), 0);
-    PlixUtils::SetPageDuration(page, 36);
-    VexoLayer* group = inPanel ? PlixUtils::GetPanel(page, 0) : page;
-    const auto box = [&](const char* name, float width, rgb_color color, VexoLayer* parent) {
-        NewBoxLayer(*doc, name, width, 0.4f, parent)->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, color);
-    };
-    box("Under", 2.0f, kArtUnderSwitch, group);
-    auto* choice = static_cast<SwitchLayer*>(NewLayer(*doc, LT_SWITCH, "Switch", group));
-    box("Red", 0.4f, {200, 30, 30, 255}, choice);
-    box("Orange", 0.6f, {230, 160, 30, 255}, choice);
+namespace {
+
+VexoLayer* NewColoredBox(VexoDoc& doc, const char* name, float width, rgb_color color, VexoLayer* parent) {
+    VexoLayer* box = NewBoxLayer(doc, name, width, 0.4f, parent);
+    box->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, color);
+    return box;
+}
+
+/// A switch from a red box to an orange one by `transition`, in the 12 frames before its key at layer frame 24.
+SwitchLayer* NewSwitchOfBoxes(VexoDoc& doc, int transition, VexoLayer* parent) {
+    auto* choice = static_cast<SwitchLayer*>(NewLayer(doc, LT_SWITCH, "Switch", parent));
+    NewColoredBox(doc, "Red", 0.4f, {200, 30, 30, 255}, choice);
+    NewColoredBox(doc, "Orange", 0.6f, {230, 160, 30, 255}, choice);
     choice->SwitchValues()->SetValue(0, "Red");
     choice->SwitchValues()->SetValue(24, "Orange");
     InterpSetting interp;
@@ -51,6 +50,34 @@ std::unique_ptr<VexoDoc> SwitchOverArt(bool inPanel, int transition) {
     interp.interpMode = transition;
     interp.hold = 12;
     choice->SwitchValues()->SetKeyInterpByID(0, interp);
+    return choice;
+}
+
+}  // namespace
+
+std::unique_ptr<VexoDoc> SwitchOverArt(bool inPanel, int transition) {
+    std::unique_ptr<VexoDoc> doc = NewStory();
+    doc->SetShape(320, 240);
+    doc->SetBackCol({40, 40, 60, 255});
+    VexoLayer* page = PlixUtils::GetPage(doc.get(), 0);
+    PlixUtils::SetPageDuration(page, 36);
+    VexoLayer* group = inPanel ? PlixUtils::GetPanel(page, 0) : page;
+    NewColoredBox(*doc, "Under", 2.0f, kArtUnderSwitch, group);
+    NewSwitchOfBoxes(*doc, transition, group);
+    return doc;
+}
+
+std::unique_ptr<VexoDoc> SwitchOverArtSortedByDepth(int transition) {
+    auto doc = std::make_unique<VexoDoc>();
+    doc->SetFps(24);
+    doc->SetShape(320, 240);
+    doc->SetBackCol({40, 40, 60, 255});
+    doc->SetEndFrame(36);
+    // A little farther away too, where its boxes show as large as in the story's panel.
+    NewSwitchOfBoxes(*doc, transition, nullptr)->fTranslation.SetValue(0, {0, 0, -0.2f});
+    VexoLayer* under = NewColoredBox(*doc, "Under", 3.0f, kArtUnderSwitch, nullptr);
+    under->fTranslation.SetValue(0, {0, 0, -1});
+    doc->SetDepthSorted(true);
     return doc;
 }
 

@@ -29,6 +29,10 @@ constexpr rgb_color kArtUnderSwitch = {40, 200, 40, 255};
 /// before its key at page frame 24: frames 13 to 24 of the story's timeline.
 std::unique_ptr<VexoDoc> SwitchOverArt(bool inPanel, int transition);
 
+/// The same switch and box as the document's own two layers, the switch first, in a document of 36 frames sorted by
+/// depth that draws the box first, as it lies farther away: frames 12 to 23 change the switch's child.
+std::unique_ptr<VexoDoc> SwitchOverArtSortedByDepth(int transition);
+
 /// The first layer of that name, at any depth. Layers are made anew by undo, so tests find them again by name.
 VexoLayer* LayerNamed(const VexoDoc& doc, const char* name);
 

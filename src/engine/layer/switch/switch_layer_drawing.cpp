@@ -107,9 +107,12 @@ static int FrameMargin(int size, const QK_BaseImage* frame, bool across) {
 }
 
 /// Whether the switch lies beneath all else in the frame, as a story's page switch does: only then may a transition
-/// cover the whole frame with the background.
+/// cover the whole frame with the background. A document sorted by depth draws its farthest layer first, which need
+/// not be its first one.
 bool SwitchLayer::LiesBeneathAll(const VexoDoc& doc) const {
-    return !Parent() && doc.CountLayers() > 0 && doc.Layer(0) == this;
+    if (Parent() || doc.CountLayers() == 0)
+        return false;
+    return (doc.IsDepthSorted() ? doc.LayerByDepth(0) : doc.Layer(0)) == this;
 }
 
 /// `endFrame` is the layer frame of the next key. The incoming child looks as it will there. A switch over other art,
