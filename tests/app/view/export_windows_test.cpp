@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -357,18 +358,19 @@ TEST_F(ExportWindowsTest, TheBarsGoOnMovingUnderTheQuestionWhetherToStop) {
 TEST_F(ExportWindowsTest, AnExportThatFailsUnderTheQuestionWhetherToStopIsToldWhenTheAnswerIsYes) {
     const QK_Path folder = PathOf("frames");
     ASSERT_TRUE(folder.CreateDir());
-    const WeakPtr<AnimWnd> window = ExportWindow("Image|PNG", "frames/frame.png", 100000);
+    // So many frames that the export is still writing them when the question opens, however slowly the test goes.
+    const WeakPtr<AnimWnd> window = ExportWindow("Image|PNG", "frames/frame.png", 1000000);
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(folder.Child("frame_00003.png").Buffer()); }));
     std::atomic<bool> framesOver = false;
     const ScopedValue hook(BackgroundRender::gFramesOver, std::function<void()>([&] { framesOver = true; }));
     fAlerts->fWhileShown = [&] {
-        // As by another program, or the disk it was on taken away. The export may write a frame as it goes.
-        EXPECT_TRUE(WaitFor([&] {
-            std::error_code error;
-            std::filesystem::remove_all(folder.Buffer(), error);
-            return !error;
-        }));
+        // As by another program, or the disk it was on taken away: moved to the bin at once, and emptied later. Frames
+        // of a still story are written by the thousand each second, and removing the folder file by file could lose
+        // to them until the export had written them all, and ended without a failure.
+        const std::string bin = fFolder.Path("bin");
+        ASSERT_EQ(std::rename(folder.Buffer(), bin.c_str()), 0) << std::strerror(errno);
         EXPECT_TRUE(WaitFor([&] { return framesOver.load(); })) << "the export went on";
+        EXPECT_GT(std::filesystem::remove_all(bin), 0u);
     };
     fAlerts->WillPress(1);  // Yes, stop it.
     window->CloseWindow();
