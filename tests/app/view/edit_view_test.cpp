@@ -2086,7 +2086,8 @@ int Blended(const std::vector<int>& blue) {
 /// edge of each span and spread the picture's pixels but its last over the span, so that the stripes drifted right,
 /// four view pixels by the picture's right side at five view pixels to each of its own. Enlarged in a faint panel, the
 /// OpenGL view smooths the picture as it does elsewhere, where it showed the software view's nearest pixels, in steps;
-/// so too in a panel at part opacity, which the view draws apart.
+/// so too in a panel at part opacity, which the view draws apart. Mirrored or turned, the stripes stand alike in all
+/// three; set to its nearest pixels, the picture steps in the OpenGL view too, drawn apart or not.
 TEST_F(EditViewTest, APicturesStripesShowWhereTheOpenGLViewAndTheExportShowThem) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     MediaFiles files;
@@ -2097,11 +2098,20 @@ TEST_F(EditViewTest, APicturesStripesShowWhereTheOpenGLViewAndTheExportShowThem)
     const struct {
         int fWidth;
         float fScale;
-    } looks[] = {{64, 4.84f}, {16, 6.5f}};
-    for (const auto& [width, scale] : looks) {
+        bool fMirrored;
+        float fTurn;
+        int fSampling;
+    } looks[] = {{64, 4.84f, false, 0, SM_BILINEAR},
+                 {16, 6.5f, false, 0, SM_BILINEAR},
+                 {16, 6.5f, true, 0, SM_BILINEAR},
+                 {16, 6.5f, false, 0.15f, SM_BILINEAR},
+                 {16, 6.5f, false, 0, SM_NEAREST}};
+    for (const auto& [width, scale, mirrored, turn, sampling] : looks) {
+        stripes->SetSamplingMode(sampling);
         stripes->SetSourceImage(
             files.Picture(("stripes" + std::to_string(width) + ".png").c_str(), Stripes(width, 8)).c_str());
-        stripes->fScale.SetValue(0, {scale, scale, 1});
+        stripes->fScale.SetValue(0, {mirrored ? -scale : scale, scale, 1});
+        stripes->fRotationZ.SetValue(0, turn);
         int blendedInOpaque = 0;
         // Opaque; through the faint shape's coverage; drawn apart at the panel's opacity.
         for (const auto& [shapeOpacity, panelOpacity] : {std::pair(1.0f, 1.0f), {0.6f, 1.0f}, {1.0f, 0.6f}}) {
@@ -2109,8 +2119,9 @@ TEST_F(EditViewTest, APicturesStripesShowWhereTheOpenGLViewAndTheExportShowThem)
             fPanel->fAlpha.SetValue(0, panelOpacity);
             fDoc->Refresh();
             const bool opaque = shapeOpacity == 1 && panelOpacity == 1;
-            const std::string name = "edit_view_stripes_" + std::to_string(width) + "_" + std::to_string(shapeOpacity) +
-                                     "_" + std::to_string(panelOpacity);
+            const std::string name = "edit_view_stripes_" + std::to_string(width) + (mirrored ? "_mirrored" : "") +
+                                     (turn != 0 ? "_turned" : "") + (sampling == SM_NEAREST ? "_nearest" : "") + "_" +
+                                     std::to_string(shapeOpacity) + "_" + std::to_string(panelOpacity);
             for (const int mode : {PLIX_VIEW_DIRECTOR, PLIX_VIEW_CAMERA}) {
                 std::vector<int> blue[2];
                 QK_BaseImage exported;
@@ -2137,8 +2148,14 @@ TEST_F(EditViewTest, APicturesStripesShowWhereTheOpenGLViewAndTheExportShowThem)
                 if (mode == PLIX_VIEW_CAMERA)
                     expectAlike(inOpenGL, StripesTurnAt(BlueAcrossTheMiddleFifth(exported)),
                                 "OpenGL against the export");
-                if (width != 16 || mode != PLIX_VIEW_CAMERA)
+                if (width != 16 || mode != PLIX_VIEW_CAMERA || mirrored || turn != 0)
                     continue;
+                // Set to its nearest pixels, a picture steps in both views, drawn apart or not.
+                if (sampling == SM_NEAREST) {
+                    EXPECT_LE(Blended(blue[false]), 4) << name;
+                    EXPECT_LE(Blended(blue[true]), 4) << name;
+                    continue;
+                }
                 // Enlarged, OpenGL ramps over about four view pixels at each turn; the software view steps.
                 EXPECT_LE(Blended(blue[false]), 4) << name;
                 if (opaque)
