@@ -21,6 +21,10 @@ QK_DynamicText::QK_DynamicText(const char* text, int minWidth, QK_textAlignment 
     SetShape(std::max(minWidth, Font()->StringWidth(fText) + QK_StaticText::kSlack), WidgetHeight());
 }
 
+int QK_DynamicText::WrappedHeight(const QK_Font& font, int lines) {
+    return lines * font.LineToLineHeight() + kRoomForAccents + kRoomForDescenders;
+}
+
 void QK_DynamicText::SetValue(const char* text) {
     fText = text;
     Redraw();

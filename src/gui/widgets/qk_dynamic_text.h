@@ -25,8 +25,12 @@ public:
     void OnMouseUp(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) override;
     void RedrawMe(QK_Graphics* g) override;
 
-    /// What wrapped text can use beyond the height of its lines.
+    /// What wrapped text can use beyond the height of its lines: above the first, the accents of capitals.
     static constexpr int kRoomForAccents = 2;
+    /// Below the last line, what hangs under it: underscores and the tails of "g" and "p" reach a row past its band.
+    static constexpr int kRoomForDescenders = 2;
+    /// The height that `lines` lines of wrapped text in `font` take, with that room above and below.
+    static int WrappedHeight(const QK_Font& font, int lines);
 
 private:
     QK_String fText;

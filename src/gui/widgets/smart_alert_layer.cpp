@@ -117,8 +117,7 @@ int SmartAlertLayer::PlaceText(const char* text, QK_Font* font, QK_Point topLeft
     if (lines == 0)
         return 0;
     auto* label = new QK_DynamicText(text, width, kTextLeft, FOLLOW_LEFT_TOP, true, font);
-    label->SetShapeForced(
-        width, std::max(label->Height(), lines * font->LineToLineHeight() + QK_DynamicText::kRoomForAccents));
+    label->SetShapeForced(width, std::max(label->Height(), QK_DynamicText::WrappedHeight(*font, lines)));
     Place(label, topLeft.x, topLeft.y);
     return label->Height() + kMargin;
 }

@@ -10,6 +10,7 @@
 #include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_dialog.h"
+#include "gui/widgets/qk_dynamic_text.h"
 #include "gui/widgets/qk_popup_dialog.h"
 #include "gui/widgets/qk_text_control.h"
 #include "gui/window/qk_app.h"
@@ -248,6 +249,40 @@ TEST_F(DialogTest, AnAlertHasRoomForAllThatItShows) {
         for (int earlier = 0; earlier < index; ++earlier)
             EXPECT_FALSE(frame.Intersects(layer.GetChild(earlier)->Frame())) << earlier << " and " << index;
     }
+}
+
+// The last line of an alert's text of several lines was cut one row above its underscores and the tails of its "g"s,
+// so a file name such as "second_part_of_the_long_story.plix" read as if it had spaces in it.
+TEST_F(DialogTest, AnAlertShowsTheLowestRowsOfItsLastLine) {
+    QK_SmartAlert alert;
+    alert.fMessage = "Could not open the long_story_of_the_kites_and_the_boats_on_the_lake_in_the_summer_by_the_gap";
+    alert.fInformativeText =
+        "Error details:\nthe_story_of_the_kites_and_the_boats_on_the_lake_in_the_long_summer_"
+        "of_twenty_six_going_on_and_on_and_gone_by_the_pond_by_the_gap.plix";
+    alert.fButtons = {"OK"};
+    const SmartAlertLayer layer(alert, nullptr);
+    int labels = 0;
+    for (int index = 0; index < layer.CountChildren(); ++index) {
+        auto* label = dynamic_cast<QK_DynamicText*>(layer.GetChild(index));
+        if (!label)
+            continue;
+        ++labels;
+        SCOPED_TRACE(label->Value());
+        // Drawn with room below it, to see how far its ink reaches.
+        constexpr int kBelow = 8;
+        QK_BaseImage target(label->Width(), label->Height() + kBelow);
+        QK_Graphics g(target);
+        g.SetFont(label->Font());
+        label->RedrawMe(&g);
+        int lowest = -1;
+        for (int y = 0; y < target.Height(); ++y) {
+            for (int x = 0; x < target.Width(); ++x)
+                lowest = target.Row32(y)[x] != Pixel32{} ? y : lowest;
+        }
+        EXPECT_GT(label->Height(), 2 * label->Font()->LineToLineHeight()) << "the text is wrapped";
+        EXPECT_LT(lowest, label->Height());
+    }
+    EXPECT_EQ(labels, 2);
 }
 
 }  // namespace
