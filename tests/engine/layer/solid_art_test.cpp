@@ -595,7 +595,7 @@ TEST(SolidArtStory, BothLobesOfAFigureEightAreLitAlike) {
 // there or a float step from it, and a ring of ties far from the origin, whose sides pass through a corner of the
 // cells that its caps are cut in or cross a hair beside a border, give closed solids. The walls each had their own
 // vertex where the caps have one, or a corner that the caps lack: 8 open edges for the eight and for the tie, 138 for
-// the ring.
+// the ring, 48 for a ring of 1,000.
 TEST(SolidArtStory, SavedOutlinesThatMeetThemselvesGiveClosedSolids) {
     const TempDir folder;
     std::vector<QK_Vector2> eight;
@@ -612,6 +612,9 @@ TEST(SolidArtStory, SavedOutlinesThatMeetThemselvesGiveClosedSolids) {
         {"figure eight through one of its points", SMOOTH, eight, {-0.37f, 0.33f}},
         {"bow tie through one point twice", PEAKED, kBowTieThroughItsMiddle, {0, 0}},
         {"ring of 600 ties far from the origin", PEAKED, RingOfTies(20, 600, {250, 250}), {250, 250}},
+        // Sides that cross at a narrow angle: the cells find the crossing from parts of them that end on a border, a
+        // float step off, and it moved so much farther along them that the caps' corner missed the walls' vertex.
+        {"ring of 1,000 ties far from the origin", PEAKED, RingOfTies(7, 1000, {250, 250}), {250, 250}},
         {"smooth petals through their middle four times", SMOOTH, kPetalsThroughTheirMiddle, {0, 0}},
     };
     for (const auto& shape : kShapes) {

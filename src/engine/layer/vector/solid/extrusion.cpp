@@ -195,11 +195,16 @@ public:
     void AddCaps() {
         for (int index = fFirstVertex; index < fModel.CountPoints(); ++index)
             fCapVertices.Add(fModel.Point(index), index);
-        for (const int front : fCrossingVertices) {
-            if (front >= 0)
-                fCrossingsByX.emplace_back(fModel.Point(front).x, front);
+        const std::vector<float> spreads = CrossingSpreads();
+        for (size_t crossing = 0; crossing < fCrossingVertices.size(); ++crossing) {
+            if (const int front = fCrossingVertices[crossing]; front >= 0) {
+                fCrossingsByX.push_back({fModel.Point(front).x, front, spreads[crossing]});
+                fWidestSpread = std::max(fWidestSpread, spreads[crossing]);
+            }
         }
-        std::sort(fCrossingsByX.begin(), fCrossingsByX.end());
+        std::sort(fCrossingsByX.begin(), fCrossingsByX.end(), [](const auto& one, const auto& other) {
+            return std::tie(one.fX, one.fFront) < std::tie(other.fX, other.fFront);
+        });
         const int firstFace = fModel.CountFaces();
         Tessellator tessellator;
         const std::vector<Tessellator::Triangle> triangles =
@@ -502,21 +507,54 @@ private:
     int CrossingVertex(const QK_Vector3& point) const {
         constexpr float kSteps = 4 * std::numeric_limits<float>::epsilon();
         const float reach = kSteps * std::max({std::abs(point.x), std::abs(point.y), 1.0f});
+        const float widest = reach * fWidestSpread;
         int found = -1;
-        float nearest = reach;
-        const auto first = std::lower_bound(fCrossingsByX.begin(), fCrossingsByX.end(), point.x - reach,
-                                            [](const auto& one, float x) { return one.first < x; });
-        for (auto crossing = first; crossing != fCrossingsByX.end() && crossing->first <= point.x + reach; ++crossing) {
-            const int front = crossing->second;
-            const int vertex = point.z < 0 ? front + 1 : front;
+        float nearest = widest;
+        const auto first = std::lower_bound(fCrossingsByX.begin(), fCrossingsByX.end(), point.x - widest,
+                                            [](const auto& one, float x) { return one.fX < x; });
+        for (auto crossing = first; crossing != fCrossingsByX.end() && crossing->fX <= point.x + widest; ++crossing) {
+            const int vertex = point.z < 0 ? crossing->fFront + 1 : crossing->fFront;
             const QK_Vector3 offset = fModel.Point(vertex) - point;
             const float apart = std::max({std::abs(offset.x), std::abs(offset.y), std::abs(offset.z)});
-            if (apart <= nearest) {
+            if (apart <= nearest && apart <= reach * crossing->fSpread) {
                 nearest = apart;
                 found = vertex;
             }
         }
         return found;
+    }
+
+    /// How much farther than a few float steps the cutter's place of each crossing may lie from the walls' one: it
+    /// finds the crossing from the parts of the two sides in a cell, whose ends on the borders are rounded, and where
+    /// the sides cross at a narrow angle, that moves the crossing along them as many times as one over its sine.
+    std::vector<float> CrossingSpreads() const {
+        constexpr float kMostSpread = 64;
+        std::vector<float> spreads(fCrossingVertices.size(), 1);
+        if (fCells.empty())
+            return spreads;
+        std::vector<QK_Vector2> points;
+        std::vector<uint32_t> ends;
+        for (const OutlineContours::Contour& contour : fOutlines) {
+            points.insert(points.end(), contour.begin(), contour.end());
+            ends.push_back(uint32_t(points.size()));
+        }
+        std::vector<QK_Vector2> first(fCrossingVertices.size());
+        std::vector<bool> seen(fCrossingVertices.size(), false);
+        for (const SideCrossing& crossing : fSideCrossings) {
+            const QK_Vector2 way = points[NextPoint(ends, crossing.fSide)] - points[crossing.fSide];
+            if (!seen[crossing.fCrossing]) {
+                seen[crossing.fCrossing] = true;
+                first[crossing.fCrossing] = way;
+                continue;
+            }
+            const QK_Vector2 other = first[crossing.fCrossing];
+            const double lengths = std::sqrt(double(way.SquaredMag()) * double(other.SquaredMag()));
+            if (lengths > 0) {
+                const double sine = std::abs(double(way.x) * other.y - double(way.y) * other.x) / lengths;
+                spreads[crossing.fCrossing] = float(1 / std::max(sine, 1.0 / kMostSpread));
+            }
+        }
+        return spreads;
     }
 
     void AddCapTriangle(const Tessellator::Triangle& triangle, float z, int normal) {
@@ -560,10 +598,16 @@ private:
     std::vector<Tessellator::BorderPlace> fPlaces;              ///< Where the outline crosses them.
     std::vector<SideCrossing> fSideCrossings;                   ///< Where the outline crosses itself.
     std::vector<int> fCrossingVertices;                         ///< The front one at each of those, or -1.
-    std::vector<std::pair<float, int>> fCrossingsByX;           ///< Those vertices by their place on x.
-    std::unordered_map<uint64_t, int> fBorderVertices;          ///< The front one at each place on a border.
-    std::unordered_map<uint64_t, int> fMeetingVertices;         ///< The front one where points of the outline meet.
-    std::vector<bool> fOnBorder;                                ///< Of each crossing: the cells put it on a border.
+    struct CrossingByX {
+        float fX;
+        int fFront;
+        float fSpread;  ///< Of the reach in which the caps' corner is taken to it.
+    };
+    std::vector<CrossingByX> fCrossingsByX;  ///< Those vertices by their place on x.
+    float fWidestSpread = 1;
+    std::unordered_map<uint64_t, int> fBorderVertices;   ///< The front one at each place on a border.
+    std::unordered_map<uint64_t, int> fMeetingVertices;  ///< The front one where points of the outline meet.
+    std::vector<bool> fOnBorder;                         ///< Of each crossing: the cells put it on a border.
 };
 
 }  // namespace
