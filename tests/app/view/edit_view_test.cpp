@@ -77,6 +77,18 @@ protected:
         fView->ResetView(kFrameView);
     }
 
+    /// A group's mask made by two layers of art side by side: the group's mode, each layer's masking mode and opacity.
+    struct GroupMaskRow {
+        int fGroupMask, fFirst;
+        float fFirstOpacity;
+        int fSecond;
+        float fSecondOpacity;
+    };
+    /// For each row, the view of a masked group of side-by-side art (with a masked picture between the two layers
+    /// where `interleaved`) against the export, along the middle row at each of `points` across the frame.
+    void ExpectGroupMaskRowsAlike(bool interleaved, const std::string& prefix, std::span<const GroupMaskRow> rows,
+                                  std::span<const float> points);
+
     /// What a view of either renderer shows through the camera, zoomed out `zoomOuts` times, kept as a screenshot;
     /// and the exported frame of the view's size.
     void SeenAndExported(bool openGL, const std::string& name, QK_BaseImage& seen, QK_BaseImage& exported,
@@ -1470,48 +1482,50 @@ std::array<VexoLayer*, 2> AddSideBySideArt(VexoDoc& doc, const MediaFiles& files
 
 }  // namespace
 
+void EditViewTest::ExpectGroupMaskRowsAlike(bool interleaved, const std::string& prefix,
+                                            std::span<const GroupMaskRow> rows, std::span<const float> points) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    MediaFiles files;
+    const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
+    auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
+    const std::array<VexoLayer*, 2> layers = AddSideBySideArt(*fDoc, files, group, width, interleaved);
+    for (const GroupMaskRow& row : rows) {
+        group->SetGroupMask(row.fGroupMask);
+        layers[0]->SetMaskingMode(row.fFirst);
+        layers[0]->fAlpha.SetValue(0, row.fFirstOpacity);
+        layers[1]->SetMaskingMode(row.fSecond);
+        layers[1]->fAlpha.SetValue(0, row.fSecondOpacity);
+        fDoc->Refresh();
+        // Shapes make the view draw in software.
+        const std::string name = prefix + std::to_string(row.fGroupMask) + "_" + std::to_string(row.fFirst) + "_" +
+                                 std::to_string(row.fFirstOpacity) + "_" + std::to_string(row.fSecond) + "_" +
+                                 std::to_string(row.fSecondOpacity);
+        QK_BaseImage seen;
+        QK_BaseImage exported;
+        ASSERT_NO_FATAL_FAILURE(SeenAndExported(false, name, seen, exported));
+        for (const float at : points)
+            ExpectMiddleRowAlike(seen, exported, at, name);
+    }
+}
+
 /// Two faint layers that make a masked group's mask, one after the other, show what the group masks in either
 /// renderer as the export does, their coverages summed where the second adds to the mask and taken away where it cuts
 /// it: the view's one-bit mask stayed shut under both. A layer that clears the mask before it adds to it leaves only
 /// its own coverage, over a mask that hid all or showed all: the view took the one-bit mask there, which stayed shut
 /// under a faint layer, and open under the first layer that the second one cleared away.
 TEST_F(EditViewTest, TwoLayersThatMakeAGroupsMaskShowWhatItMasksAsTheExportDoes) {
-    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
-    MediaFiles files;
-    const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
-    auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
-    const std::array<VexoLayer*, 2> layers = AddSideBySideArt(*fDoc, files, group, width, false);
-    const struct {
-        int fGroupMask, fFirst;
-        float fFirstOpacity;
-        int fSecond;
-    } masks[] = {
-        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_ADD_MASK_INVIS},
-        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_ADD_MASK},
-        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_SUB_MASK_INVIS},
-        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 1, MM_CLEAR_ADD_MASK_INVIS},
-        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_CLEAR_ADD_MASK},
-        {GROUP_MASK_HIDE_ALL, MM_CLEAR_ADD_MASK_INVIS, 0.35f, MM_SUB_MASK_INVIS},
-        {GROUP_MASK_SHOW_ALL, MM_CLEAR_ADD_MASK_INVIS, 0.35f, MM_ADD_MASK_INVIS},
-        {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, 1, MM_CLEAR_ADD_MASK_INVIS},
+    const GroupMaskRow rows[] = {
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_ADD_MASK_INVIS, 0.35f},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_ADD_MASK, 0.35f},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_SUB_MASK_INVIS, 0.35f},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 1, MM_CLEAR_ADD_MASK_INVIS, 0.35f},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_CLEAR_ADD_MASK, 0.35f},
+        {GROUP_MASK_HIDE_ALL, MM_CLEAR_ADD_MASK_INVIS, 0.35f, MM_SUB_MASK_INVIS, 0.35f},
+        {GROUP_MASK_SHOW_ALL, MM_CLEAR_ADD_MASK_INVIS, 0.35f, MM_ADD_MASK_INVIS, 0.35f},
+        {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, 1, MM_CLEAR_ADD_MASK_INVIS, 0.35f},
     };
-    for (const auto& mask : masks) {
-        group->SetGroupMask(mask.fGroupMask);
-        layers[0]->SetMaskingMode(mask.fFirst);
-        layers[0]->fAlpha.SetValue(0, mask.fFirstOpacity);
-        layers[1]->SetMaskingMode(mask.fSecond);
-        layers[1]->fAlpha.SetValue(0, 0.35f);
-        fDoc->Refresh();
-        // Shapes make the view draw in software.
-        const std::string name = "edit_view_two_layer_mask_" + std::to_string(mask.fGroupMask) + "_" +
-                                 std::to_string(mask.fFirst) + "_" + std::to_string(mask.fFirstOpacity) + "_" +
-                                 std::to_string(mask.fSecond);
-        QK_BaseImage seen;
-        QK_BaseImage exported;
-        ASSERT_NO_FATAL_FAILURE(SeenAndExported(false, name, seen, exported));
-        for (const float at : {0.4f, 0.55f, 0.62f, 0.7f, 0.8f})
-            ExpectMiddleRowAlike(seen, exported, at, name);
-    }
+    const float points[] = {0.4f, 0.55f, 0.62f, 0.7f, 0.8f};
+    ExpectGroupMaskRowsAlike(false, "edit_view_two_layer_mask_", rows, points);
 }
 
 /// Art that makes a masked group's mask after layers that it masks shows what comes after it in either renderer as the
@@ -1519,17 +1533,7 @@ TEST_F(EditViewTest, TwoLayersThatMakeAGroupsMaskShowWhatItMasksAsTheExportDoes)
 /// picture masked by the first layer, then the second layer, then a blue picture masked by both. The view took the
 /// one-bit mask, shut under a faint layer, and so also where an opaque layer clears the mask after a faint one.
 TEST_F(EditViewTest, ArtThatMakesAGroupsMaskAfterWhatItMasksShowsTheLaterLayersAsTheExportDoes) {
-    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
-    MediaFiles files;
-    const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
-    auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
-    const std::array<VexoLayer*, 2> layers = AddSideBySideArt(*fDoc, files, group, width, true);
-    const struct {
-        int fGroupMask, fFirst;
-        float fFirstOpacity;
-        int fSecond;
-        float fSecondOpacity;
-    } masks[] = {
+    const GroupMaskRow rows[] = {
         {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_ADD_MASK_INVIS, 0.35f},
         {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 1, MM_ADD_MASK_INVIS, 0.35f},
         {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, 0.35f, MM_SUB_MASK_INVIS, 1},
@@ -1539,23 +1543,8 @@ TEST_F(EditViewTest, ArtThatMakesAGroupsMaskAfterWhatItMasksShowsTheLaterLayersA
         {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, 0.35f, MM_CLEAR_ADD_MASK_INVIS, 1},
         {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, 0.35f, MM_SUB_MASK_INVIS, 0.35f},
     };
-    for (const auto& mask : masks) {
-        group->SetGroupMask(mask.fGroupMask);
-        layers[0]->SetMaskingMode(mask.fFirst);
-        layers[0]->fAlpha.SetValue(0, mask.fFirstOpacity);
-        layers[1]->SetMaskingMode(mask.fSecond);
-        layers[1]->fAlpha.SetValue(0, mask.fSecondOpacity);
-        fDoc->Refresh();
-        // Shapes make the view draw in software.
-        const std::string name = "edit_view_interleaved_mask_" + std::to_string(mask.fGroupMask) + "_" +
-                                 std::to_string(mask.fFirst) + "_" + std::to_string(mask.fFirstOpacity) + "_" +
-                                 std::to_string(mask.fSecond) + "_" + std::to_string(mask.fSecondOpacity);
-        QK_BaseImage seen;
-        QK_BaseImage exported;
-        ASSERT_NO_FATAL_FAILURE(SeenAndExported(false, name, seen, exported));
-        for (const float at : {0.3f, 0.4f, 0.55f, 0.62f, 0.7f, 0.8f})
-            ExpectMiddleRowAlike(seen, exported, at, name);
-    }
+    const float points[] = {0.3f, 0.4f, 0.55f, 0.62f, 0.7f, 0.8f};
+    ExpectGroupMaskRowsAlike(true, "edit_view_interleaved_mask_", rows, points);
 }
 
 namespace {
