@@ -21,10 +21,11 @@ namespace {
 constexpr uint32_t kDosDirectory = 0x10;
 
 // A file that opens when it is first read and closes at its end, so that a long queue of them holds no descriptors.
+// At its end it tells the encoder how much of the `expected` bytes it gave.
 class PathInput : public nio::input {
 public:
-    PathInput(std::string path, const CNRZipArchiveEncoder& encoder)
-        : fFile(std::move(path), fs::file::kNone), fEncoder(encoder) {}
+    PathInput(std::string path, uint64_t expected, CNRZipArchiveEncoder& encoder)
+        : fFile(std::move(path), fs::file::kNone), fExpected(expected), fEncoder(encoder) {}
 
 protected:
     size_t _read(char* buffer, size_t n) override {
@@ -38,6 +39,7 @@ protected:
         if (got == 0) {
             fFile.close();
             fDone = true;
+            fEncoder.CheckWhole(fFile.path(), fDelivered, fExpected);
         }
         fDelivered += got;
         return got;
@@ -45,7 +47,8 @@ protected:
 
 private:
     fs::file fFile;
-    const CNRZipArchiveEncoder& fEncoder;
+    uint64_t fExpected;
+    CNRZipArchiveEncoder& fEncoder;
     bool fDone = false;
 };
 
@@ -453,7 +456,7 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat&
     info.attributes = attributes.dos_attributes;
     if (!fProgress) {
         // Nobody watches: the writer takes this file with the others, without a hand-over each.
-        QueueFile(info, root, encrypt, std::make_unique<PathInput>(path, *this));
+        QueueFile(info, root, encrypt, std::make_unique<PathInput>(path, size, *this));
         --fItemsLeft;
         --fFilesLeft;
         fBytesLeft -= std::min(fBytesLeft, size);
@@ -465,11 +468,21 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat&
         fSource.close();
         throw;
     }
+    // The writer has read the file to its end.
+    CheckWhole(path, uint64_t(std::max<int64_t>(0, fSource.tell())), size);
     fSource.close();
     --fItemsLeft;
     --fFilesLeft;
     fBytesLeft -= std::min(fBytesLeft, size);
     CheckWriter();
+}
+
+void CNRZipArchiveEncoder::CheckWhole(const std::string& path, uint64_t read, uint64_t expected) {
+    // Another program cut the file short while it was read: the archive holds what there was, consistent in itself,
+    // but not the file as it was when the walk found it.
+    if (read < expected)
+        Tell("cut short " + path + ": only " + std::to_string(read) + " of its " + std::to_string(expected) +
+             " bytes could be read, as it became shorter while it was packed");
 }
 
 void CNRZipArchiveEncoder::CreateDirectory(const char* name, _NRZipItemInfo* info) {

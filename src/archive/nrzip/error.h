@@ -19,7 +19,9 @@ public:
     /// True when the handle is of the expected kind; otherwise records why not.
     bool ValidateClassID(uint32_t expected);
     /// Records that `path` was passed over, and why.
-    void Warn(const std::string& path, const std::string& why) { fWarnings += "skipped " + path + ": " + why + "\n"; }
+    void Warn(const std::string& path, const std::string& why) { Tell("skipped " + path + ": " + why); }
+    /// Records one line of warning.
+    void Tell(const std::string& line) { fWarnings += line + "\n"; }
     /// What was passed over so far: one line an entry, empty when nothing was.
     const std::string& Warnings() const { return fWarnings; }
 

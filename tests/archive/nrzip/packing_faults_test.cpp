@@ -230,6 +230,79 @@ TEST(ArchivePacking, StoredNamesNeverClimbOutOfTheTarget) {
     EXPECT_EQ(Names(temp.Path("dot.zip")), "pub\npub/a.txt\npub/sub\npub/sub/b.txt\n");
 }
 
+// Another program cuts a large file short while it is packed: the archive holds what could be read, consistent in
+// itself for every reader, and the packing says so. Publishing asks its cancel check before each block, which here
+// cuts the file once some of it is read; a progress callback is told before a file, which here cuts it before any.
+struct Cutter {
+    std::string path;
+    int calls = 0;
+    int cut_at = 0;  // the call that cuts the file
+};
+
+bool CutOnCheck(void* data) {
+    auto* cutter = static_cast<Cutter*>(data);
+    if (++cutter->calls == cutter->cut_at) {
+        EXPECT_EQ(::truncate(cutter->path.c_str(), 1000), 0);
+    }
+    return false;
+}
+
+void CutOnProgress(const char* path, bool, uint64_t, uint32_t, uint32_t, uint64_t, uint64_t, void* data) {
+    auto* cutter = static_cast<Cutter*>(data);
+    if (cutter->path == path) {
+        EXPECT_EQ(::truncate(path, 1000), 0);
+    }
+}
+
+TEST(ArchivePacking, AFileCutShortWhileItIsPackedIsStoredAsFarAsReadAndSaidSo) {
+    TempDir temp;
+    constexpr size_t kSize = 4 << 20;
+    std::string noise(kSize, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = char(i * 2654435761u >> 13);
+    temp.Write("whole.bin", noise);
+    const std::string archive = temp.Path("out.zip");
+    for (bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "with a progress callback" : "without");
+        MakeTree(temp.Path("site"), {"a.txt=a", "big.bin=" + noise});
+        // Called for the folder, both files and each block that is read: a.txt's two, then big.bin's.
+        Cutter cutter{temp.Path("site/big.bin"), 0, 7};
+        NRZipHandle handle = nullptr;
+        ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, 1, 5, nullptr, 0, &handle));
+        if (watched)
+            NRZipSetProgressCallback(handle, CutOnProgress, &cutter);
+        else
+            NRZipSetCancelCheck(handle, CutOnCheck, &cutter);
+        EXPECT_TRUE(NRZipAddPath(handle, temp.Path("site").c_str(), temp.Path().c_str(), false));
+        const std::string warnings = NRZipGetWarnings(handle) ? NRZipGetWarnings(handle) : "";
+        ASSERT_TRUE(NRZipArchiveFinish(handle, nullptr)) << NRZipGetLastErrorMessage(nullptr);
+
+        const std::string said = "cut short " + cutter.path + ": only ";
+        ASSERT_EQ(warnings.find(said), 0u) << warnings;
+        const uint64_t read = std::stoull(warnings.substr(said.size()));
+        EXPECT_EQ(
+            warnings.substr(warnings.find(" of ")),
+            " of its " + std::to_string(kSize) + " bytes could be read, as it became shorter while it was packed\n");
+        EXPECT_EQ(read == 1000, watched) << read;  // cut before a byte was read, or after a block
+        EXPECT_LT(read, kSize);
+
+        CommandResult result = RunShell("unzip -tq " + Quote(archive));
+        EXPECT_EQ(result.status, 0) << result.text;
+        if (HaveProgram("7zz")) {
+            result = RunShell("7zz t " + Quote(archive));
+            EXPECT_EQ(result.status, 0) << result.text;
+        }
+        // Python reads the item whole, checking its CRC, and it is the start of the file as it was.
+        result = RunShell(
+            "python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+            "sys.stdout.buffer.write(z.read(\"site/big.bin\"))' " +
+            Quote(archive) + " | md5sum");
+        EXPECT_EQ(result.status, 0) << result.text;
+        EXPECT_EQ(result.text,
+                  RunShell("head -c " + std::to_string(read) + " " + Quote(temp.Path("whole.bin")) + " | md5sum").text);
+    }
+}
+
 TEST(ArchivePacking, EncryptionWithAnEmptyPassphraseIsRefused) {
     TempDir temp;
     MakeTree(temp.Path("site"), {"a.txt=a"});
