@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int kLevel = 5;
+constexpr int kWarningsShown = 5;  // lines of the packing's warnings in a report; the rest are counted
 
 std::unique_ptr<QK_Error> Failure(const char* text, const char* cause) {
     QK_String reason = AppString(text);
@@ -16,6 +17,29 @@ std::unique_ptr<QK_Error> Failure(const char* text, const char* cause) {
         reason += cause;
     }
     return std::make_unique<QK_Error>(-1, reason, "QKErrorDomain");
+}
+
+// The packing's warnings, with the folder's names as the archive has them, at most kWarningsShown lines.
+std::string Shown(const std::string& warnings, const std::string& root) {
+    const std::string prefix = root.empty() ? std::string() : root + "/";
+    std::string shown;
+    int lines = 0;
+    size_t start = 0;
+    while (start < warnings.size()) {
+        size_t end = warnings.find('\n', start);
+        if (end == std::string::npos)
+            end = warnings.size();
+        std::string line = warnings.substr(start, end - start);
+        start = end + 1;
+        if (++lines > kWarningsShown)
+            continue;
+        if (size_t at = prefix.empty() ? std::string::npos : line.find(prefix); at != std::string::npos)
+            line.erase(at, prefix.size());
+        shown += (shown.empty() ? "" : "\n") + line;
+    }
+    if (lines > kWarningsShown)
+        shown += "\n" + std::to_string(lines - kWarningsShown) + " " + AppString("/PublishingPortal/Error/More=more");
+    return shown;
 }
 
 bool AskCancelled(void* cancelled) {
@@ -41,8 +65,19 @@ std::unique_ptr<QK_Error> CreateSubmissionArchive(const std::string& archive, co
         NRZipArchiveFinish(handle, nullptr);
         return Failure("/PublishingPortal/Error/ArchiveAddFailed=Failed to add html folder to archive", cause.c_str());
     }
+    // A file passed over or cut short would be missing from the story on the portal, without a word to the user.
+    const char* warnings = NRZipGetWarnings(handle);
+    const std::string passed = warnings ? Shown(warnings, root) : std::string();
     if (!NRZipArchiveFinish(handle, nullptr))
         return Failure("/PublishingPortal/Error/ArchiveFinishFailed=Failed to finish archive",
                        NRZipGetLastErrorMessage(nullptr));
+    if (!passed.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(archive, ignored);
+        return Failure(
+            "/PublishingPortal/Error/ArchiveIncomplete=Some files of the exported story could not be packed, so it "
+            "was not sent",
+            passed.c_str());
+    }
     return nullptr;
 }

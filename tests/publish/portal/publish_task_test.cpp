@@ -79,6 +79,8 @@ public:
         std::filesystem::create_directories(std::string(folder) + "/pvplayer");
         WriteFile(std::string(folder) + "/index.html", "<html>story</html>");
         WriteFile(std::string(folder) + "/pvplayer/player.js", "var story = 1;");
+        if (fAddPipe)
+            ::mkfifo((std::string(folder) + "/pvplayer/stream").c_str(), 0644);
         for (int i = 0; i < fLargeMedia; ++i)
             WriteNoise(std::string(folder) + "/pvplayer/media" + std::to_string(i) + ".bin", kLargeMediaBytes);
         fExported = true;
@@ -148,7 +150,8 @@ public:
     std::deque<int> fDetailAnswers{1};
     bool fFailExport = false;
     bool fFailThumbnail = false;
-    int fLargeMedia = 0;  ///< files of kLargeMediaBytes that the export adds
+    bool fAddPipe = false;  ///< the export leaves a pipe, which no archive can hold
+    int fLargeMedia = 0;    ///< files of kLargeMediaBytes that the export adds
     static constexpr size_t kLargeMediaBytes = 4 << 20;
     std::atomic<bool> fExported = false;  ///< set once the export is written, and fTempFolder with it
     std::string fCancelDuring;
@@ -514,6 +517,22 @@ TEST_F(Publishing, APortalThatDropsTheUploadMidwayIsReported) {
     EXPECT_EQ(fUser.fReports[0].reason, curl_easy_strerror(CURLcode(cause)));
     EXPECT_THAT(Last(services.Requests()), HasSubstr("uploadSubmission.json"));
     EXPECT_THAT(Last(services.Requests()), HasSubstr("dropped after"));
+    EXPECT_FALSE(std::filesystem::exists(services.Saved("zipfile")));
+    EXPECT_FALSE(std::filesystem::exists(fUser.fTempFolder));
+}
+
+// What the packing passes over would be missing from the story on the portal: the user hears which file, and nothing
+// is sent.
+TEST_F(Publishing, AFileThatCannotBePackedIsReportedAndNothingIsSent) {
+    fUser.fAddPipe = true;
+    Services services;
+    Publish(services);
+    ASSERT_EQ(fUser.fReports.size(), 1u);
+    EXPECT_THAT(fUser.fReports[0].reason,
+                HasSubstr("Some files of the exported story could not be packed, so it was not sent: skipped "
+                          "Story/pvplayer/stream: it is a pipe, a socket or a device, not a file"));
+    for (const std::string& path : Paths(services))
+        EXPECT_THAT(path, testing::Not(HasSubstr("uploadSubmission"))) << path;
     EXPECT_FALSE(std::filesystem::exists(services.Saved("zipfile")));
     EXPECT_FALSE(std::filesystem::exists(fUser.fTempFolder));
 }
