@@ -246,11 +246,43 @@ void CNRZipArchiveDecoder::ExtractAt(zip_item_info* item, const std::string& tar
     if (PassesMadeLink(Fields(placed, kSystemSeparator)))
         throw basic::format_exception("zip item name leads through a link that the archive made");
     if (item->kind == 1 && S_ISLNK(item->mode))
-        ExtractLink(item, target, placed);
+        Extracting(*item, [&] { ExtractLink(item, target, placed); });
     else if (item->kind == 1)
-        ExtractFile(item, target, restore);
+        Extracting(*item, [&] { ExtractFile(item, target, restore); });
     else
         CreateDirectory(item, target, restore);
+}
+
+template <class Extraction>
+void CNRZipArchiveDecoder::Extracting(const zip_item_info& item, Extraction&& extraction) {
+    try {
+        extraction();
+    } catch (const basic::exception& failure) {
+        // The traditional cipher's check lets one wrong passphrase in 256 past it, to fail on the data instead.
+        const bool passphrase =
+            dynamic_cast<const basic::passphrase_exception*>(&failure) || item.locator.central_encrypted;
+        if (passphrase && !fWroteItem) {
+            for (auto folder = fMadeFolders.rbegin(); folder != fMadeFolders.rend(); ++folder)
+                ::rmdir(folder->c_str());
+            fMadeFolders.clear();
+            fLastFolder.clear();
+        }
+        throw;
+    }
+    fWroteItem = true;
+    fMadeFolders.clear();
+}
+
+void CNRZipArchiveDecoder::NoteMadeFolders(const std::string& folder, const std::string& outermost) {
+    if (fWroteItem || outermost.empty())
+        return;
+    std::vector<std::string> chain;
+    for (std::string each = folder; !each.empty(); each = fs::folder_part(each)) {
+        chain.push_back(each);
+        if (each == outermost)
+            break;
+    }
+    fMadeFolders.insert(fMadeFolders.end(), chain.rbegin(), chain.rend());
 }
 
 void CNRZipArchiveDecoder::ExtractLink(zip_item_info* item, const std::string& path, const std::string& placed) {
@@ -273,6 +305,7 @@ void CNRZipArchiveDecoder::ExtractLink(zip_item_info* item, const std::string& p
         Warn(path, "it is a symbolic link to " + target + ", which may lead outside the folder extracted to");
         return;
     }
+    NoteMadeFolders(fs::folder_part(path), OutermostMissingFolder(path));
     fs::create_parents(path);
     ::unlink(path.c_str());
     if (::symlink(target.c_str(), path.c_str()) != 0)
@@ -316,6 +349,7 @@ void CNRZipArchiveDecoder::ExtractFile(zip_item_info* item, const std::string& p
     try {
         if (folder != fLastFolder) {
             made = OutermostMissingFolder(path);
+            NoteMadeFolders(folder, made);
             fs::create_parents(path);
             fLastFolder = folder;
         }
@@ -378,6 +412,7 @@ void CNRZipArchiveDecoder::RemoveEmptyFolders(const std::string& path, const std
 }
 
 void CNRZipArchiveDecoder::CreateDirectory(zip_item_info* item, const std::string& path, bool restore) {
+    NoteMadeFolders(path, OutermostMissingFolder(path + "/"));
     fs::directory(path).create();
     if (!restore)
         return;

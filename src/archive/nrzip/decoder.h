@@ -73,6 +73,12 @@ private:
     static std::string OutermostMissingFolder(const std::string& path);
     /// Removes the folders above `path` up to `outermost`, innermost first, while they are empty.
     static void RemoveEmptyFolders(const std::string& path, const std::string& outermost);
+    /// Notes the folders from `outermost` down to `folder`, which this handle is about to make.
+    void NoteMadeFolders(const std::string& folder, const std::string& outermost);
+    /// Runs the extraction of a file or link item; when the passphrase fails it before anything but folders was
+    /// written, takes away the folders made so far, so that a refused archive leaves nothing behind.
+    template <class Extraction>
+    void Extracting(const zip_item_info& item, Extraction&& extraction);
     void CreateDirectory(zip_item_info* item, const std::string& path, bool restore);
     void StartReader();
     void Restore(const zip_item_info& item, const std::string& path, bool folder);
@@ -92,6 +98,9 @@ private:
     std::set<std::string> fMadeLinks;  // the links this handle made, relative to the folder extracted to
     // The folders made with their item's times, in the order made, where the times are to be given again at the end.
     std::vector<std::pair<std::string, zip_item_info>> fRestoredFolders;
+    // The folders this handle made, each after the one that holds it, while it has written nothing else.
+    std::vector<std::string> fMadeFolders;
+    bool fWroteItem = false;  // a file or link has been extracted
     uint64_t fArchiveSize = 0;
     uint64_t fUnpacked = 0;  // bytes extracted or read so far
     uint64_t fMaxBytes = 0;

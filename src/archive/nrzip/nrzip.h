@@ -57,6 +57,8 @@ bool NRZipSetEncryptionKey(NRZipHandle handle, const char* key);
 bool NRZipArchiveGotoBeginning(NRZipHandle handle);
 bool NRZipGetNextItemHandle(NRZipHandle handle, NRZipItemHandle* item);
 bool NRZipGetItemInfo(NRZipItemHandle item, _NRZipItemInfo* info);
+/// Extracts an item, with its stored time when `restore` is set (a folder's once the handle is closed). When the
+/// passphrase refuses a file before the handle has written any file, the folders that the handle made go again.
 bool NRZipExtractItem(NRZipHandle handle, NRZipItemHandle item, const char* path, bool restore);
 bool NRZipExtractItemTo(NRZipHandle handle, NRZipItemHandle item, const char* folder, bool keep_paths, bool restore);
 bool NRZipFileOpen(NRZipHandle handle, NRZipItemHandle item);

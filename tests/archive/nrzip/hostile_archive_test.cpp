@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,51 @@ TEST(ArchiveHostile, DamageEndsInTheToolkitsText) {
             // No partial file under the item's name, nor the folders made for it.
             EXPECT_FALSE(Exists(target)) << damage.name;
         }
+    }
+}
+
+// Most packers list a folder before what it holds: a wrong passphrase refuses the first file, and the folders made
+// before it go too, the target folder with them when the extraction made it; one that was there stays. The right
+// passphrase gives every folder, the empty one too, its stored time.
+TEST(ArchiveHostile, AWrongPassphraseLeavesNoFoldersBehind) {
+    TempDir temp;
+    constexpr time_t kStored = 1700000000;
+    constexpr uint64_t kFiletimeOfEpoch = 116444736000000000ull;  // 100 ns ticks from 1601 to 1970
+    _NRZipItemInfo info;
+    info.modification_time = info.creation_time = kFiletimeOfEpoch + uint64_t(kStored) * 10000000;
+    const std::string kept = temp.Path("kept");
+    ASSERT_EQ(::mkdir(kept.c_str(), 0755), 0);
+    for (int encryption : {1, 2}) {
+        SCOPED_TRACE(encryption);
+        const std::string archive = temp.Path("folders_first.zip");
+        NRZipHandle handle = nullptr;
+        ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, 1, 5, "pass", encryption, &handle));
+        for (const char* folder : {"top", "top/empty", "top/sub"})
+            ASSERT_TRUE(NRZipDirectoryCreate(handle, folder, &info));
+        ASSERT_TRUE(NRZipFileCreate(handle, "top/sub/f.txt", &info, true));
+        ASSERT_TRUE(NRZipFileWrite(handle, "secret", 6));
+        ASSERT_TRUE(NRZipFileFinish(handle));
+        ASSERT_TRUE(NRZipArchiveFinish(handle, nullptr)) << NRZipGetLastErrorMessage(nullptr);
+
+        const std::string made = temp.Path("made/out");
+        for (const std::string& target : {made, kept}) {
+            CommandResult result =
+                RunShell(Tool("extract " + Quote(archive) + " " + Quote(target) + " --passphrase 'not it'"));
+            EXPECT_EQ(result.status, 1) << result.text;
+            EXPECT_NE(result.text.find("passphrase"), std::string::npos) << result.text;
+        }
+        EXPECT_FALSE(Exists(temp.Path("made")));
+        EXPECT_EQ(Listing(kept), ".\n");
+
+        CommandResult result = RunShell(Tool("extract " + Quote(archive) + " " + Quote(made) + " --passphrase pass"));
+        ASSERT_EQ(result.status, 0) << result.text;
+        EXPECT_EQ(Listing(made), ".\n./top\n./top/empty\n./top/sub\n./top/sub/f.txt\n");
+        for (const char* name : {"top", "top/empty", "top/sub", "top/sub/f.txt"}) {
+            struct stat status;
+            ASSERT_EQ(::stat((made + "/" + name).c_str(), &status), 0) << name;
+            EXPECT_LE(std::abs(status.st_mtime - kStored), 2) << name;  // zip keeps times in steps of two seconds
+        }
+        ASSERT_EQ(RunShell("rm -r " + Quote(temp.Path("made"))).status, 0);
     }
 }
 
