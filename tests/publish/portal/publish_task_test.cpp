@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -515,8 +516,14 @@ TEST_F(Publishing, APortalThatDropsTheUploadMidwayIsReported) {
     const int cause = fUser.fReports[0].cause;
     EXPECT_THAT(cause, testing::AnyOf(CURLE_SEND_ERROR, CURLE_RECV_ERROR, CURLE_GOT_NOTHING));
     EXPECT_EQ(fUser.fReports[0].reason, curl_easy_strerror(CURLcode(cause)));
-    EXPECT_THAT(Last(services.Requests()), HasSubstr("uploadSubmission.json"));
-    EXPECT_THAT(Last(services.Requests()), HasSubstr("dropped after"));
+    // The upload declared its length, and the stand-in closed the connection halfway through it.
+    const std::string last = Last(services.Requests());
+    EXPECT_THAT(last, HasSubstr("uploadSubmission.json dropped after "));
+    unsigned long long got = 0, whole = 0;
+    ASSERT_EQ(std::sscanf(last.c_str() + last.find("dropped after "), "dropped after %llu of %llu", &got, &whole), 2)
+        << last;
+    EXPECT_EQ(got, whole / 2);
+    EXPECT_GT(whole, 2 * ScriptedUser::kLargeMediaBytes);
     EXPECT_FALSE(std::filesystem::exists(services.Saved("zipfile")));
     EXPECT_FALSE(std::filesystem::exists(fUser.fTempFolder));
 }

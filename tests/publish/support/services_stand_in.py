@@ -122,7 +122,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         text = value if isinstance(value, str) else json.dumps(value)
         self.reply(status, text, OPTIONS["json-type"])
 
+    def chunked(self):
+        return self.headers.get("Transfer-Encoding", "").strip().lower() == "chunked"
+
+    def read_chunked(self, limit=None):
+        """The body of a request sent in chunks, or its first chunks once `limit` bytes have come."""
+        body = b""
+        while limit is None or len(body) < limit:
+            size = int(self.rfile.readline().split(b";")[0].strip() or b"0", 16)
+            if not size:
+                while self.rfile.readline() not in (b"\r\n", b"\n", b""):
+                    pass  # the trailer, up to its blank line
+                break
+            body += self.rfile.read(size)
+            self.rfile.readline()
+        return body
+
     def read_body(self):
+        if self.chunked():
+            return self.read_chunked()
         length = int(self.headers.get("Content-Length") or 0)
         if not length:
             return b""
@@ -160,8 +178,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if OPTIONS["slow"] and path.startswith(OPTIONS["slow"]):
             time.sleep(1)
         if OPTIONS["drop"] and path.startswith(OPTIONS["drop"]):
-            length = int(self.headers.get("Content-Length") or 0)
-            log(f"{self.command} {self.path} dropped after {len(self.rfile.read(length // 2))}")
+            # Half of the length that the request declares; of one sent in chunks, which declares none, its first MiB.
+            if self.chunked():
+                got, whole = len(self.read_chunked(1 << 20)), "chunked"
+            else:
+                length = int(self.headers.get("Content-Length") or 0)
+                got, whole = len(self.rfile.read(length // 2)), str(length)
+            log(f"{self.command} {self.path} dropped after {got} of {whole}")
             self.close_connection = True
             return
         self.__dict__.pop("put_length", None)
