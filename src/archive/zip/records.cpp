@@ -50,7 +50,7 @@ int Zip64Length(const item_header& header, bool local) {
         return 24;
     if (header.compressed_size > 0xFFFFFFFEull)
         return 16;
-    if (header.uncompressed_size >= 0xFFFFFFFFull)
+    if (header.uncompressed_size >= 0xFFFFFFFFull || (local && header.local_zip64))
         return local ? 16 : 8;
     return 0;
 }
@@ -326,6 +326,7 @@ item_header& item_header::operator=(const item_header& other) {
     aes_version = other.aes_version;
     aes_key_size = other.aes_key_size;
     zip64_extra_seen = other.zip64_extra_seen;
+    local_zip64 = other.local_zip64;
     return *this;
 }
 

@@ -91,6 +91,7 @@ struct item_header {
     uint32_t aes_version = 0;
     uint64_t aes_key_size = 0;
     bool zip64_extra_seen = false;  // the last header read carried a Zip64 extra
+    bool local_zip64 = false;       // a local header written again keeps a Zip64 extra, and so its length
 };
 
 struct data_descriptor {

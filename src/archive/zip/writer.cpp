@@ -108,6 +108,12 @@ void writer::_write_file(item_header& header, generic::fork& fork, bool seekable
         return;
     if (local_header_size(header) > first_length)
         throw basic::format_exception("zip item grew past what its local header can describe");
+    // An item announced at 4 GiB or more that came out smaller, as a file cut short while it was read, keeps the Zip64
+    // extra of its first header: the data follows that header's length.
+    if (local_header_size(header) < first_length)
+        header.local_zip64 = true;
+    if (local_header_size(header) != first_length)
+        throw basic::format_exception("zip item's local header cannot be written again at its length");
     // A small item's header is still in the buffer, and is rewritten there.
     uint64_t back = uint64_t(fBuffered.tell());
     if (!fBuffered.seek(header.local_header_offset))

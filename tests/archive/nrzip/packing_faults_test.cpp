@@ -256,51 +256,64 @@ void CutOnProgress(const char* path, bool, uint64_t, uint32_t, uint32_t, uint64_
 
 TEST(ArchivePacking, AFileCutShortWhileItIsPackedIsStoredAsFarAsReadAndSaidSo) {
     TempDir temp;
-    constexpr size_t kSize = 4 << 20;
-    std::string noise(kSize, '\0');
+    constexpr uint64_t kNoiseSize = 4 << 20;
+    std::string noise(kNoiseSize, '\0');
     for (size_t i = 0; i < noise.size(); ++i)
         noise[i] = char(i * 2654435761u >> 13);
-    temp.Write("whole.bin", noise);
+    temp.Write("noise.bin", noise);
+    // A file of 4 GiB or more is announced with the larger header that its sizes need; sparse, it takes no room.
+    const std::string sparse = temp.Write("sparse.bin", "");
+    constexpr uint64_t kSparseSize = 4500000000;
+    ASSERT_EQ(::truncate(sparse.c_str(), off_t(kSparseSize)), 0);
     const std::string archive = temp.Path("out.zip");
-    for (bool watched : {false, true}) {
-        SCOPED_TRACE(watched ? "with a progress callback" : "without");
-        MakeTree(temp.Path("site"), {"a.txt=a", "big.bin=" + noise});
-        // Called for the folder, both files and each block that is read: a.txt's two, then big.bin's.
-        Cutter cutter{temp.Path("site/big.bin"), 0, 7};
-        NRZipHandle handle = nullptr;
-        ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, 1, 5, nullptr, 0, &handle));
-        if (watched)
-            NRZipSetProgressCallback(handle, CutOnProgress, &cutter);
-        else
-            NRZipSetCancelCheck(handle, CutOnCheck, &cutter);
-        EXPECT_TRUE(NRZipAddPath(handle, temp.Path("site").c_str(), temp.Path().c_str(), false));
-        const std::string warnings = NRZipGetWarnings(handle) ? NRZipGetWarnings(handle) : "";
-        ASSERT_TRUE(NRZipArchiveFinish(handle, nullptr)) << NRZipGetLastErrorMessage(nullptr);
+    for (const auto& [whole, size] : {std::pair{temp.Path("noise.bin"), kNoiseSize}, std::pair{sparse, kSparseSize}})
+        for (bool watched : {false, true}) {
+            SCOPED_TRACE(std::to_string(size) + (watched ? " with a progress callback" : " without"));
+            MakeTree(temp.Path("site"), {"a.txt=a"});
+            const std::string big = temp.Path("site/big.bin");
+            ASSERT_EQ(RunShell("cp --sparse=always " + Quote(whole) + " " + Quote(big)).status, 0);
+            // Called for the folder, both files and each block that is read: a.txt's two, then big.bin's.
+            Cutter cutter{big, 0, 7};
+            NRZipHandle handle = nullptr;
+            ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, 1, 5, nullptr, 0, &handle));
+            if (watched)
+                NRZipSetProgressCallback(handle, CutOnProgress, &cutter);
+            else
+                NRZipSetCancelCheck(handle, CutOnCheck, &cutter);
+            EXPECT_TRUE(NRZipAddPath(handle, temp.Path("site").c_str(), temp.Path().c_str(), false));
+            const std::string warnings = NRZipGetWarnings(handle) ? NRZipGetWarnings(handle) : "";
+            ASSERT_TRUE(NRZipArchiveFinish(handle, nullptr)) << NRZipGetLastErrorMessage(nullptr);
 
-        const std::string said = "cut short " + cutter.path + ": only ";
-        ASSERT_EQ(warnings.find(said), 0u) << warnings;
-        const uint64_t read = std::stoull(warnings.substr(said.size()));
-        EXPECT_EQ(
-            warnings.substr(warnings.find(" of ")),
-            " of its " + std::to_string(kSize) + " bytes could be read, as it became shorter while it was packed\n");
-        EXPECT_EQ(read == 1000, watched) << read;  // cut before a byte was read, or after a block
-        EXPECT_LT(read, kSize);
+            const std::string said = "cut short " + big + ": only ";
+            ASSERT_EQ(warnings.find(said), 0u) << warnings;
+            const uint64_t read = std::stoull(warnings.substr(said.size()));
+            EXPECT_EQ(
+                warnings.substr(warnings.find(" of ")),
+                " of its " + std::to_string(size) + " bytes could be read, as it became shorter while it was packed\n");
+            EXPECT_EQ(read == 1000, watched) << read;  // cut before a byte was read, or after a block
+            EXPECT_LT(read, size);
 
-        CommandResult result = RunShell("unzip -tq " + Quote(archive));
-        EXPECT_EQ(result.status, 0) << result.text;
-        if (HaveProgram("7zz")) {
-            result = RunShell("7zz t " + Quote(archive));
+            CommandResult result = RunShell("unzip -tq " + Quote(archive));
             EXPECT_EQ(result.status, 0) << result.text;
+            if (HaveProgram("7zz")) {
+                result = RunShell("7zz t " + Quote(archive));
+                EXPECT_EQ(result.status, 0) << result.text;
+            }
+            // Python and ours read the item whole, checking its CRC, and it is the start of the file as it was.
+            const std::string start =
+                RunShell("head -c " + std::to_string(read) + " " + Quote(whole) + " | md5sum").text;
+            result = RunShell(
+                "python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                "sys.stdout.buffer.write(z.read(\"site/big.bin\"))' " +
+                Quote(archive) + " | md5sum");
+            EXPECT_EQ(result.status, 0) << result.text;
+            EXPECT_EQ(result.text, start);
+            const std::string out = temp.Path("out");
+            result = RunShell("rm -rf " + Quote(out) + " && " + Quote(ZipArchiveTool()) + " extract " + Quote(archive) +
+                              " " + Quote(out) + " && md5sum < " + Quote(out + "/site/big.bin"));
+            EXPECT_EQ(result.status, 0) << result.text;
+            EXPECT_EQ(result.text, start);
         }
-        // Python reads the item whole, checking its CRC, and it is the start of the file as it was.
-        result = RunShell(
-            "python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-            "sys.stdout.buffer.write(z.read(\"site/big.bin\"))' " +
-            Quote(archive) + " | md5sum");
-        EXPECT_EQ(result.status, 0) << result.text;
-        EXPECT_EQ(result.text,
-                  RunShell("head -c " + std::to_string(read) + " " + Quote(temp.Path("whole.bin")) + " | md5sum").text);
-    }
 }
 
 TEST(ArchivePacking, EncryptionWithAnEmptyPassphraseIsRefused) {
