@@ -80,8 +80,8 @@ public:
         std::filesystem::create_directories(std::string(folder) + "/pvplayer");
         WriteFile(std::string(folder) + "/index.html", "<html>story</html>");
         WriteFile(std::string(folder) + "/pvplayer/player.js", "var story = 1;");
-        if (fAddPipe)
-            ::mkfifo((std::string(folder) + "/pvplayer/stream").c_str(), 0644);
+        for (int i = 0; i < fPipes; ++i)
+            ::mkfifo((std::string(folder) + "/pvplayer/stream" + std::to_string(i)).c_str(), 0644);
         for (int i = 0; i < fLargeMedia; ++i)
             WriteNoise(std::string(folder) + "/pvplayer/media" + std::to_string(i) + ".bin", kLargeMediaBytes);
         fExported = true;
@@ -151,8 +151,8 @@ public:
     std::deque<int> fDetailAnswers{1};
     bool fFailExport = false;
     bool fFailThumbnail = false;
-    bool fAddPipe = false;  ///< the export leaves a pipe, which no archive can hold
-    int fLargeMedia = 0;    ///< files of kLargeMediaBytes that the export adds
+    int fPipes = 0;       ///< pipes that the export leaves, which no archive can hold
+    int fLargeMedia = 0;  ///< files of kLargeMediaBytes that the export adds
     static constexpr size_t kLargeMediaBytes = 4 << 20;
     std::atomic<bool> fExported = false;  ///< set once the export is written, and fTempFolder with it
     std::string fCancelDuring;
@@ -528,20 +528,28 @@ TEST_F(Publishing, APortalThatDropsTheUploadMidwayIsReported) {
     EXPECT_FALSE(std::filesystem::exists(fUser.fTempFolder));
 }
 
-// What the packing passes over would be missing from the story on the portal: the user hears which file, and nothing
-// is sent.
-TEST_F(Publishing, AFileThatCannotBePackedIsReportedAndNothingIsSent) {
-    fUser.fAddPipe = true;
-    Services services;
-    Publish(services);
-    ASSERT_EQ(fUser.fReports.size(), 1u);
-    EXPECT_THAT(fUser.fReports[0].reason,
-                HasSubstr("Some files of the exported story could not be packed, so it was not sent: skipped "
-                          "Story/pvplayer/stream: it is a pipe, a socket or a device, not a file"));
-    for (const std::string& path : Paths(services))
-        EXPECT_THAT(path, testing::Not(HasSubstr("uploadSubmission"))) << path;
-    EXPECT_FALSE(std::filesystem::exists(services.Saved("zipfile")));
-    EXPECT_FALSE(std::filesystem::exists(fUser.fTempFolder));
+// What the packing passes over would be missing from the story on the portal: the user hears which files, the first
+// five of them, and nothing is sent.
+TEST_F(Publishing, FilesThatCannotBePackedAreReportedAndNothingIsSent) {
+    for (const int pipes : {1, 7}) {
+        SCOPED_TRACE(pipes);
+        fUser.fPipes = pipes;
+        fUser.fReports.clear();
+        fUser.fPasswords = {kPassword};
+        fUser.fDetailAnswers = {1};
+        Services services;
+        Publish(services);
+        ASSERT_EQ(fUser.fReports.size(), 1u);
+        std::string expected = "Some files of the exported story could not be packed, so it was not sent: ";
+        for (int i = 0; i < std::min(pipes, 5); ++i)
+            expected += (i ? "\n" : "") + std::string("skipped Story/pvplayer/stream") + std::to_string(i) +
+                        ": it is a pipe, a socket or a device, not a file";
+        EXPECT_EQ(fUser.fReports[0].reason, expected + (pipes > 5 ? "\n2 more" : ""));
+        for (const std::string& path : Paths(services))
+            EXPECT_THAT(path, testing::Not(HasSubstr("uploadSubmission"))) << path;
+        EXPECT_FALSE(std::filesystem::exists(services.Saved("zipfile")));
+        EXPECT_FALSE(std::filesystem::exists(fUser.fTempFolder));
+    }
 }
 
 // An export that ran out of memory ended the program through the job's thread.
