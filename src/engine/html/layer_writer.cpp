@@ -1,5 +1,7 @@
 #include "engine/html/layer_writer.h"
 
+#include <algorithm>
+
 #include "base/io/qk_io_stream.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/html/baked_layer_motion.h"
@@ -153,6 +155,28 @@ bool IsOnAtSomeKey(const AnimBool& channel) {
     return false;
 }
 
+int PictureFrame(const VexoLayer& layer) {
+    const VexoDoc* doc = layer.Doc();
+    const int first = doc ? doc->StartFrame() : 0;
+    for (const VexoLayer* above = &layer; above; above = above->Parent()) {
+        // Laid out on the story's timeline, a page begins where its own frame 0 lies.
+        if (PlixUtils::IsPage(above))
+            return std::max(first, -above->TotalTimingOffset());
+    }
+    return first;
+}
+
+DocumentAtFrame::DocumentAtFrame(VexoLayer& layer, int frame)
+    : fDoc(layer.Doc()), fStoodAt(fDoc ? fDoc->CurFrame() : 0) {
+    if (fDoc && frame != fStoodAt)
+        fDoc->SetCurFrame(frame, false);
+}
+
+DocumentAtFrame::~DocumentAtFrame() {
+    if (fDoc && fDoc->CurFrame() != fStoodAt)
+        fDoc->SetCurFrame(fStoodAt, false);
+}
+
 void LayerWriter::WriteLayers(LayerSpan layers) {
     fStream.Write("\"layers\":[\\\n");
     bool first = true;
@@ -180,6 +204,8 @@ void LayerWriter::WriteLayer(VexoLayer& layer) {
     if (auto* named = static_cast<QK_StringList*>(fOptions.GetPtr("layersWithoutEffects"));
         named && LosesEffectsInThePlayer(layer))
         named->AddIfUnique(layer.Name());
+    // A page's layers share its frame, to which the document then goes once for them all.
+    const DocumentAtFrame atPicture(layer, PictureFrame(layer));
     const BakedLayerMotion baked(layer);
     switch (layer.LayerType()) {
         case LT_VECTOR: return IsPanelShape(layer) ? WritePanelOutline(layer) : WriteVectorPicture(layer);

@@ -17,6 +17,7 @@ class QK_BaseImage;
 class QK_IoStream;
 class QK_Message;
 class TextLayer;
+class VexoDoc;
 class VexoLayer;
 
 /// Writes layers as the web player's JSON objects, and their pictures as files. A picture that cannot be written sets
@@ -79,6 +80,24 @@ private:
 bool IsOnAtSomeKey(const AnimBool& channel);
 /// Whether an effect that the layer's picture holds is keyed to change: a picture shows it as it is at one frame.
 bool HasChangingEffectsOnItsPicture(const VexoLayer& layer);
+
+/// The frame of the document at which the page's picture of a layer is taken: the first at which its page shows,
+/// wherever the document stands as it is exported.
+int PictureFrame(const VexoLayer& layer);
+
+/// Stands the layer's document at a frame for as long as it lives, and then back at the frame it stood at: a picture
+/// taken at a frame shows the layer's bones, and all else that it holds, as they are there.
+class [[nodiscard]] DocumentAtFrame {
+public:
+    DocumentAtFrame(VexoLayer& layer, int frame);
+    ~DocumentAtFrame();
+    DocumentAtFrame(const DocumentAtFrame&) = delete;
+    DocumentAtFrame& operator=(const DocumentAtFrame&) = delete;
+
+private:
+    VexoDoc* fDoc;
+    int fStoodAt;
+};
 
 /// As JPEG or PNG, by the path's extension. A failure sets the stream's error.
 void SaveExportedPicture(const QK_BaseImage& picture, const QK_Path& path, QK_IoStream& stream);

@@ -111,7 +111,9 @@ bool RenderAfresh(VexoLayer& layer, int smallestSide, int largestSide, int docFr
         return false;
     // The player shows and hides the picture, so it must not be blank because the layer is hidden just now.
     const ScopedValue shown(layer.fVisibility, AnimBool(true));
-    // The picture is drawn apart from the bone layer, and the player moves it as a whole, not point by point.
+    // The picture is drawn apart from the bone layer, and the player moves it as a whole, not point by point: the
+    // bones pose it as they stand at the frame.
+    const DocumentAtFrame atFrame(layer, docFrame);
     const HeldBonePose posed(layer, docFrame);
     return layer.CacheLayerImage(docFrame, smallestSide, largestSide, true) == kResultOk;
 }

@@ -57,10 +57,20 @@ TEST_F(OffsetBoneExport, TheMovieShowsTheBoneWhereRenderFrameDoes) {
     }
 }
 
-// The page has the arm as one picture, which is drawn apart from its bones, and shows it as they pose it there.
+// The page has the arm as one picture, which is drawn apart from its bones, and shows it as they pose it at the
+// page's first frame, wherever the user stands as they export: here the elbow is still to frame 10, and the user
+// stands at frame 20, where it is bent, which the page showed from its start.
 TEST_F(OffsetBoneExport, TheWebPageShowsTheArmWhereRenderFrameDoes) {
+    constexpr int kStillTo = 10;
+    constexpr int kShown = 5;
     ASSERT_NO_FATAL_FAILURE(OffsetTheUpperBone());
+    AnimVal& elbow = fRig->Skeleton()->GetBone(1)->fAnimAngle;
+    elbow.SetValue(kStillTo, elbow.GetValue(0));
+    Doc()->SetCurFrame(kShown);
+    Settle();
     const QK_BaseImage frame = RenderedFrame(fFolder.Path("frame.png"));
+    Doc()->SetCurFrame(kFrame);
+    Settle();
     Doc()->SetPath(fFolder.Path("Arm.plix").c_str());
     const QK_Path site = ExportFolderFor(fFolder.Path().c_str(), *Doc());
     fFileDialogs.WillChoose({fFolder.Path()});
@@ -72,12 +82,13 @@ TEST_F(OffsetBoneExport, TheWebPageShowsTheArmWhereRenderFrameDoes) {
     const std::string canvas = fFolder.Path("played.png");
     const std::string page = "file://" + std::string(site.Child("index.html").Buffer());
     ASSERT_EQ(RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"),
-                          "open:" + page + "?frame=" + std::to_string(kFrame + 1), "canvas:" + canvas})
+                          "open:" + page + "?frame=" + std::to_string(kShown + 1), "canvas:" + canvas})
                   .status,
               0);
     QK_BaseImage played;
     ASSERT_EQ(QK_ImageIo::LoadImage(canvas.c_str(), &played), 0);
     EXPECT_GE(Psnr(played, frame), 35);
+    EXPECT_EQ(Doc()->CurFrame(), kFrame);
 }
 
 }  // namespace

@@ -2489,11 +2489,12 @@ QK_BaseImage RenderedOver(const std::string& picture, rgb_color background) {
 /// `render_document` renders it.
 class PlayedStory {
 public:
-    /// Plays `frames`, and renders the frames from 1 to `lastRendered`, or all when that is 0.
+    /// Plays `frames`, and renders the frames from 1 to `lastRendered`, or all when that is 0. The story is exported
+    /// standing at the frame `standing` of its page, as the editor may stand anywhere.
     PlayedStory(const TempDir& folder, const std::string& document, const std::vector<int>& frames,
-                int lastRendered = 0)
+                int lastRendered = 0, int standing = 0)
         : fFolder(folder), fDoc(OpenDocument(document.c_str())) {
-        PlayAndRender(document, frames, lastRendered);
+        PlayAndRender(document, frames, lastRendered, standing);
     }
 
     const VexoDoc& Doc() const { return *fDoc; }
@@ -2513,14 +2514,16 @@ public:
     }
 
 private:
-    void PlayAndRender(const std::string& document, const std::vector<int>& frames, int lastRendered) {
+    void PlayAndRender(const std::string& document, const std::vector<int>& frames, int lastRendered, int standing) {
         ASSERT_NE(fDoc, nullptr);
         const std::string site = fFolder.Path("site");
         std::filesystem::remove_all(site);
+        fDoc->SetCurFrame(standing, false);
         {
             const PlaybackTiming timing(*fDoc);  // as the export command lays the pages out
             ASSERT_TRUE(ExportSite(*fDoc, site));
         }
+        ASSERT_EQ(fDoc->CurFrame(), standing);
         std::vector<std::string> steps = {"python3", SourcePath("tests/engine/support/play_page.py")};
         for (const int frame : frames) {
             steps.push_back("open:file://" + site + "/index.html?frame=" + std::to_string(frame));
@@ -2614,6 +2617,13 @@ M_Bone& AddOffsetBone(VexoDoc& doc) {
     return bone;
 }
 
+/// The bone of `AddOffsetBone`, still to frame 10 and turned from frame 20.
+void TurnOffsetBone(VexoDoc& doc) {
+    AnimVal& angle = AddOffsetBone(doc).fAnimAngle;
+    angle.SetValue(10, 0);
+    angle.SetValue(20, 0.8f);
+}
+
 /// A story with a rig, and the frames at which the page, exported at frame 0, shows it as the movie does.
 struct RiggedStory {
     const char* fName;
@@ -2623,15 +2633,9 @@ struct RiggedStory {
 
 const RiggedStory kRiggedStories[] = {
     {"art bound to a bone with an offset", [](VexoDoc& doc) { AddOffsetBone(doc); }, {1, 10, 21}},
-    // Keyed, the art shows in the page as one picture of how its bones pose it at the frame exported: here they hold
-    // still to frame 10.
-    {"art bound to an offset bone that turns",
-     [](VexoDoc& doc) {
-         AnimVal& angle = AddOffsetBone(doc).fAnimAngle;
-         angle.SetValue(10, 0);
-         angle.SetValue(20, 0.8f);
-     },
-     {1, 10}},
+    // Keyed, the art shows in the page as one picture of how its bones pose it at the page's first frame: here they
+    // hold still to frame 10.
+    {"art bound to an offset bone that turns", TurnOffsetBone, {1, 10}},
     // Two bones in a panel, the elbow bent a little at frame 1 on its way to frame 20.
     {"an arm of two bones in a panel, the upper one offset",
      [](VexoDoc& doc) {
@@ -2693,6 +2697,93 @@ TEST(WebPlayerBones, ArtPosedByBonesTakesClicksWhereItIsShown) {
     ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
     // The middle of the box as the bone shifts it, and where it would lie without the shift.
     ExpectClickedWhereRendered(site, render, kOffsetArmFill, {{147, 95}, {135, 131}});
+}
+
+/// What a page shows of a story, apart from the name that each export gives it anew: each picture's bytes by its
+/// file's name, and the text of the story in the script.
+std::map<std::string, std::string> ShownBySite(const std::string& site) {
+    std::map<std::string, std::string> shown;
+    if (std::filesystem::exists(site + "/images")) {
+        for (const auto& entry : std::filesystem::directory_iterator(site + "/images"))
+            shown[entry.path().filename()] = ReadWholeFile(entry.path());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(site + "/scripts")) {
+        const std::string script = ReadWholeFile(entry.path());
+        const size_t begin = script.find("var docStr");
+        shown["story"] = script.substr(begin, script.find("]}';", begin) - begin);
+    }
+    return shown;
+}
+
+/// A story with a rig whose bones are keyed to move, and the frames whose pictures show it as the movie does.
+const RiggedStory kMovingRigs[] = {
+    {"art bound to an offset bone that turns", TurnOffsetBone, {1, 10}},
+    // Its colour shows as it is at the page's first frame.
+    {"a box whose colour is keyed",
+     [](VexoDoc& doc) {
+         AnimColor& fill = NewBoxLayer(doc, "Box", 0.5f, 0.5f, PlixUtils::CurrentPage(&doc))
+                               ->VectorMesh()
+                               ->GetShape(0)
+                               ->fMyStyle.fFillCol;
+         fill.SetValue(0, rgb_color{200, 40, 40, 255});
+         fill.SetValue(24, rgb_color{40, 40, 200, 255});
+     },
+     {1}},
+    // A tint keyed to change from frame 1 to 13 gives the art a picture for each frame, and each shows the art as the
+    // bones, turning from frame 2 to 12, pose it there.
+    {"art with a changing tint bound to a turning bone",
+     [](VexoDoc& doc) {
+         AnimVal& angle = AddOffsetBone(doc).fAnimAngle;
+         angle.SetValue(2, 0);
+         angle.SetValue(12, 0.8f);
+         VexoLayer* arm = LayerNamed(doc, "Arm");
+         arm->SetAnimatedLayerEffects(true);
+         arm->fLayerColorOn.SetValue(0, true);
+         arm->fLayerColor.SetValue(1, rgb_color{0, 160, 255, 0});
+         arm->fLayerColor.SetValue(13, rgb_color{0, 160, 255, 120});
+     },
+     {1, 6, 13}},
+    // The outline of a panel is drawn by the player from its points, which a corner's key moves.
+    {"a panel whose corner is keyed to move",
+     [](VexoDoc& doc) {
+         VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(&doc), 0);
+         M_Point& corner = *PlixUtils::PanelMaskLayer(panel)->VectorMesh()->Points().front();
+         corner.fAnimPos.SetValue(24, corner.fAnimPos.GetValue(0) * 0.5f);
+     },
+     {1}},
+};
+
+// The page's pictures are taken at the frame they are shown from, whatever frame the editor stands at as the story is
+// exported: the pose of bound art, a keyed colour and the pictures of changing effects were all those of the frame
+// the document stood at, so that an export made at frame 30 showed frame 30 from the page's start.
+TEST(WebPlayerBones, ThePageIsTheSameWhereverTheEditorStands) {
+    QK_ImageIo::InitImageLoader();
+    const TempDir folder;
+    for (const RiggedStory& rigged : kMovingRigs) {
+        SCOPED_TRACE(rigged.fName);
+        {
+            std::unique_ptr<VexoDoc> built = NewStory();
+            built->SetShape(kWidth, kHeight);
+            PlixUtils::SetPageDuration(PlixUtils::CurrentPage(built.get()), 48);
+            rigged.fBuild(*built);
+            folder.Write("story.plix", DocumentText(*built));
+        }
+        std::map<std::string, std::string> shownFromStart;
+        for (const int standing : {0, 30}) {
+            SCOPED_TRACE(standing);
+            const TempDir played;
+            const PlayedStory story(played, folder.Path("story.plix"), rigged.fFrames, rigged.fFrames.back(), standing);
+            if (testing::Test::HasFatalFailure())
+                return;
+            for (const int frame : rigged.fFrames)
+                EXPECT_GT(Psnr(story.Canvas(frame), story.Rendered(frame)), 35) << frame;
+            const std::map<std::string, std::string> shown = ShownBySite(played.Path("site"));
+            if (standing == 0)
+                shownFromStart = shown;
+            else
+                EXPECT_TRUE(shown == shownFromStart);
+        }
+    }
 }
 
 /// The command lines of the processes whose own contains `text`, by process id.
