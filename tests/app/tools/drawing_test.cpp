@@ -289,8 +289,9 @@ TEST_F(Drawing, FreehandKeepsTheStrokeWhenAToolKeyIsPressedInTheDrag) {
     EXPECT_EQ(art.GetNumShapes(), 1);
 }
 
-// A decimal comma was dropped from a typed width, and ended a pasted one: 12,5 drew 125 pixels wide, and 12.
-TEST_F(Drawing, AWidthTypedOrPastedWithADecimalCommaDrawsTheStrokeThatWide) {
+// A decimal comma was dropped from a typed width, and ended a pasted one: 12,5 drew 125 pixels wide, and 12. And the
+// width took a minus sign: -5 stayed in the field while strokes were drawn 0 wide, so they could not be seen.
+TEST_F(Drawing, AWidthTypedOrPastedDrawsTheStrokeAsWideAsTheFieldShows) {
     const ScopedValue toolWidth(VexoGlobals::ToolLineWidth);
     Pick("QK_Freehand");
     const std::vector<QK_TextControl*> fields = Options<QK_TextControl>();
@@ -302,9 +303,12 @@ TEST_F(Drawing, AWidthTypedOrPastedWithADecimalCommaDrawsTheStrokeThatWide) {
         const char* shown;
         float pixels;
     };
-    // As a user whose numbers have a decimal comma types them, with the keyboard, or pastes them.
-    for (const Case& entry : {Case{"12,5", false, "12.5", 12.5f}, Case{"7,5", true, "7.5", 7.5f}}) {
-        SCOPED_TRACE(entry.pasted ? "pasted" : "typed");
+    // As a user whose numbers have a decimal comma types them, with the keyboard, or pastes them. The minus is refused
+    // as it is typed; a pasted negative width is taken as none.
+    const Case cases[] = {
+        {"12,5", false, "12.5", 12.5f}, {"7,5", true, "7.5", 7.5f}, {"-5", false, "5", 5}, {"-5", true, "0", 0}};
+    for (int drawn = 0; const Case& entry : cases) {
+        SCOPED_TRACE(testing::Message() << entry.entered << (entry.pasted ? " pasted" : " typed"));
         RealClick({width, {width->Width() / 2, width->Height() / 2}});
         ASSERT_TRUE(WaitFor([&] { return gFocusedTextControl == width; }));
         RealKey("ctrl+a");
@@ -317,12 +321,12 @@ TEST_F(Drawing, AWidthTypedOrPastedWithADecimalCommaDrawsTheStrokeThatWide) {
         RealKey("Return");
         ASSERT_TRUE(WaitFor([&] { return std::string(width->Value()) == entry.shown; })) << width->Value();
 
-        const float y = entry.pasted ? 0.2f : 0;
+        const float y = -0.3f + 0.2f * float(drawn++);
         DragThrough({InPanel(-0.5f, y), InPanel(0, y + 0.1f), InPanel(0.5f, y)});
         M_Mesh& art = Art();
-        ASSERT_EQ(art.GetNumShapes(), entry.pasted ? 2 : 1);
-        EXPECT_NEAR(art.GetShape(art.GetNumShapes() - 1)->fMyStyle.fLineWidth * float(Doc()->Height()), entry.pixels,
-                    0.01f);
+        ASSERT_EQ(art.GetNumShapes(), drawn);
+        EXPECT_NEAR(art.GetShape(drawn - 1)->fMyStyle.fLineWidth * float(Doc()->Height()), entry.pixels, 0.01f);
+        EXPECT_NEAR(width->FloatValue(), entry.pixels, 0.01f) << "after drawing, the field shows " << width->Value();
     }
 }
 

@@ -509,7 +509,7 @@ function PV.AddStyleOptions(tool, row)
         fill = PV.AddOption(row, "/Tools/Options/Fill=Fill", QK.GUI.ShortColorSwatch(true, kFillOption)),
         line = PV.AddOption(row, "/Tools/Options/Line=Line", QK.GUI.ShortColorSwatch(true, kLineOption)),
         width = PV.AddOption(row, "/Tools/Options/Width=Width",
-            QK.GUI.TextControl(40, "000.00", kWidthOption, QK.GUI.FIELD_FLOAT)),
+            QK.GUI.TextControl(40, "000.00", kWidthOption, QK.GUI.FIELD_UFLOAT)),
     }
 end
 
@@ -545,7 +545,14 @@ function PV.TakeStyleOption(context, tool, code, style, frame)
     elseif code == kLineOption then
         style.SetLine(frame, widgets.line:Value())
     elseif code == kWidthOption then
-        style.SetWidth(math.max(0, widgets.width:FloatValue()) / PV.FrameHeight(context))
+        -- A line is no narrower than none: a negative width, which only a paste can bring, is taken as 0, and the
+        -- field shows that, not the width it refused.
+        local typed = widgets.width:FloatValue()
+        local pixels = math.max(0, typed)
+        style.SetWidth(pixels / PV.FrameHeight(context))
+        if pixels ~= typed then
+            widgets.width:SetValue(pixels)
+        end
     end
 end
 
