@@ -329,10 +329,11 @@ TEST_F(Illustrator, DeleteTakesThePickedPointsOrShapesAndOnlyThenTheLayer) {
     ASSERT_EQ(Art().GetNumShapes(), 2);
     const int points = Art().GetNumPoints();
 
-    // One corner of the right box, picked with Translate Points: Delete takes it and leaves a triangle's curve.
+    // One corner of the right box, clicked with Translate Points right after drawing, which leaves all four corners
+    // selected: the click picks that corner alone, and Delete takes it and leaves a triangle's curve. It took the
+    // whole box.
     ClickToolButton("QK_TranslatePoints");
     Doc()->SetSelLayer(art);
-    Click({fView, At(0.8f, -0.6f)});  // beside the points, which lets go of those that drawing left selected
     Click({fView, At(0.3f, 0.1f)});
     Settle();
     PressKey(&Window(), KEY_BACKSPACE);

@@ -51,12 +51,17 @@ function QK_TranslatePoints:OnMouseDown(context, event)
         return
     end
     local point = mesh:Point(hit)
+    self.alone = nil
     if event.shiftKey then
         point.fSelected = not point.fSelected
     elseif not point.fSelected or panel ~= nil then
         -- A panel's corners all start selected, and a corner is what the user means to drag.
         mesh:SelectNone()
         point.fSelected = true
+    else
+        -- A drag from a selected point moves all that are selected; a click picks the point alone, as a click on
+        -- any other point does. Drawing leaves a new shape's points selected, and Delete would take them all.
+        self.alone = hit
     end
     mesh:PrepMovePoints()
     self.uuid = layer:UUID()
@@ -95,6 +100,11 @@ function QK_TranslatePoints:OnMouseUp(context, event)
     end
     Follow(self, context, layer, event.pt)
     if not self.moved then
+        if self.alone ~= nil and self.alone < layer:Mesh():CountPoints() then
+            layer:Mesh():SelectNone()
+            layer:Mesh():Point(self.alone).fSelected = true
+            context.view:DrawMe()
+        end
         context:UpdateUI()
         return
     end
