@@ -123,12 +123,13 @@ TEST_F(SolidArt, TheCapsOfAShapeThatCrossesItselfOftenAreCutInCellsOverTheSameAr
 namespace {
 
 /// Two zigzags round a centre, of radius 0.4 and 0.5 by turns and the one against the other, in one outline: a bow tie
-/// between each two corners, and `pointsASide` points on each side.
+/// between each two corners, and `pointsASide` points on each side. With an odd count too the second zigzag starts
+/// out of step with the first.
 std::vector<QK_Vector2> RingOfTies(int pointsASide, int ties, QK_Vector2 centre) {
     std::vector<QK_Vector2> corners, points;
     for (int k = 0; k < 2 * ties; ++k) {
         const float turn = kTwoPiF * float(k % ties) / float(ties);
-        const float radius = (k + (k >= ties)) % 2 ? 0.5f : 0.4f;
+        const float radius = (k % ties + (k >= ties)) % 2 ? 0.5f : 0.4f;
         corners.push_back(centre + QK_Vector2(radius * std::cos(turn), radius * std::sin(turn)));
     }
     for (size_t k = 0; k < corners.size(); ++k) {
@@ -591,11 +592,25 @@ TEST(SolidArtStory, BothLobesOfAFigureEightAreLitAlike) {
     }
 }
 
+namespace {
+
+std::vector<QK_Vector2> DiscEndingAtItsStart() {
+    std::vector<QK_Vector2> points = Circle(16, 0.6f);
+    points.push_back(points.front());
+    return points;
+}
+
+}  // namespace
+
 // Saved, drawn by the tool and read again, outlines that come back through one of their points, or cross themselves
 // there or a float step from it, and a ring of ties far from the origin, whose sides pass through a corner of the
 // cells that its caps are cut in or cross a hair beside a border, give closed solids. The walls each had their own
 // vertex where the caps have one, or a corner that the caps lack: 8 open edges for the eight and for the tie, 138 for
-// the ring, 48 for a ring of 1,000.
+// the ring, 48 for a ring of 1,000. Farther out, where the ties' sides cross at one of their points in floats, or
+// within a float step of it, or the outline passes through a point on another side, the walls had a vertex of their
+// own beside the caps' corner, or went past it: 84 open edges for a ring of 600 at (1000, -700), 14 for a ring of
+// 1,600 at (-333, 77). An outline whose last point lies on its first gave a wall of no width, and the caps took the
+// one vertex of the two there: 6 for a disc so drawn and for a ring of 1,600 at the origin.
 TEST(SolidArtStory, SavedOutlinesThatMeetThemselvesGiveClosedSolids) {
     const TempDir folder;
     std::vector<QK_Vector2> eight;
@@ -616,6 +631,10 @@ TEST(SolidArtStory, SavedOutlinesThatMeetThemselvesGiveClosedSolids) {
         // float step off, and it moved so much farther along them that the caps' corner missed the walls' vertex.
         {"ring of 1,000 ties far from the origin", PEAKED, RingOfTies(7, 1000, {250, 250}), {250, 250}},
         {"smooth petals through their middle four times", SMOOTH, kPetalsThroughTheirMiddle, {0, 0}},
+        {"ring of 600 ties farther out", PEAKED, RingOfTies(20, 600, {1000, -700}), {1000, -700}},
+        {"ring of 1,600 ties, 7 points a side", PEAKED, RingOfTies(7, 1600, {-333, 77}), {-333, 77}},
+        {"ring of 1,600 ties at the origin", PEAKED, RingOfTies(7, 1600, {0, 0}), {0, 0}},
+        {"disc whose last point lies on its first", PEAKED, DiscEndingAtItsStart(), {0, 0}},
     };
     for (const auto& shape : kShapes) {
         SCOPED_TRACE(shape.name);

@@ -178,7 +178,9 @@ public:
         if (filled) {
             CutCaps(contours);
             fSideCrossings = FindSideCrossings(fOutlines);
+            fTriangles = fCells.empty() ? Tessellator().Triangulate(fOutlines) : Tessellator().TriangulateCells(fCells);
             fCrossingVertices.assign(fSideCrossings.size() / 2, -1);
+            TakeCrossingsToTheCuttersPoints();
             FindCrossingsOnBorders();
         }
         size_t total = 0;
@@ -206,10 +208,7 @@ public:
             return std::tie(one.fX, one.fFront) < std::tie(other.fX, other.fFront);
         });
         const int firstFace = fModel.CountFaces();
-        Tessellator tessellator;
-        const std::vector<Tessellator::Triangle> triangles =
-            fCells.empty() ? tessellator.Triangulate(fOutlines) : tessellator.TriangulateCells(fCells);
-        for (Tessellator::Triangle triangle : triangles) {
+        for (Tessellator::Triangle triangle : fTriangles) {
             // Every face runs anticlockwise seen from outside the solid, as the walls do, so that each edge is used
             // once each way: the cutter's triangles do so seen from the front, and the back cap takes them the other
             // way round. Back faces are then told by their winding, and silhouettes found along the back's rim too.
@@ -224,6 +223,8 @@ public:
 private:
     static constexpr int kSample = -1;
     static constexpr int kAtBorder = -2;
+    /// Of the largest coordinate: the reach in which the caps' corner is taken to where the outline crosses itself.
+    static constexpr float kCrossingSteps = 4 * std::numeric_limits<float>::epsilon();
 
     static uint64_t PlaceKey(QK_Vector2 place) {
         return (uint64_t(std::bit_cast<uint32_t>(place.x)) << 32) | std::bit_cast<uint32_t>(place.y);
@@ -321,6 +322,129 @@ private:
                          [](const auto& one, const auto& other) { return one.fShare < other.fShare; });
     }
 
+    /// Where two sides cross within a float step of a point of one of them, the cutter may take that point as where
+    /// they cross, and make no corner of its own there: far from the origin a step is wider than the reach in which
+    /// a corner of the caps is taken to the walls' vertex, and the walls were left open around both places. Where no
+    /// corner of the caps but the outline's own points lies within that reach of a crossing, the walls cross at
+    /// such a point: the side from it, or the one that ends in it, starts there, and both walls share its vertex.
+    void TakeCrossingsToTheCuttersPoints() {
+        if (fSideCrossings.empty())
+            return;
+        std::vector<QK_Vector2> points;
+        std::vector<uint32_t> ends;
+        OutlinePoints(points, ends);
+        std::vector<std::array<size_t, 2>> pairs(fCrossingVertices.size());
+        std::vector<int> seen(fCrossingVertices.size(), 0);
+        for (size_t k = 0; k < fSideCrossings.size(); ++k)
+            pairs[fSideCrossings[k].fCrossing][size_t(seen[fSideCrossings[k].fCrossing]++)] = k;
+        const auto withinAStep = [](QK_Vector2 one, QK_Vector2 other) {
+            const auto near = [](float a, float b) {
+                return a == b || a == std::nextafter(b, INFINITY) || a == std::nextafter(b, -INFINITY);
+            };
+            return near(one.x, other.x) && near(one.y, other.y);
+        };
+        struct Candidate {
+            size_t fCrossing;
+            size_t fPass;  ///< Of the side crossings: the one whose side has the point.
+            uint32_t fPoint;
+        };
+        std::vector<Candidate> candidates;
+        for (size_t crossing = 0; crossing < pairs.size(); ++crossing) {
+            const SideCrossing& one = fSideCrossings[pairs[crossing][0]];
+            const SideCrossing& other = fSideCrossings[pairs[crossing][1]];
+            if (one.fShare == 0 || other.fShare == 0)
+                continue;
+            for (const size_t pass : {pairs[crossing][1], pairs[crossing][0]}) {
+                const uint32_t side = fSideCrossings[pass].fSide;
+                for (const uint32_t point : {side, NextPoint(ends, side)}) {
+                    if ((candidates.empty() || candidates.back().fCrossing != crossing) &&
+                        withinAStep(one.fPosition, points[point]))
+                        candidates.push_back({crossing, pass, point});
+                }
+            }
+        }
+        if (candidates.empty())
+            return;
+
+        std::unordered_set<uint64_t> own;
+        for (const QK_Vector2 point : points)
+            own.insert(PlaceKey({point.x + 0.0f, point.y + 0.0f}));
+        std::vector<QK_Vector2> made;  ///< The cutter's corners that are no point of the outline, by x.
+        for (const Tessellator::Triangle& triangle : fTriangles) {
+            for (const QK_Vector2 corner : triangle) {
+                if (!own.contains(PlaceKey({corner.x + 0.0f, corner.y + 0.0f})))
+                    made.push_back(corner);
+            }
+        }
+        std::sort(made.begin(), made.end(), [](QK_Vector2 one, QK_Vector2 other) { return one.x < other.x; });
+        const std::vector<float> spreads = CrossingSpreads();
+        struct Place {
+            QK_Vector2 fPosition;
+            size_t fCrossing;
+        };
+        std::vector<Place> crossings;  ///< By x.
+        float widest = 1;
+        for (size_t crossing = 0; crossing < pairs.size(); ++crossing) {
+            crossings.push_back({fSideCrossings[pairs[crossing][0]].fPosition, crossing});
+            widest = std::max(widest, spreads[crossing]);
+        }
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const Place& one, const Place& other) { return one.fPosition.x < other.fPosition.x; });
+        const auto reachAt = [](QK_Vector2 place) {
+            return kCrossingSteps * std::max({std::abs(place.x), std::abs(place.y), 1.0f});
+        };
+        // Whether a corner of the caps may be taken to the crossing's vertex: it is the nearest within reach, as
+        // CrossingVertex finds it.
+        const auto takenTo = [&](QK_Vector2 corner, size_t crossing) {
+            const float reach = reachAt(corner);
+            const auto from = std::lower_bound(crossings.begin(), crossings.end(), corner.x - reach * widest,
+                                               [](const Place& one, float x) { return one.fPosition.x < x; });
+            float nearest = INFINITY;
+            size_t found = SIZE_MAX;
+            for (auto other = from; other != crossings.end() && other->fPosition.x <= corner.x + reach * widest;
+                 ++other) {
+                const QK_Vector2 offset = other->fPosition - corner;
+                const float apart = std::max(std::abs(offset.x), std::abs(offset.y));
+                if (apart <= nearest && apart <= reach * spreads[other->fCrossing]) {
+                    nearest = apart;
+                    found = other->fCrossing;
+                }
+            }
+            return found == crossing;
+        };
+        for (const Candidate& candidate : candidates) {
+            SideCrossing& pass = fSideCrossings[candidate.fPass];
+            const size_t lineAt = pairs[candidate.fCrossing][0] == candidate.fPass ? pairs[candidate.fCrossing][1]
+                                                                                   : pairs[candidate.fCrossing][0];
+            SideCrossing& line = fSideCrossings[lineAt];
+            const QK_Vector2 place = pass.fPosition;
+            // A little wider than any reach from a corner there.
+            const float window = 2 * reachAt(place) * widest;
+            bool cornered = false;
+            for (auto corner = std::lower_bound(made.begin(), made.end(), place.x - window,
+                                                [](QK_Vector2 one, float x) { return one.x < x; });
+                 corner != made.end() && corner->x <= place.x + window && !cornered; ++corner)
+                cornered = std::abs(corner->y - place.y) <= window && takenTo(*corner, candidate.fCrossing);
+            if (cornered)
+                continue;
+            pass.fSide = candidate.fPoint;
+            pass.fShare = 0;
+            pass.fPosition = line.fPosition = points[candidate.fPoint];
+        }
+        std::sort(fSideCrossings.begin(), fSideCrossings.end(), [](const SideCrossing& one, const SideCrossing& other) {
+            return std::tie(one.fSide, one.fShare, one.fCrossing) <
+                   std::tie(other.fSide, other.fShare, other.fCrossing);
+        });
+    }
+
+    /// The points of the caps' outline one after another, and the count up to the end of each contour.
+    void OutlinePoints(std::vector<QK_Vector2>& points, std::vector<uint32_t>& ends) const {
+        for (const OutlineContours::Contour& contour : fOutlines) {
+            points.insert(points.end(), contour.begin(), contour.end());
+            ends.push_back(uint32_t(points.size()));
+        }
+    }
+
     /// Two sides that cross a hair beside a border of the caps' cells can cross it at one place, which the cells
     /// then take as where they cross: there the walls go straight to it, rather than to their own crossing.
     void FindCrossingsOnBorders() {
@@ -390,6 +514,7 @@ private:
         std::vector<int> vertices;
         std::vector<QK_Vector2> places;
         size_t mirrored = 0;  ///< Columns past the tip that repeat one on its other side.
+        bool atEnd = false;   ///< At the last sample of a closed contour.
         // At a side's sample, kSample; at a border of the caps' cells, kAtBorder; else the crossing's number.
         const auto addColumn = [&](QK_Vector2 position, const QK_Vector3& towards, float along, int crossing) {
             const size_t column = places.size();
@@ -403,6 +528,17 @@ private:
                     fModel.AddPoint(QK_Vector3(position, -SolidDepth(fShape)));
                 }
                 vertices.push_back(shared);
+                places.push_back(position);
+                fModel.AddNormal(turnedRound ? -towards : towards);
+                AddTextureColumn(along);
+                return;
+            }
+            if (crossing == kSample && !places.empty() &&
+                (places.back() == position || (atEnd && places[0] == position))) {
+                // A point repeated along the outline, or the last that lies on the first, adds no wall: the two
+                // columns share their vertices, as the caps have one corner there.
+                mirrored = 0;
+                vertices.push_back(places.back() == position ? vertices.back() : vertices[0]);
                 places.push_back(position);
                 fModel.AddNormal(turnedRound ? -towards : towards);
                 AddTextureColumn(along);
@@ -445,7 +581,9 @@ private:
                 if (int& shared = fCrossingVertices[size_t(atStart)]; shared < 0)
                     shared = known->second;
             }
+            atEnd = contour.fClosed && k + 1 == samples;
             addColumn(sample.fPosition, sample.fNormal, u, atStart >= 0 ? atStart : kSample);
+            atEnd = false;
             if (atStart >= 0)
                 fMeetingVertices.emplace(place, fCrossingVertices[size_t(atStart)]);
             if ((!fCells.empty() || !fSideCrossings.empty()) && (contour.fClosed || k + 1 < samples)) {
@@ -471,6 +609,8 @@ private:
         const int count = fModel.CountNormals() - normal;
         for (int k = 0; k < (contour.fClosed ? count : count - 1); ++k) {
             const int next = (k + 1) % count;
+            if (vertices[k] == vertices[next])
+                continue;
             const int column = texel + 2 * k;
             M_Face3D face = turnedRound ? QuadFace({vertices[k], vertices[k] + 1, vertices[next] + 1, vertices[next]},
                                                    {normal + k, normal + k, normal + next, normal + next},
@@ -505,8 +645,7 @@ private:
     /// and from the part of a side in a cell, and far from the origin, where a float step is wider than the match,
     /// its place may lie a few steps from the walls' one.
     int CrossingVertex(const QK_Vector3& point) const {
-        constexpr float kSteps = 4 * std::numeric_limits<float>::epsilon();
-        const float reach = kSteps * std::max({std::abs(point.x), std::abs(point.y), 1.0f});
+        const float reach = kCrossingSteps * std::max({std::abs(point.x), std::abs(point.y), 1.0f});
         const float widest = reach * fWidestSpread;
         int found = -1;
         float nearest = widest;
@@ -534,10 +673,7 @@ private:
             return spreads;
         std::vector<QK_Vector2> points;
         std::vector<uint32_t> ends;
-        for (const OutlineContours::Contour& contour : fOutlines) {
-            points.insert(points.end(), contour.begin(), contour.end());
-            ends.push_back(uint32_t(points.size()));
-        }
+        OutlinePoints(points, ends);
         std::vector<QK_Vector2> first(fCrossingVertices.size());
         std::vector<bool> seen(fCrossingVertices.size(), false);
         for (const SideCrossing& crossing : fSideCrossings) {
@@ -608,6 +744,7 @@ private:
     std::unordered_map<uint64_t, int> fBorderVertices;   ///< The front one at each place on a border.
     std::unordered_map<uint64_t, int> fMeetingVertices;  ///< The front one where points of the outline meet.
     std::vector<bool> fOnBorder;                         ///< Of each crossing: the cells put it on a border.
+    std::vector<Tessellator::Triangle> fTriangles;       ///< Of the front cap.
 };
 
 }  // namespace

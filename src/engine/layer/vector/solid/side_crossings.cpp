@@ -19,6 +19,8 @@ constexpr int kDeepest = 40;
 struct Side {
     QK_Vector2 a, b;
     uint32_t index;
+    uint32_t next;      ///< The side that starts at b.
+    QK_Vector2 beyond;  ///< Where that side ends.
 };
 
 /// Twice the area of the triangle, positive when it turns anticlockwise; exact in sign for points of floats that lie
@@ -164,6 +166,8 @@ private:
                 const double fromOne = Turn(one.a, one.b, other.a), toOne = Turn(one.a, one.b, other.b);
                 if (!(fromOther * toOther < 0 && fromOne * toOne < 0)) {
                     AddMeeting(one, other);
+                    AddPassThrough(one, other, toOne);
+                    AddPassThrough(other, one, toOther);
                     continue;
                 }
                 const double along = fromOther / (fromOther - toOther);
@@ -177,6 +181,8 @@ private:
                 if (!InCells(x, y))
                     continue;
                 const QK_Vector2 position{float(x), float(y)};
+                if (AddAtPoint(one, other, position, along) || AddAtPoint(other, one, position, alongOther))
+                    continue;
                 fFound.push_back({one.index, float(along), 0, position});
                 fFound.push_back({other.index, float(alongOther), 0, position});
             }
@@ -194,6 +200,36 @@ private:
         fFound.push_back({other.index, 0, 0, one.a});
     }
 
+    /// A crossing of two sides that lies, in floats, at an end of `pass`: there the outline's point is where the
+    /// sides cross, and the walls of both share its vertex, as the cutter has one corner there. `along` is the share
+    /// of `line` to it.
+    bool AddAtPoint(const Side& line, const Side& pass, QK_Vector2 position, double along) {
+        if (position != pass.a && position != pass.b)
+            return false;
+        fFound.push_back({line.index, float(along), 0, position});
+        fFound.push_back({position == pass.a ? pass.index : pass.next, 0, 0, position});
+        return true;
+    }
+
+    /// Where the outline goes through a point `pass.b` that lies on `line`, between its ends, from one side of it to
+    /// the other: the cutter splits `line` at that point, and the walls there share its vertex as at a crossing.
+    /// `turnToEnd` is the turn from `line` to `pass.b`. A run of sides along `line` does not count.
+    void AddPassThrough(const Side& line, const Side& pass, double turnToEnd) {
+        if (turnToEnd != 0 || pass.next == line.index || pass.index == line.index)
+            return;
+        const double fromTurn = Turn(line.a, line.b, pass.a), beyondTurn = Turn(line.a, line.b, pass.beyond);
+        if (!(fromTurn * beyondTurn < 0))
+            return;
+        const QK_Vector2 point = pass.b;
+        const double wayX = double(line.b.x) - line.a.x, wayY = double(line.b.y) - line.a.y;
+        const double length = wayX * wayX + wayY * wayY;
+        const double share = ((double(point.x) - line.a.x) * wayX + (double(point.y) - line.a.y) * wayY) / length;
+        if (!(share > 0 && share < 1) || point == line.a || point == line.b || !InCells(point.x, point.y))
+            return;
+        fFound.push_back({line.index, float(share), 0, point});
+        fFound.push_back({pass.next, 0, 0, point});
+    }
+
     const std::vector<Side>& fSides;
     const double fSpare;
     uint64_t& fPairs;
@@ -208,8 +244,11 @@ std::vector<SideCrossing> FindSideCrossings(const std::vector<std::vector<QK_Vec
     std::vector<Side> sides;
     uint32_t first = 0;
     for (const auto& contour : contours) {
-        for (size_t k = 0; k < contour.size(); ++k)
-            sides.push_back({contour[k], contour[(k + 1) % contour.size()], first + uint32_t(k)});
+        const size_t count = contour.size();
+        for (size_t k = 0; k < count; ++k) {
+            sides.push_back({contour[k], contour[(k + 1) % count], first + uint32_t(k),
+                             first + uint32_t((k + 1) % count), contour[(k + 2) % count]});
+        }
         first += uint32_t(contour.size());
     }
     std::vector<SideCrossing> crossings;
