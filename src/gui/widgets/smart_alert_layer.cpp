@@ -1,6 +1,8 @@
 #include "gui/widgets/smart_alert_layer.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "base/math/numeric.h"
 #include "base/message/qk_message.h"
@@ -13,6 +15,7 @@
 #include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_dynamic_text.h"
+#include "gui/widgets/qk_scrolling_view.h"
 #include "gui/widgets/qk_static_picture.h"
 #include "gui/widgets/qk_text_control.h"
 #include "gui/widgets/widget_paint.h"
@@ -41,6 +44,17 @@ int PreferredWidthLimit(const QK_Wnd* parent) {
     if (!QK_Screen::ScreenInfoForWnd(parent, screen))
         return kLeast;
     return std::max(kLeast, RoundToInt(kShareOfScreen * screen.fSafeFrame.Width()));
+}
+
+/// The alert is kept within this share of the screen's height, so that its buttons are always seen; a text too
+/// tall for that scrolls.
+int TallestAlert(const QK_Wnd* parent) {
+    constexpr float kShareOfScreen = 0.75f;
+    constexpr int kScreenHeightWhenUnknown = 768;
+    QKScreenInfo screen;
+    const int height =
+        QK_Screen::ScreenInfoForWnd(parent, screen) ? screen.fSafeFrame.Height() : kScreenHeightWhenUnknown;
+    return RoundToInt(kShareOfScreen * height);
 }
 
 const QK_image* IconFor(int kind) {
@@ -111,15 +125,55 @@ void SmartAlertLayer::Place(QK_View* view, int x, int y) {
     AddChild(view);
 }
 
-/// Returns the height that the text takes, with the gap below it.
-int SmartAlertLayer::PlaceText(const char* text, QK_Font* font, QK_Point topLeft, int width) {
+int SmartAlertLayer::LabelHeight(const char* text, const QK_Font* font, int width) {
     const int lines = CountLines(text, font, width);
-    if (lines == 0)
-        return 0;
-    auto* label = new QK_DynamicText(text, width, kTextLeft, FOLLOW_LEFT_TOP, true, font);
-    label->SetShapeForced(width, std::max(label->Height(), QK_DynamicText::WrappedHeight(*font, lines)));
-    Place(label, topLeft.x, topLeft.y);
-    return label->Height() + kMargin;
+    return lines == 0 ? 0 : std::max(QK_DynamicText::WidgetHeight(), QK_DynamicText::WrappedHeight(*font, lines));
+}
+
+int SmartAlertLayer::TextHeight(int width) const {
+    const int message = LabelHeight(fAlert.fMessage, QK_App::gBoldLargeFont, width);
+    const int informative = LabelHeight(fAlert.fInformativeText, QK_App::gRegularFont, width);
+    return message + informative + (message && informative ? kMargin : 0);
+}
+
+/// The labels of the message and of the informative text, placed one below the other from `topLeft`.
+std::vector<QK_View*> SmartAlertLayer::MakeTexts(QK_Point topLeft, int width) const {
+    std::vector<QK_View*> labels;
+    for (const auto& [text, font] : {std::pair(fAlert.fMessage.Buffer(), QK_App::gBoldLargeFont),
+                                     std::pair(fAlert.fInformativeText.Buffer(), QK_App::gRegularFont)}) {
+        const int height = LabelHeight(text, font, width);
+        if (height == 0)
+            continue;
+        auto* label = new QK_DynamicText(text, width, kTextLeft, FOLLOW_LEFT_TOP, true, font);
+        label->SetShapeForced(width, height);
+        label->SetLocation(topLeft.x, topLeft.y);
+        labels.push_back(label);
+        topLeft.y += height + kMargin;
+    }
+    return labels;
+}
+
+/// The texts in a scrolled box of that size, wrapped to what shows of it.
+void SmartAlertLayer::PlaceScrolledTexts(QK_Point topLeft, QK_Point size) {
+    fTextScroller = new QK_ScrollingView(size.x, size.y, FOLLOW_LEFT_TOP, SCROLL_VERTICAL);
+    const int width = fTextScroller->ScrollingBounds().Width();
+    auto* texts = new QK_View(FOLLOW_LEFT_TOP);
+    texts->SetShape(width, TextHeight(width));
+    for (QK_View* label : MakeTexts({0, 0}, width))
+        texts->AddChild(label);
+    fTextScroller->AddScrollingChild(texts);
+    fTextScroller->UpdateScrollbars();
+    Place(fTextScroller, topLeft.x, topLeft.y);
+}
+
+/// What goes below the texts: the field, the check box and the buttons, each with the gap below it.
+int SmartAlertLayer::HeightBelowText() const {
+    int height = fButtons.front()->Height() + kMargin;
+    if (fField)
+        height += fField->Height() + kMargin;
+    if (fCheckBox)
+        height += fCheckBox->Height() + kMargin;
+    return height;
 }
 
 /// From the right edge leftwards, but for the last, which stands apart at the left edge.
@@ -148,8 +202,18 @@ void SmartAlertLayer::LayOutText() {
     const int column = std::min(textWidth, std::max(narrowest, PreferredWidthLimit(fAlert.fParent)) - besideText);
     const int width = std::max({column + besideText, narrowest, kNarrowestAlert});
 
-    pen.y += PlaceText(fAlert.fMessage, QK_App::gBoldLargeFont, pen, column + 1);
-    pen.y += PlaceText(fAlert.fInformativeText, QK_App::gRegularFont, pen, column + 1);
+    const int textHeight = TextHeight(column + 1);
+    if (const int room = TallestAlert(fAlert.fParent) - pen.y - kMargin - HeightBelowText(); textHeight > room) {
+        constexpr int kLeastLinesShown = 3;
+        const int least = QK_DynamicText::WrappedHeight(*QK_App::gBoldLargeFont, kLeastLinesShown);
+        const int height = std::max(room, least);
+        PlaceScrolledTexts(pen, {column + 1, height});
+        pen.y += height + kMargin;
+    } else if (textHeight > 0) {
+        for (QK_View* label : MakeTexts(pen, column + 1))
+            AddChild(label);
+        pen.y += textHeight + kMargin;
+    }
     if (icon)
         pen.y = std::max(pen.y, icon->height + kTopOfTextBesideIcon);
     if (stretchesField)

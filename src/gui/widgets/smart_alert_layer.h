@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "gui/widgets/qk_alert.h"
 #include "gui/window/qk_layer.h"
@@ -9,6 +10,7 @@
 class QK_Button;
 class QK_CheckBox;
 class QK_Font;
+class QK_ScrollingView;
 class QK_TextControl;
 
 /// The contents of an alert, laid out from the sizes of its texts.
@@ -31,6 +33,8 @@ public:
     std::array<QK_Button*, QK_SmartAlert::kMaxButtons> fButtons{};
     QK_CheckBox* fCheckBox = nullptr;
     QK_TextControl* fField = nullptr;
+    /// Holds the texts where they are too tall for the screen; null where they fit.
+    QK_ScrollingView* fTextScroller = nullptr;
 
 private:
     void MakeButtons();
@@ -40,7 +44,13 @@ private:
     void LayOutImage(const QK_image* image);
     void LayOutText();
     void Place(QK_View* view, int x, int y);
-    int PlaceText(const char* text, QK_Font* font, QK_Point topLeft, int width);
+    /// The height of a wrapping label of the text; 0 for an empty text.
+    static int LabelHeight(const char* text, const QK_Font* font, int width);
+    /// Of the message and the informative text with the gap between them.
+    int TextHeight(int width) const;
+    int HeightBelowText() const;
+    std::vector<QK_View*> MakeTexts(QK_Point topLeft, int width) const;
+    void PlaceScrolledTexts(QK_Point topLeft, QK_Point size);
     void PlaceButtons(int y, int width);
     int ButtonForKey(int key, unsigned modifiers) const;
 

@@ -33,10 +33,12 @@
 #include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_dynamic_text.h"
 #include "gui/widgets/qk_progress_bar.h"
+#include "gui/widgets/qk_scrolling_view.h"
 #include "gui/widgets/smart_alert_layer.h"
 #include "gui/window/qk_layer.h"
 #include "gui/window/qk_screen.h"
 #include "media/image/qk_image_io.h"
+#include "tests/app/dialogs/support/dialog_runner.h"
 #include "tests/app/support/app_test.h"
 #include "tests/base/support/file_size_limit.h"
 #include "tests/base/support/no_new_threads.h"
@@ -497,6 +499,64 @@ TEST_F(ExportWindowsTest, TheAlertOfAFailedHTML5ExportShowsAllOfALongPath) {
     Send(Msg::ExportHTML5);
     EXPECT_EQ(shown, std::string("Error exporting HTML5: This file could not be written: ") + player.Buffer() + ": " +
                          std::strerror(EISDIR));
+}
+
+// A path of 3,900 bytes in folders of 52 made the alert of a failed HTML5 export 1,450 pixels tall, and its button
+// stood below the bottom of any screen. An alert's texts too tall for its screen now scroll in a box above the buttons.
+TEST_F(ExportWindowsTest, TheAlertOfAFailedHTML5ExportIntoADeepFolderFitsTheScreen) {
+    fAlerts.reset();
+    const std::string name = "kites_and_boats_by_the_lake_in_the_summer_of_2026_ab";
+    std::string deep = name;
+    while (fFolder.Path(deep).size() < 3850)
+        deep += "/" + name;
+    const QK_Path folder = fFolder.Path(deep).c_str();
+    ASSERT_TRUE(folder.CreateDirs());
+    const QK_Path player = ExportFolderFor(folder, *Doc()).Child("pvplayer/panelvia.js");
+    ASSERT_TRUE(player.CreateDirs());
+    fFileDialogs.WillChoose({folder.Buffer()});
+    WhenModal([](QK_Wnd& dialog) { dialog.Layer(0)->SendMessage(MSG_OK); });
+    std::string shown;
+    WhenModal(
+        [&](QK_Wnd& alert) {
+            auto* layer = dynamic_cast<SmartAlertLayer*>(alert.Layer(0));
+            if (!layer) {
+                ADD_FAILURE() << "not an alert: " << alert.Title().Buffer();
+                return alert.EndModal(0);
+            }
+            SaveScreenshot(&alert, "html5_failure_into_a_deep_folder");
+            QKScreenInfo screen;
+            ASSERT_TRUE(QK_Screen::ScreenInfoForWnd(&alert, screen));
+            QK_Point top = alert.Bounds().LeftTop(), bottom = alert.Bounds().RightBottom();
+            alert.WndToScreen(top);
+            alert.WndToScreen(bottom);
+            EXPECT_TRUE(screen.fSafeFrame.Contains(top) && screen.fSafeFrame.Contains(bottom))
+                << "the alert reaches " << bottom.y << " on a screen down to " << screen.fSafeFrame.bottom;
+            QK_Button& ok = *layer->fButtons[0];
+            EXPECT_EQ(ok.Frame().Intersection(layer->Bounds()), ok.Frame());
+            if (!layer->fTextScroller) {
+                ADD_FAILURE() << "the text does not scroll";
+                return alert.EndModal(0);
+            }
+            QK_ScrollingView& scroller = *layer->fTextScroller;
+            const std::vector<QK_DynamicText*> labels = ViewsOf<QK_DynamicText>(&scroller);
+            ASSERT_EQ(labels.size(), 1u);
+            shown = labels[0]->Value();
+            const QK_Font& font = *labels[0]->Font();
+            const int least = (font.StringWidth(shown.c_str()) + labels[0]->Width() - 1) / labels[0]->Width();
+            EXPECT_GE(labels[0]->Height(), least * font.LineToLineHeight());
+            // The wheel brings the last line to the bottom of the box, a step a notch.
+            for (int notch = 0; notch * font.LineToLineHeight() < labels[0]->Height(); ++notch)
+                TurnWheel(Spot(&scroller), -1);
+            const int hidden = labels[0]->Height() - scroller.ScrollingBounds().Height();
+            EXPECT_GT(hidden, 0);
+            EXPECT_EQ(scroller.ScrollPosition().y, hidden);
+            Click(Spot(&ok));
+        },
+        kApplicationName);
+    Send(Msg::ExportHTML5);
+    EXPECT_EQ(shown, std::string("Error exporting HTML5: This file could not be written: ") + player.Buffer() + ": " +
+                         std::strerror(EISDIR));
+    EXPECT_FALSE(OpenWindowOfKind<SmartAlertWnd>()) << "the button did not end the alert";
 }
 
 // A movie that cannot be made where the user asked is refused saying why in the system's words: a missing folder, or

@@ -12,9 +12,11 @@
 #include "gui/widgets/qk_dialog.h"
 #include "gui/widgets/qk_dynamic_text.h"
 #include "gui/widgets/qk_popup_dialog.h"
+#include "gui/widgets/qk_scrolling_view.h"
 #include "gui/widgets/qk_text_control.h"
 #include "gui/window/qk_app.h"
 #include "gui/window/qk_layout_view.h"
+#include "gui/window/qk_screen.h"
 #include "gui/window/qk_wnd.h"
 
 #include "gui/widgets/notification_watch.h"
@@ -249,6 +251,45 @@ TEST_F(DialogTest, AnAlertHasRoomForAllThatItShows) {
         for (int earlier = 0; earlier < index; ++earlier)
             EXPECT_FALSE(frame.Intersects(layer.GetChild(earlier)->Frame())) << earlier << " and " << index;
     }
+}
+
+// Long texts with spaces made an alert as tall as their lines, whatever the screen, and its controls went off it.
+// The texts scroll now in a box above the field, the check box and the buttons, which stay in sight.
+TEST_F(DialogTest, AnAlertTooTallForTheScreenScrollsItsTexts) {
+    QK_SmartAlert alert;
+    alert.fMessage = "The story could not be saved.";
+    for (int sentence = 0; sentence < 300; ++sentence)
+        alert.fInformativeText += "The kites went up over the lake, and the boats stayed by the shore. ";
+    alert.fHasTextEntry = true;
+    alert.fCheckBoxLabel = "Never ask";
+    alert.fButtons = {"Save", "Cancel"};
+    const SmartAlertLayer layer(alert, nullptr);
+
+    EXPECT_LE(layer.Shape().y, QK_Screen::MainScreenSafeBounds().Height());
+    ASSERT_TRUE(layer.fTextScroller);
+    const std::vector<QK_View*> controls = {layer.fTextScroller, layer.fField, layer.fCheckBox, layer.fButtons[0],
+                                            layer.fButtons[1]};
+    for (size_t index = 0; index < controls.size(); ++index) {
+        const QK_Rect frame = controls[index]->Frame();
+        EXPECT_EQ(frame.Intersection(layer.Bounds()), frame) << index;
+        for (size_t earlier = 0; earlier < index; ++earlier)
+            EXPECT_FALSE(frame.Intersects(controls[earlier]->Frame())) << earlier << " and " << index;
+    }
+    // Both texts are in the box, whole, each label as tall as its lines.
+    std::vector<const QK_DynamicText*> labels;
+    const QK_View* texts = layer.fTextScroller->GetChild(0)->GetChild(0);
+    for (int index = 0; index < texts->CountChildren(); ++index)
+        labels.push_back(dynamic_cast<const QK_DynamicText*>(texts->GetChild(index)));
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_STREQ(labels[0]->Value(), alert.fMessage);
+    EXPECT_STREQ(labels[1]->Value(), alert.fInformativeText);
+    const int width = layer.fTextScroller->ScrollingBounds().Width();
+    EXPECT_LE(labels[1]->Width(), width);
+    EXPECT_GE(labels[1]->Height(), 300 * QK_App::gRegularFont->LineToLineHeight() *
+                                       QK_App::gRegularFont->StringWidth(
+                                           "The kites went up over the lake, and the boats stayed by the shore. ") /
+                                       width);
+    EXPECT_GE(texts->Height(), labels[1]->Frame().bottom);
 }
 
 // The last line of an alert's text of several lines was cut one row above its underscores and the tails of its "g"s,
