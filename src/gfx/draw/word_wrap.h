@@ -1,8 +1,14 @@
 #pragma once
 
+// The one wrapping of text into lines, for labels, fields, tooltips and drawn strings alike.
+
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "base/text/qk_string.h"
+
+class QK_Font;
 
 /// Gives the width of a zero-terminated UTF-8 text.
 using TextMeasure = std::function<int(const char*)>;
@@ -10,7 +16,43 @@ using TextMeasure = std::function<int(const char*)>;
 /// Whether the text holds a line feed or a carriage return.
 bool HasLineBreak(const char* text);
 
-/// Breaks a text into right-trimmed lines no wider than `maxWidth`: after white space where possible, else between
-/// characters. Every line feed and carriage return ends a line, and a character that is too wide by itself stays on
-/// the line it starts. An empty text has no lines.
+/// One line of a wrapped text, as a range of its bytes. The white space that ends the line belongs to it.
+struct WordLine {
+    int start = 0;
+    int end = 0;
+
+    /// What a label draws: the line without white space at either end.
+    QK_String TrimmedIn(const QK_String& text) const;
+};
+
+/// What becomes of a word wider than a whole line.
+enum class LongWords {
+    Kept,  ///< It stands whole on a line of its own, and what passes the edge is not seen: the caret of a field needs
+           ///< each line to end at a space or a break.
+    Cut,  ///< It goes on over as many lines as it needs, cut after a slash where one fits: a label shows the whole of a
+          ///< long path this way.
+};
+
+/// Where one caller's wrapping differs from another's. Words break at spaces and line breaks for all of them.
+struct WrapRules {
+    LongWords longWords = LongWords::Kept;
+    /// A carriage return followed by a line feed ends one line (labels and fields), or each ends a line of its own
+    /// (drawn strings).
+    bool pairedBreaks = true;
+    /// White space at the start of a text or after a line break is drawn and takes room on its line (drawn strings),
+    /// or is trimmed (labels and fields).
+    bool keepsIndent = false;
+};
+
+/// The rules of strings drawn with kTextWrap, and of tooltips.
+inline constexpr WrapRules kDrawnTextRules{LongWords::Cut, false, true};
+
+/// Wraps a text to `width`; a line break at the very end adds no line, and an empty text has no lines.
+std::vector<WordLine> WrapWords(const QK_String& text, const TextMeasure& measure, int width, WrapRules rules = {});
+/// The rules of labels and fields, measured in that font.
+std::vector<WordLine> WrapWords(const QK_String& text, const QK_Font& font, int width,
+                                LongWords longWords = LongWords::Kept);
+
+/// The lines of a drawn string, right-trimmed, under kDrawnTextRules: every line no wider than `maxWidth` but for
+/// a single character too wide by itself.
 std::vector<std::string> WrapText(const char* text, int maxWidth, const TextMeasure& measure);

@@ -4,11 +4,11 @@
 
 #include "base/text/number_text.h"
 #include "gfx/draw/qk_graphics.h"
+#include "gfx/draw/word_wrap.h"
 #include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_static_text.h"
 #include "gui/widgets/widget_paint.h"
-#include "gui/widgets/word_lines.h"
 
 QK_DynamicText::QK_DynamicText(const char* text, int minWidth, QK_textAlignment alignment, unsigned resizingMode,
                                bool wrap, QK_Font* font)

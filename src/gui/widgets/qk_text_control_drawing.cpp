@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "gfx/draw/qk_graphics.h"
+#include "gfx/draw/word_wrap.h"
 #include "gfx/font/font_face.h"
 #include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gfx/image/qk_image_ops.h"
 #include "gui/widgets/widget_paint.h"
-#include "gui/widgets/word_lines.h"
 
 namespace {
 

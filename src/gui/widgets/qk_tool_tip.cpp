@@ -45,13 +45,23 @@ QK_Point QK_ToolTip::ToScreen(QK_Point where) const {
 void QK_ToolTip::BreakIntoLines(int maxWidth) {
     const QK_Font& font = *QK_App::gRegularFont;
     const auto measure = [&font](const char* text) { return font.StringWidth(text); };
-    const std::vector<std::string> lines =
-        WrapText(fText, maxWidth >= kSmallestWrapWidth ? maxWidth : INT_MAX, measure);
-    fLines.assign(lines.begin(), lines.end());
-
-    const bool tooWide = fLines.size() == 1 && measure(fText) + 2 * kPadding.x > fHost->Bounds().Width();
+    std::vector<std::string> lines = WrapText(fText, maxWidth >= kSmallestWrapWidth ? maxWidth : INT_MAX, measure);
+    const bool tooWide = lines.size() == 1 && measure(fText) + 2 * kPadding.x > fHost->Bounds().Width();
     if (tooWide && fText.Find(' ') > 0)
-        fLines = {fText.LeftTo(' '), fText.RightAfterFirst(' ')};
+        lines = {fText.LeftTo(' ').Std(), fText.RightAfterFirst(' ').Std()};
+
+    // A line that is still wider than the window, such as a long path, goes on over the next lines as in a label,
+    // where it was cut at the window's edge.
+    const int room = std::max(kSmallestWrapWidth, fHost->Bounds().Width() - 2 * (kPadding.x + kGapToWindowEdge));
+    fLines.clear();
+    for (const std::string& line : lines) {
+        if (measure(line.c_str()) <= room) {
+            fLines.emplace_back(line.c_str());
+            continue;
+        }
+        for (const std::string& part : WrapText(line.c_str(), room, measure))
+            fLines.emplace_back(part.c_str());
+    }
 }
 
 QK_Rect QK_ToolTip::FrameFor(QK_Point pointer) const {

@@ -41,6 +41,8 @@ TEST(WordWrap, BreaksAfterSpacesElseBetweenCharacters) {
         {"abc", 0, {"a", "b", "c"}},
         {"a\r\nb\n", 9, {"a", "", "b"}},
         {"\na", 9, {"", "a"}},
+        {"  indented and\n  again", 10, {"  indented", "and", "  again"}},
+        {"ab/cdef", 5, {"ab/", "cdef"}},  // a path breaks as in labels
     };
     for (const auto& [text, width, lines] : cases)
         EXPECT_EQ(WrapText(text, width, CountCharacters), lines) << text;

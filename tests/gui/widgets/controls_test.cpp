@@ -2,6 +2,7 @@
 
 #include "base/message/qk_message.h"
 #include "gfx/draw/qk_graphics.h"
+#include "gfx/draw/word_wrap.h"
 #include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_box.h"
@@ -13,9 +14,9 @@
 #include "gui/widgets/qk_static_picture.h"
 #include "gui/widgets/qk_static_text.h"
 #include "gui/widgets/qk_tool_bar.h"
+#include "gui/widgets/qk_tool_tip.h"
 #include "gui/widgets/tool_strips.h"
 #include "gui/widgets/widget_paint.h"
-#include "gui/widgets/word_lines.h"
 #include "gui/window/qk_app.h"
 #include "gui/window/qk_wnd.h"
 
@@ -233,6 +234,39 @@ TEST_F(ControlsTest, AToolTipComesWhenThePointerRestsAndGoesWhenItMovesOn) {
     EXPECT_FALSE(showsAfter(2));
     EXPECT_THAT(TakeCodes(), ElementsAre(1));
     EXPECT_EQ(fClock.CountTimers(), 0);
+}
+
+// A tooltip kept a word wider than its window, such as a long path, whole on one line, which ran on past the
+// window's right edge. It now goes on over the next lines as a label does, and stays in the window.
+TEST_F(ControlsTest, AToolTipWiderThanItsWindowGoesOnOverTheNextLines) {
+    const std::string path = "/home/someone/Stories/the_kites_and_the_boats_on_the_lake/second_draft/Kites.plix";
+    for (const std::string& text : {path, "Opens " + path + " again"}) {
+        SCOPED_TRACE(text);
+        auto* button = new QK_Button("Wide enough to move in", 1);
+        button->SetToolTip(text.c_str());
+        QK_Wnd* window = ShowColumn({button});
+        window->OnMouseEnter();
+        MoveMouse({button, {5, 5}});
+        fClock.Advance(0.8);
+        ASSERT_EQ(window->FloatingLayers().size(), 1u);
+        const auto* tip = dynamic_cast<const QK_ToolTip*>(window->FloatingLayers()[0]);
+        ASSERT_TRUE(tip);
+        if (text == path)
+            SaveScreenshot(window, "tooltip_with_a_long_path");
+        EXPECT_EQ(tip->Frame().Intersection(window->Bounds()), tip->Frame()) << tip->Frame().right;
+        std::string joined;
+        for (const QK_String& line : tip->Lines()) {
+            EXPECT_LE(QK_App::gRegularFont->StringWidth(line), tip->Frame().Width()) << line.Buffer();
+            joined += line.Std();
+        }
+        // Every character is shown; only the spaces where lines break go.
+        std::string unspaced = text;
+        std::erase(unspaced, ' ');
+        std::erase(joined, ' ');
+        EXPECT_EQ(joined, unspaced);
+        EXPECT_TRUE(tip->Lines().front().Std().ends_with("/") || tip->Lines().front() == "Opens");
+        window->CloseWindow();
+    }
 }
 
 TEST_F(ControlsTest, ProgressShowsAtOnceAndStopsItsTimerWithItsWindow) {

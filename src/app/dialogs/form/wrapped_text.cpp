@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "gfx/draw/word_wrap.h"
 #include "gfx/font/qk_font.h"
 #include "gui/widgets/qk_dynamic_text.h"
-#include "gui/widgets/word_lines.h"
 
 QK_DynamicText* NewWrappedText(const char* text, int width) {
     auto* label = new QK_DynamicText(text, width, kTextWrap, FOLLOW_LEFT_TOP, true);
