@@ -57,12 +57,14 @@ int NextCharacterStart(std::string_view bytes, int place) {
     return place;
 }
 
-/// Where a word too wide for the line is cut: after the last slash of the part that fits, or else after the last
-/// character that fits, and after one character at least. The widths of a word's starts only grow, so halving finds
-/// the end of what fits in a few measures, where a word of a megabyte would take a measure for each of its characters.
+/// Where a word too wide for the line is cut: after the last character that fits, and after one character at least.
+/// A path is cut after the last slash of what fits instead, where the folder name after that slash then fits a line
+/// of its own; a name too long for that would only leave a short line behind ("x/") and be cut all the same. The
+/// widths of a word's starts only grow, so halving finds the end of what fits in a few measures, where a word of a
+/// megabyte would take a measure for each of its characters.
 int CutInWord(const QK_String& text, Ink word, const TextMeasure& measure, int width) {
     const std::string_view bytes = text.View();
-    const auto fitsTo = [&](int end) { return measure(text.Slice(word.start, end)) <= width; };
+    const auto fitsIn = [&](int start, int end) { return measure(text.Slice(start, end)) <= width; };
     int fits = NextCharacterStart(bytes, word.start);
     int passes = word.end;
     while (true) {
@@ -71,10 +73,16 @@ int CutInWord(const QK_String& text, Ink word, const TextMeasure& measure, int w
             middle = NextCharacterStart(bytes, fits);
         if (middle >= passes)
             break;
-        (fitsTo(middle) ? fits : passes) = middle;
+        (fitsIn(word.start, middle) ? fits : passes) = middle;
     }
-    const size_t slash = bytes.substr(0, fits).find_last_of("/\\");
-    return slash != bytes.npos && static_cast<int>(slash) > word.start ? static_cast<int>(slash) + 1 : fits;
+    constexpr char kSlashes[] = "/\\";
+    const size_t slash = bytes.substr(0, fits).find_last_of(kSlashes);
+    if (slash == bytes.npos || static_cast<int>(slash) <= word.start)
+        return fits;
+    const int nameStart = static_cast<int>(slash) + 1;
+    const size_t nextSlash = bytes.substr(0, word.end).find_first_of(kSlashes, nameStart);
+    const int nameEnd = nextSlash == bytes.npos ? word.end : static_cast<int>(nextSlash) + 1;
+    return fitsIn(nameStart, nameEnd) ? nameStart : fits;
 }
 
 bool StartsParagraph(const QK_String& text, int place) {

@@ -29,8 +29,8 @@ struct WordLine {
 enum class LongWords {
     Kept,  ///< It stands whole on a line of its own, and what passes the edge is not seen: the caret of a field needs
            ///< each line to end at a space or a break.
-    Cut,  ///< It goes on over as many lines as it needs, cut after a slash where one fits: a label shows the whole of a
-          ///< long path this way.
+    Cut,   ///< It goes on over as many lines as it needs, cut after a slash where the folder name after it then fits a
+           ///< line, else after the last character that fits: a label shows the whole of a long path this way.
 };
 
 /// Where one caller's wrapping differs from another's. Words break at spaces and line breaks for all of them.

@@ -42,7 +42,8 @@ TEST(WordWrap, BreaksAfterSpacesElseBetweenCharacters) {
         {"a\r\nb\n", 9, {"a", "", "b"}},
         {"\na", 9, {"", "a"}},
         {"  indented and\n  again", 10, {"  indented", "and", "  again"}},
-        {"ab/cdef", 5, {"ab/", "cdef"}},  // a path breaks as in labels
+        {"ab/cdef", 5, {"ab/", "cdef"}},                // a path breaks as in labels
+        {"x/abcdefgh/i", 5, {"x/abc", "defgh", "/i"}},  // not "x/" alone, where the name is too long anyway
     };
     for (const auto& [text, width, lines] : cases)
         EXPECT_EQ(WrapText(text, width, CountCharacters), lines) << text;

@@ -144,6 +144,9 @@ TEST_F(ControlsTest, ALabelCutsAWordWiderThanALineAfterASlashWhereItCan) {
         {"Donaudampfschifffahrtsgesellschaftskapitän und Kapitänsmütze", {}},
         {"日本語のとても長い名前のフォルダの中にある物語のファイルです", {}},
         {"W /", {"W /"}},
+        // A folder name too long for a line of its own is cut where the line is full, not after the slash before it,
+        // which left "x/" alone on a line.
+        {"x/Donaudampfschifffahrtsgesellschaftskapitaensmuetze/y", {}},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.text);
@@ -159,6 +162,14 @@ TEST_F(ControlsTest, ALabelCutsAWordWiderThanALineAfterASlashWhereItCan) {
             joined += text.Slice(line.start, line.end).Std();
             EXPECT_TRUE(lines.back().size() == 1 || font.StringWidth(lines.back().c_str()) <= width) << lines.back();
             EXPECT_FALSE(lines.back().empty());
+            // A line cut inside a word is full, or ends at a slash before a folder name that fits a line.
+            if (const int cut = line.end; cut < text.Length() && text.GetAt(cut - 1) != ' ' && text.GetAt(cut) != ' ') {
+                const std::string_view rest = text.View().substr(cut);
+                const std::string_view name = rest.substr(0, std::min(rest.find('/') + 1, rest.find(' ')));
+                EXPECT_TRUE(text.GetAt(cut - 1) == '/' ? font.StringWidth(std::string(name).c_str()) <= width
+                                                       : font.StringWidth(text.Slice(line.start, cut + 1)) > width)
+                    << lines.back();
+            }
         }
         EXPECT_EQ(joined, each.text);
         if (!each.lines.empty()) {
