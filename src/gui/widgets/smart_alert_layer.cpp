@@ -267,6 +267,11 @@ int SmartAlertLayer::ButtonForKey(int key, unsigned modifiers) const {
 
 void SmartAlertLayer::OnKeyDown(int key, unsigned modifiers, int rawKey) {
     QK_Layer::OnKeyDown(key, modifiers, rawKey);
+    // The arrows scroll a text too tall for the screen, unless a field takes them.
+    if (fTextScroller && !fField && (key == KEY_UP || key == KEY_DOWN)) {
+        fTextScroller->OnKeyDown(key, modifiers, rawKey);
+        return;
+    }
     const int index = ButtonForKey(key, modifiers);
     if (index >= 0 && index < QK_SmartAlert::kMaxButtons && fButtons[index])
         fButtons[index]->PressVisibly();

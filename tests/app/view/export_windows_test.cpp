@@ -544,6 +544,8 @@ TEST_F(ExportWindowsTest, TheAlertOfAFailedHTML5ExportIntoADeepFolderFitsTheScre
             const QK_Font& font = *labels[0]->Font();
             const int least = (font.StringWidth(shown.c_str()) + labels[0]->Width() - 1) / labels[0]->Width();
             EXPECT_GE(labels[0]->Height(), least * font.LineToLineHeight());
+            PressKey(&alert, KEY_DOWN);
+            EXPECT_GT(scroller.ScrollPosition().y, 0) << "the arrow keys scroll it";
             // The wheel brings the last line to the bottom of the box, a step a notch.
             for (int notch = 0; notch * font.LineToLineHeight() < labels[0]->Height(); ++notch)
                 TurnWheel(Spot(&scroller), -1);
