@@ -1777,24 +1777,31 @@
         // it over the art beneath it, which the background would otherwise cover.
         const beneathAll = layer === this.doc.layers[0];
         const seeThrough = this.doc.transparentBackground || !beneathAll;
+        const next = layer.ChildNamed(channel.Value(nextFrame));
+        // A child that blends with the art beneath otherwise than normally is drawn on a copy of that art, in both
+        // pictures, and the composed picture takes the art's place.
+        const blends = (child) => child && child.blendOperation !== 'source-over';
+        const beneath = !beneathAll && (blends(shown) || blends(next)) ? context : null;
         // The incoming child is drawn as it looks at its key, with the camera of that frame.
-        const outgoing = this.DrawOnBackground(shown, frame, this.doc.camera, seeThrough);
+        const outgoing = this.DrawOnBackground(shown, frame, this.doc.camera, seeThrough, beneath);
         const keyFrame = nextFrame - layer.TotalTimingOffset();
-        const incoming = this.DrawOnBackground(layer.ChildNamed(channel.Value(nextFrame)), keyFrame,
-                                               CameraMatrix(this.doc, keyFrame), seeThrough);
+        const incoming = this.DrawOnBackground(next, keyFrame, CameraMatrix(this.doc, keyFrame), seeThrough, beneath);
         const composed = beneathAll ? context : this.pool.Take();
         this.Transition(composed, transition.mode, progress, outgoing, incoming, seeThrough);
         if (!beneathAll) {
-            this.Lay(context, composed, 'source-over', 1, 'none');
+            this.Lay(context, composed, beneath ? 'copy' : 'source-over', 1, 'none');
             this.pool.Give(composed);
         }
         this.pool.Give(outgoing);
         this.pool.Give(incoming);
     };
 
-    // A see-through transition keeps its children see-through, as every frame of a see-through story is.
-    Renderer.prototype.DrawOnBackground = function (layer, frame, camera, seeThrough) {
+    // A see-through transition keeps its children see-through, as every frame of a see-through story is. With
+    // `beneath`, the layer is drawn on a copy of it.
+    Renderer.prototype.DrawOnBackground = function (layer, frame, camera, seeThrough, beneath) {
         const target = this.pool.Take();
+        if (beneath)
+            target.drawImage(beneath.canvas, 0, 0);
         const saved = this.doc.camera;
         this.doc.camera = camera;
         if (layer)

@@ -1567,6 +1567,31 @@ TEST(WebPlayerTransitions, ASwitchOverArtKeepsItBeneathItsTransitions) {
     }
 }
 
+/// A switch's children that multiply the art beneath them were laid normally for the length of a transition, in the
+/// program and the player alike: the boxes covered the art for 12 frames and multiplied it again after the key.
+TEST(WebPlayerTransitions, ASwitchsChildrenKeepTheirBlendModeThroughItsTransitions) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    for (const int transition : {kTransitionCrossfade, kTransitionHorizontalWipe, kTransitionFadeToBlack}) {
+        SCOPED_TRACE(transition);
+        const std::unique_ptr<VexoDoc> doc = SwitchOverArt(false, transition);
+        for (const char* child : {"Red", "Orange"})
+            LayerNamed(*doc, child)->SetBlendingMode(BM_MULTIPLY);
+        doc->SetPath(files.Path("switch.plix").c_str());
+        const PlaybackTiming timing(*doc);
+        for (const int frame : {16, 19}) {
+            SCOPED_TRACE(frame);
+            ExpectPlayedAsRendered(*doc, files, frame);
+            QK_BaseImage render;
+            ASSERT_EQ(RenderSingleFrameToImage(doc.get(), frame, &render, kWidth, false), 0);
+            const QK_BaseImage played = PlayedFrame(*doc, files, frame);
+            // Where both boxes lie, and where only the orange one does.
+            for (const int x : {160, 180})
+                EXPECT_THAT(ColorAt(played, x, 120), IsNearColor(ColorAt(render, x, 120), 4)) << x;
+        }
+    }
+}
+
 /// How many pixels of the middle row lie well between the red of the background and that of the box.
 int SoftPixels(const QK_BaseImage& image) {
     int soft = 0;

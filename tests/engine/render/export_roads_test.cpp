@@ -181,6 +181,50 @@ TEST_F(ExportRoads, ASwitchChangingChildrenLeavesTheArtBeneathItInEveryExport) {
     }
 }
 
+// A switch's children that blend otherwise than normally were laid normally for the length of a transition: a box
+// that multiplied the art beneath it covered that art for 12 frames, and multiplied it again after the key.
+TEST_F(ExportRoads, ASwitchsChildrenKeepTheirBlendModeThroughItsTransitions) {
+    struct Story {
+        const char* place;
+        std::unique_ptr<VexoDoc> (*make)(int transition);
+        float progressAt19;  ///< of the transition at the frame rendered
+    };
+    const Story stories[] = {
+        {"on the page", [](int transition) { return SwitchOverArt(false, transition); }, 0.5f},
+        {"first in a document sorted by depth", SwitchOverArtSortedByDepth, 7 / 12.0f},
+        {"beneath all else", SwitchBeneathAll, 7 / 12.0f},
+    };
+    const auto mix = [](rgb_color from, rgb_color to, float progress) {
+        const auto channel = [&](uint8_t a, uint8_t b) { return uint8_t(std::lround(a + (b - a) * progress)); };
+        return rgb_color{channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b), 255};
+    };
+    for (const auto& [place, makeStory, progress] : stories) {
+        for (const int transition : {kTransitionCrossfade, kTransitionHorizontalWipe}) {
+            SCOPED_TRACE(testing::Message() << place << ", " << transition);
+            const std::unique_ptr<VexoDoc> doc = makeStory(transition);
+            for (const char* child : {"Red", "Orange"})
+                LayerNamed(*doc, child)->SetBlendingMode(BM_MULTIPLY);
+            const std::string story = fFolder.Write("switch.plix", DocumentText(*doc));
+            const TempDir pictures;
+            RenderDocument(story, pictures.Path("f.png"), {"--frames", "8", "30"});
+            RenderDocument(story, fFolder.Path("frame.mp4"), {"--frames", "19", "19"});
+            const auto shown = [&](int frame, int x) {
+                char name[16];
+                std::snprintf(name, sizeof name, "f_%05d.png", frame);
+                return ShownOver(ColorAt(Load(pictures.Path(name)), x, 120), doc->BackCol());
+            };
+            const QK_BaseImage movie = MovieFrame(fFolder.Path("frame.mp4"), 0);
+            // Where both boxes lie, and where only the orange one does.
+            for (const int x : {160, 180}) {
+                const rgb_color expected =
+                    transition == kTransitionCrossfade ? mix(shown(8, x), shown(30, x), progress) : shown(30, x);
+                EXPECT_THAT(shown(19, x), IsNearColor(expected, 2)) << x;
+                EXPECT_THAT(ColorAt(movie, x, 120), IsNearColor(expected, 6)) << x;
+            }
+        }
+    }
+}
+
 TEST_F(ExportRoads, AFigureDrawsTheSameWhenItsDocumentIsOpenedAgain) {
     // The figure is read into a document of another size, which the frame then takes, as a user may resize it.
     const std::string figure = SourcePath("resources/Support/Figures/Robot.zl3");

@@ -67,12 +67,28 @@ std::unique_ptr<VexoDoc> SwitchOverArt(bool inPanel, int transition) {
     return doc;
 }
 
-std::unique_ptr<VexoDoc> SwitchOverArtSortedByDepth(int transition) {
+namespace {
+
+std::unique_ptr<VexoDoc> NewPlainDocument() {
     auto doc = std::make_unique<VexoDoc>();
     doc->SetFps(24);
     doc->SetShape(320, 240);
     doc->SetBackCol({40, 40, 60, 255});
     doc->SetEndFrame(36);
+    return doc;
+}
+
+}  // namespace
+
+std::unique_ptr<VexoDoc> SwitchBeneathAll(int transition) {
+    std::unique_ptr<VexoDoc> doc = NewPlainDocument();
+    NewSwitchOfBoxes(*doc, transition, nullptr);
+    NewColoredBox(*doc, "Above", 0.2f, kArtUnderSwitch, nullptr)->fTranslation.SetValue(0, {1.0f, 0.7f, 0});
+    return doc;
+}
+
+std::unique_ptr<VexoDoc> SwitchOverArtSortedByDepth(int transition) {
+    std::unique_ptr<VexoDoc> doc = NewPlainDocument();
     // A little farther away too, where its boxes show as large as in the story's panel.
     NewSwitchOfBoxes(*doc, transition, nullptr)->fTranslation.SetValue(0, {0, 0, -0.2f});
     VexoLayer* under = NewColoredBox(*doc, "Under", 3.0f, kArtUnderSwitch, nullptr);

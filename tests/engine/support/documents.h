@@ -33,6 +33,10 @@ std::unique_ptr<VexoDoc> SwitchOverArt(bool inPanel, int transition);
 /// depth that draws the box first, as it lies farther away: frames 12 to 23 change the switch's child.
 std::unique_ptr<VexoDoc> SwitchOverArtSortedByDepth(int transition);
 
+/// The same switch first in a document of 36 frames, over nothing but the background, with a small green box above it
+/// in the top right corner: frames 12 to 23 change its child.
+std::unique_ptr<VexoDoc> SwitchBeneathAll(int transition);
+
 /// The first layer of that name, at any depth. Layers are made anew by undo, so tests find them again by name.
 VexoLayer* LayerNamed(const VexoDoc& doc, const char* name);
 

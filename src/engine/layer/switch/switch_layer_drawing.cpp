@@ -18,12 +18,21 @@ bool KeepsAlpha(const RenderContext& context) {
     return context.fOptions && FramesKeepAlpha(*context.fOptions);
 }
 
+bool BlendsOtherwise(const VexoLayer* child) {
+    return child && !BlendsNormally(child->BlendingMode());
+}
+
 /// Makes the context's target a picture of a child (may be null) on the frame's background: the document's colour,
-/// opaque, or nothing where the transition is composed see-through.
-void RenderOnBackground(VexoLayer* child, VexoLayer& parent, const RenderContext& context, bool seeThrough) {
+/// opaque, or nothing where the transition is composed see-through. With `beneath`, a picture of the target's size,
+/// the child is laid on a copy of that instead, by its own mode, as it is laid there outside the transition.
+void RenderOnBackground(VexoLayer* child, VexoLayer& parent, const RenderContext& context, bool seeThrough,
+                        const QK_image* beneath = nullptr) {
     rgb_color background = seeThrough ? rgb_color{} : context.fDoc->BackCol();
     background.a = seeThrough ? 0 : 255;
-    QK_ImageOps::Clear(context.fTarget, background);
+    if (beneath)
+        QK_ImageOps::Blit(beneath, context.fTarget);
+    else
+        QK_ImageOps::Clear(context.fTarget, background);
     LayerImage::TouchAll(context.fTarget);
     if (!child)
         return;
@@ -34,7 +43,10 @@ void RenderOnBackground(VexoLayer* child, VexoLayer& parent, const RenderContext
     rendering.ForceImage(context.fGraphics->Width(), context.fGraphics->Height());
     rendering.RenderPasses();
     rendering.ApplyEffects();
-    // Laid in one pass, its colours divided on the way, where the child's own mode is the normal one.
+    if (beneath)
+        return rendering.Blend();
+    // Laid in one pass, its colours divided on the way, where the child's own mode is the normal one. Over the
+    // background or nothing, any other mode shows as the normal one does where nothing lies beneath the switch.
     if (BlendsNormally(child->BlendingMode()))
         return rendering.Blend(seeThrough);
     rendering.Straighten();
@@ -117,12 +129,17 @@ bool SwitchLayer::LiesBeneathAll(const VexoDoc& doc) const {
 
 /// `endFrame` is the layer frame of the next key. The incoming child looks as it will there. A switch over other art,
 /// in a panel or a group or above other layers, composes its transition apart and lays it over that art, which would
-/// otherwise be covered by the background, or cleared, for the length of the transition.
+/// otherwise be covered by the background, or cleared, for the length of the transition. Where a child blends with
+/// that art otherwise than normally, both pictures hold the art with the child blended on it, and the composed one
+/// takes the art's place.
 void SwitchLayer::RenderTransition(const RenderContext& context, int id, int endFrame, float progress) {
     VexoDoc* doc = context.fDoc;
     const QK_image& target = *context.fTarget;
     const bool beneathAll = LiesBeneathAll(*doc);
     const bool seeThrough = KeepsAlpha(context) || !beneathAll;
+    VexoLayer* const shown = ChildToRender(doc);
+    VexoLayer* const next = ChildFor(fSwitchValues.GetValue(endFrame));
+    const QK_image* beneath = !beneathAll && (BlendsOtherwise(shown) || BlendsOtherwise(next)) ? &target : nullptr;
     LayerImage composed;
     RenderContext outgoing = context;
     if (!beneathAll) {
@@ -130,7 +147,7 @@ void SwitchLayer::RenderTransition(const RenderContext& context, int id, int end
             return;
         outgoing.fTarget = composed;
     }
-    RenderOnBackground(ChildToRender(doc), *this, outgoing, seeThrough);
+    RenderOnBackground(shown, *this, outgoing, seeThrough, beneath);
     const LayerImage incoming(target.width, target.height);
     if (!incoming.IsValid())
         return;
@@ -139,7 +156,7 @@ void SwitchLayer::RenderTransition(const RenderContext& context, int id, int end
     RenderContext offscreen = context;
     offscreen.fTarget = incoming;
     doc->SetCurFrame(SaturateToInt(int64_t{endFrame} - TotalTimingOffset()), false);
-    RenderOnBackground(ChildFor(fSwitchValues.GetValue(endFrame)), *this, offscreen, seeThrough);
+    RenderOnBackground(next, *this, offscreen, seeThrough, beneath);
     doc->SetCurFrame(shownFrame, false);
     const VexoRenderOptions& options = *context.fOptions;
     ComposeTransition(id, progress, incoming, outgoing.fTarget, !seeThrough, doc->BackCol(),
@@ -147,6 +164,10 @@ void SwitchLayer::RenderTransition(const RenderContext& context, int id, int end
                       FrameMargin(target.height, options.fImage, false));
     if (beneathAll)
         return;
+    if (beneath) {
+        QK_ImageOps::Blit(composed, context.fTarget);
+        return LayerImage::TouchAll(context.fTarget);
+    }
     QK_ImageOps::PrepForBlackAlpha(composed);
     BlendLayerImage(composed, context.fTarget, 0, BM_NORMAL, true);
 }
