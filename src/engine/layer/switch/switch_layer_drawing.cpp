@@ -8,6 +8,7 @@
 #include "engine/layer/switch/transition.h"
 #include "engine/render/render_job.h"
 #include "engine/skeleton/skeleton.h"
+#include "gfx/image/alpha_rows.h"
 #include "gfx/image/qk_image_ops.h"
 
 namespace {
@@ -22,18 +23,28 @@ bool BlendsOtherwise(const VexoLayer* child) {
     return child && !BlendsNormally(child->BlendingMode());
 }
 
+/// What a picture of a transition starts from.
+struct Ground {
+    bool fSeeThrough;  ///< Nothing, rather than the document's colour, opaque.
+    bool fClear;  ///< The target is a layer image fresh from the pool, so nothing is there yet: only what the child
+                  ///< touches needs clearing when it goes back.
+    const QK_image* fBeneath = nullptr;  ///< A copy of this, of the target's size, in place of either.
+};
+
 /// Makes the context's target a picture of a child (may be null) on the frame's background: the document's colour,
-/// opaque, or nothing where the transition is composed see-through. With `beneath`, a picture of the target's size,
-/// the child is laid on a copy of that instead, by its own mode, as it is laid there outside the transition.
-void RenderOnBackground(VexoLayer* child, VexoLayer& parent, const RenderContext& context, bool seeThrough,
-                        const QK_image* beneath = nullptr) {
+/// opaque, or nothing where the transition is composed see-through. On a copy of what lies beneath, the child is
+/// laid by its own mode, as it is laid there outside the transition.
+void RenderOnBackground(VexoLayer* child, VexoLayer& parent, const RenderContext& context, const Ground& ground) {
+    const bool seeThrough = ground.fSeeThrough;
     rgb_color background = seeThrough ? rgb_color{} : context.fDoc->BackCol();
     background.a = seeThrough ? 0 : 255;
+    const QK_image* beneath = ground.fBeneath;
     if (beneath)
         QK_ImageOps::Blit(beneath, context.fTarget);
-    else
+    else if (!seeThrough || !ground.fClear)
         QK_ImageOps::Clear(context.fTarget, background);
-    LayerImage::TouchAll(context.fTarget);
+    if (beneath || !seeThrough || !ground.fClear)
+        LayerImage::TouchAll(context.fTarget);
     if (!child)
         return;
 
@@ -147,8 +158,8 @@ void SwitchLayer::RenderTransition(const RenderContext& context, int id, int end
             return;
         outgoing.fTarget = composed;
     }
-    RenderOnBackground(shown, *this, outgoing, seeThrough, beneath);
-    const LayerImage incoming(target.width, target.height);
+    RenderOnBackground(shown, *this, outgoing, {seeThrough, !beneathAll, beneath});
+    LayerImage incoming(target.width, target.height);
     if (!incoming.IsValid())
         return;
 
@@ -156,18 +167,36 @@ void SwitchLayer::RenderTransition(const RenderContext& context, int id, int end
     RenderContext offscreen = context;
     offscreen.fTarget = incoming;
     doc->SetCurFrame(SaturateToInt(int64_t{endFrame} - TotalTimingOffset()), false);
-    RenderOnBackground(next, *this, offscreen, seeThrough, beneath);
+    RenderOnBackground(next, *this, offscreen, {seeThrough, true, beneath});
     doc->SetCurFrame(shownFrame, false);
     const VexoRenderOptions& options = *context.fOptions;
-    ComposeTransition(id, progress, incoming, outgoing.fTarget, !seeThrough, doc->BackCol(),
-                      FrameMargin(target.width, options.fImage, true),
-                      FrameMargin(target.height, options.fImage, false));
+    const auto compose = [&](const QK_image* in, const QK_image* out) {
+        ComposeTransition(id, progress, in, out, !seeThrough, doc->BackCol(),
+                          FrameMargin(target.width, options.fImage, true),
+                          FrameMargin(target.height, options.fImage, false));
+    };
     if (beneathAll)
+        return compose(incoming, outgoing.fTarget);
+
+    // Both pictures are clear outside what their children touched, and most transitions leave such pixels clear.
+    if (incoming.Touched())
+        composed.Touch(*incoming.Touched());
+    if (!composed.Touched() && KeepsClearPixelsClear(id))
         return;
+    const QK_Rect drawn = KeepsClearPixelsClear(id) ? *composed.Touched() : target.Bounds();
+    if (ComposesPixelByPixel(id)) {
+        const QK_image in = incoming.View(drawn), out = composed.View(drawn);
+        compose(&in, &out);
+    } else {
+        compose(incoming, composed);
+    }
+    composed.Touch(drawn);
     if (beneath) {
         QK_ImageOps::Blit(composed, context.fTarget);
         return LayerImage::TouchAll(context.fTarget);
     }
-    QK_ImageOps::PrepForBlackAlpha(composed);
-    BlendLayerImage(composed, context.fTarget, 0, BM_NORMAL, true);
+    // The composed colours are divided as they are laid, which leaves the composed picture clear.
+    LayImage(composed.View(drawn), nullptr, false, target.View(drawn), true, true);
+    composed.ForgetTouched();
+    LayerImage::Touch(context.fTarget, drawn);
 }

@@ -18,6 +18,18 @@ constexpr bool IsTransition(int interpMode) {
     return interpMode >= kTransitionCrossfade;
 }
 
+/// Whether a see-through transition leaves a pixel clear where both pictures are clear: all but the fades, which
+/// darken or lighten such pixels as they do the background, and the iris, which closes over them.
+constexpr bool KeepsClearPixelsClear(int id) {
+    return id != kTransitionFadeToBlack && id != kTransitionFadeToWhite && id != kTransitionIrisWipe;
+}
+
+/// Whether each pixel of the transition follows from the same pixel of both pictures alone, and not from where it
+/// lies, so that it may be composed in any part of them.
+constexpr bool ComposesPixelByPixel(int id) {
+    return id == kTransitionCrossfade || id == kTransitionCrumble;
+}
+
 /// Turns `target`, which holds the outgoing picture, into the transition's at `progress`, from 0 to 1. Both pictures
 /// are of one size, with premultiplied colours, and both `opaque` or both over nothing; `incoming` is used up. Over
 /// nothing, `background` is the colour that the frames are shown over elsewhere, by which a crumble picks its pixels
