@@ -1551,18 +1551,23 @@ TEST(WebPlayerTransitions, ASwitchInAPanelWipesAcrossTheFrame) {
 }
 
 /// A switch over other art, in a panel or on the page, drew its transitions over the story's background and so hid
-/// that art for their length; the program now keeps it beneath, and the player does as the program.
+/// that art for their length; the program now keeps it beneath, and the player does as the program, in every
+/// transition.
 TEST(WebPlayerTransitions, ASwitchOverArtKeepsItBeneathItsTransitions) {
     QK_ImageIo::InitImageLoader();
     MediaFiles files;
     for (const bool inPanel : {true, false}) {
-        for (const int transition : {kTransitionCrossfade, kTransitionHorizontalWipe, kTransitionCrumble}) {
+        for (const int transition : {kTransitionCrossfade, kTransitionHorizontalWipe, kTransitionCrumble,
+                                     kTransitionFadeToBlack, kTransitionIrisWipe}) {
             SCOPED_TRACE(testing::Message() << (inPanel ? "in the panel" : "on the page") << ", " << transition);
             const std::unique_ptr<VexoDoc> doc = SwitchOverArt(inPanel, transition);
             doc->SetPath(files.Path("switch.plix").c_str());
             const PlaybackTiming timing(*doc);
             ExpectPlayedAsRendered(*doc, files, 19);
-            EXPECT_THAT(ColorAt(PlayedFrame(*doc, files, 19), 60, 120), IsNearColor(kArtUnderSwitch, 4));
+            // The fades and the iris darken the switch's whole target, as a page's do, and are black half-way.
+            if (KeepsClearPixelsClear(transition)) {
+                EXPECT_THAT(ColorAt(PlayedFrame(*doc, files, 19), 60, 120), IsNearColor(kArtUnderSwitch, 4));
+            }
         }
     }
 }
