@@ -1781,43 +1781,62 @@ TEST_F(EditViewTest, APanelShowsWhatItHoldsThroughItsBorderAtPartOpacity) {
 
 /// A panel's shape at part opacity with a fill and a thick line, in a panel that also holds a layer not masked, shows
 /// its line over its fill in either renderer as the export does, the two as one picture at the shape's opacity: the
-/// view laid the line on the fill, each at that opacity, and its inner half showed the fill through it.
+/// view laid the line on the fill, each at that opacity, and its inner half showed the fill through it. What the panel
+/// holds, where it reaches over the border, stays under the line, which the mask leaves out: the view laid it over the
+/// line's inner half.
 TEST_F(EditViewTest, APanelsShapeAtPartOpacityShowsItsLineOverItsFillAsOnePictureInAPanelNotAllMasked) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
-    MediaFiles files;
     const float width = PlixUtils::PanelBounds(fPanel).fMax.x;
-    VexoLayer* shape = BlueMaskedByThePanelsShape(files, 0, width * 0.5f);
-    AddSquarePicture(*fDoc, files, "red.png", {200, 0, 0, 255}, 0, width * 0.2f, fPanel)->SetMaskingMode(MM_NOTMASKED);
-    M_Style& style = shape->VectorMesh()->GetShape(0)->fMyStyle;
-    style.fDefineFillCol = true;
-    style.fFillCol.SetValue(0, rgb_color{250, 250, 250, 255});
-    style.fDefineLineCol = true;
-    style.fLineCol.SetValue(0, rgb_color{0, 0, 0, 255});
-    style.fDefineLineWidth = true;
-    style.fLineWidth = 0.05f;
     const rgb_color background = fDoc->BackCol();
-    for (const float opacity : {0.3f, 0.6f}) {
-        shape->fAlpha.SetValue(0, opacity);
-        fDoc->Refresh();
-        SeenAndExportedByBoth("edit_view_panel_line_over_fill_" + std::to_string(opacity),
-                              [&](const QK_BaseImage& seen, const QK_BaseImage& exported, const std::string& shot) {
-                                  // Across the line on the left, from where the export's middle row first darkens to
-                                  // where it is lightest inside, over the fill.
-                                  const Pixel32* row = exported.Row32(exported.Height() / 2);
-                                  int left = 0;
-                                  while (left < exported.Width() / 2 && row[left].r + 10 >= background.r)
-                                      ++left;
-                                  int inside = left;
-                                  while (inside < exported.Width() / 2 && row[inside].r <= background.r)
-                                      ++inside;
-                                  ASSERT_LT(left, exported.Width() / 3) << shot;
-                                  ASSERT_GT(inside - left, 6) << shot;
-                                  for (int x = left + 2; x < inside - 2; ++x) {
-                                      const Pixel32 inView = seen.Row32(seen.Height() / 2)[x];
-                                      EXPECT_NEAR(inView.r, row[x].r, 8) << shot << " at " << x;
-                                      EXPECT_NEAR(inView.b, row[x].b, 8) << shot << " at " << x;
-                                  }
-                              });
+    // The masked picture's width, in panels: inside the panel, or reaching over its border.
+    for (const float across : {0.25f, 2.5f}) {
+        fDoc = NewStory();
+        VexoGlobals::CurrentDocument = fDoc.get();
+        fPanel = PlixUtils::GetPanel(PlixUtils::CurrentPage(fDoc.get()), 0);
+        fPanel->fTranslation.SetValue(0, {});
+        fDoc->SetBackCol(background);
+        MediaFiles files;
+        VexoLayer* shape = BlueMaskedByThePanelsShape(files, 0, width * 2 * across);
+        AddSquarePicture(*fDoc, files, "red.png", {200, 0, 0, 255}, 0, width * 0.2f, fPanel)
+            ->SetMaskingMode(MM_NOTMASKED);
+        M_Style& style = shape->VectorMesh()->GetShape(0)->fMyStyle;
+        style.fDefineFillCol = true;
+        style.fFillCol.SetValue(0, rgb_color{250, 250, 250, 255});
+        style.fDefineLineCol = true;
+        style.fLineCol.SetValue(0, rgb_color{0, 0, 0, 255});
+        style.fDefineLineWidth = true;
+        style.fLineWidth = 0.05f;
+        for (const float opacity : {0.3f, 0.6f}) {
+            shape->fAlpha.SetValue(0, opacity);
+            fDoc->Refresh();
+            const std::string name =
+                "edit_view_panel_line_over_fill_" + std::to_string(opacity) + "_" + std::to_string(across);
+            SeenAndExportedByBoth(
+                name, [&](const QK_BaseImage& seen, const QK_BaseImage& exported, const std::string& shot) {
+                    // Across the line on the left, from where the export's middle row first darkens to where it is
+                    // lightest inside, over the fill, and on past the line's inner edge over the masked picture that
+                    // reaches under it, leaving out the pixels at the edge.
+                    const Pixel32* row = exported.Row32(exported.Height() / 2);
+                    int left = 0;
+                    while (left < exported.Width() / 2 && row[left].r + 10 >= background.r)
+                        ++left;
+                    int edge = left + 2;
+                    while (edge < exported.Width() / 2 && std::abs(row[edge].r - row[left + 2].r) <= 10)
+                        ++edge;
+                    int inside = edge;
+                    while (inside < edge + 12 && row[inside].r <= background.r)
+                        ++inside;
+                    ASSERT_LT(left, exported.Width() / 3) << shot;
+                    ASSERT_GT(edge - left, 6) << shot;
+                    for (int x = left + 2; x < inside - 2; ++x) {
+                        const Pixel32 inView = seen.Row32(seen.Height() / 2)[x];
+                        if (std::abs(x - edge) < 2)
+                            continue;
+                        EXPECT_NEAR(inView.r, row[x].r, 8) << shot << " at " << x;
+                        EXPECT_NEAR(inView.b, row[x].b, 8) << shot << " at " << x;
+                    }
+                });
+        }
     }
 }
 

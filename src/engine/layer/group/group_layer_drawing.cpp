@@ -222,28 +222,34 @@ private:
     const bool fFailed = VexoGlobals::OpenGLDrawingFailed;
 };
 
-/// While it lives, the shapes of a layer leave their lines out, where a bordered panel's shape draws them again on top.
-/// Nothing, for a null layer or one without a mesh.
-class LinesLeftOut {
+/// While it lives, the shapes of a layer leave one of their parts out: their lines, where a bordered panel's shape
+/// draws them again on top, or their fills. Nothing, for a null layer or one without a mesh.
+class PartLeftOut {
 public:
-    explicit LinesLeftOut(const VexoLayer* layer) {
+    enum Part { kLines, kFills };
+
+    PartLeftOut(const VexoLayer* layer, Part part) : fPart(part) {
         const M_Mesh* mesh = layer ? layer->VectorMesh() : nullptr;
         for (int i = 0; mesh && i < mesh->GetNumShapes(); ++i) {
-            if (M_Shape* shape = mesh->GetShape(i); shape->fHasOutline) {
-                shape->fHasOutline = false;
-                fOutlined.push_back(shape);
+            M_Shape* shape = mesh->GetShape(i);
+            if (bool& drawn = Drawn(*shape)) {
+                drawn = false;
+                fChanged.push_back(shape);
             }
         }
     }
-    ~LinesLeftOut() {
-        for (M_Shape* shape : fOutlined)
-            shape->fHasOutline = true;
+    ~PartLeftOut() {
+        for (M_Shape* shape : fChanged)
+            Drawn(*shape) = true;
     }
-    LinesLeftOut(const LinesLeftOut&) = delete;
-    LinesLeftOut& operator=(const LinesLeftOut&) = delete;
+    PartLeftOut(const PartLeftOut&) = delete;
+    PartLeftOut& operator=(const PartLeftOut&) = delete;
 
 private:
-    std::vector<M_Shape*> fOutlined;
+    bool& Drawn(M_Shape& shape) const { return fPart == kLines ? shape.fHasOutline : shape.fHasFill; }
+
+    const Part fPart;
+    std::vector<M_Shape*> fChanged;
 };
 
 /// Lays `picture` on `view` through the masks around the group alone, its own level being shut where the picture
@@ -275,9 +281,9 @@ bool KeepsLinesOutOfMask(VexoLayer& art) {
 }
 
 /// Draws the art that makes a group's mask into a picture of its own, seen and as it is, whose alpha is then the
-/// mask's coverage, as the output takes it; without the lines that it keeps out of the mask. A `bordered` panel's
-/// shape, not yet shown, is drawn as it shows, and leaves its lines out for DrawBorder. False, having drawn nothing,
-/// when there was no memory for the picture.
+/// mask's coverage, as the output takes it: the lines that the art keeps out of the mask cut it where they lie over its
+/// fills, so that what it masks does not cover them. A `bordered` panel's shape, not yet shown, is drawn as it shows,
+/// and leaves its lines out for DrawBorder. False, having drawn nothing, when there was no memory for the pictures.
 bool DrawCoverage(ViewPicture& coverage, const GroupLayer& group, const LayerDrawCall& call, VexoLayer& art,
                   bool bordered) {
     if (!coverage.IsValid())
@@ -289,10 +295,22 @@ bool DrawCoverage(ViewPicture& coverage, const GroupLayer& group, const LayerDra
         apart.fMode = &mode;
         apart.fCurrent = nullptr;
     }
-    const LinesLeftOut lines(bordered || KeepsLinesOutOfMask(art) ? &art : nullptr);
-    // An enlarged picture's soft edge ramps as in the output, not in steps.
-    coverage.Graphics().SetTexelsMixed(true);
-    DrawArtInto(coverage, group, apart, art);
+    const bool cutByLines = !bordered && KeepsLinesOutOfMask(art);
+    {
+        const PartLeftOut lines(bordered || cutByLines ? &art : nullptr, PartLeftOut::kLines);
+        // An enlarged picture's soft edge ramps as in the output, not in steps.
+        coverage.Graphics().SetTexelsMixed(true);
+        DrawArtInto(coverage, group, apart, art);
+    }
+    if (!cutByLines)
+        return true;
+    ViewPicture lines(*call.fGraphics);
+    if (!lines.IsValid())
+        return false;
+    const PartLeftOut fills(&art, PartLeftOut::kFills);
+    lines.Graphics().SetTexelsMixed(true);
+    DrawArtInto(lines, group, apart, art);
+    coverage.AddCoverage(lines, true);
     return true;
 }
 
@@ -412,7 +430,7 @@ void DrawChildren(GroupLayer& group, bool isPanel, const LayerDrawCall& call) {
         const PanelShapeRole role(isPanel && i == 0 ? child : nullptr, PanelShapeRole::kMask);
         // The border comes again on top, so here the shape leaves its lines out: drawn twice, they would build up on
         // each other wherever the panel is part transparent.
-        const LinesLeftOut lines(bordered && i == 0 ? child : nullptr);
+        const PartLeftOut lines(bordered && i == 0 ? child : nullptr, PartLeftOut::kLines);
         call.DrawChild(*child);
     }
     if (bordered) {
