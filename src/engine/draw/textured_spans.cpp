@@ -132,18 +132,14 @@ struct FixedRow {
         Texel* pixels = Pixels();
         const uint8_t* maskBytes = fill.mask.Row(y);
         ForEachTexel([&](int x, Texel texel) {
-            if (!(outerOnly ? fill.mask.AllowsOuter(maskBytes[x]) : fill.mask.Allows(maskBytes[x])))
-                return;
-            if constexpr (std::is_same_v<Texel, Pixel32>) {
-                if (fill.blended) {
-                    const Pixel32 shown = fill.mixed ? Mixed(x) : texel;
-                    return AddOver(shown, MulAlpha(shown.a, fill.opacity), pixels[x]);
-                }
-            }
-            if (IsSolid(texel))
+            if ((outerOnly ? fill.mask.AllowsOuter(maskBytes[x]) : fill.mask.Allows(maskBytes[x])) && IsSolid(texel))
                 pixels[x] = texel;
         });
     }
+
+    /// Paints the pixels of the span that `allowed(x)` lets through, as the fill's look asks.
+    template <class Allowed>
+    void Paint(Allowed allowed) const;
 
     void WriteMask() const {
         uint8_t* maskBytes = fill.mask.Row(y);
@@ -171,32 +167,58 @@ struct FixedRow {
     int y;
 };
 
+/// The masked fill paints as the plain one does, only where the mask allows: its pixels look the same.
 template <>
-void FixedRow<Pixel32>::FillPlain() const {
+template <class Allowed>
+void FixedRow<Pixel32>::Paint(Allowed allowed) const {
     Pixel32* pixels = Pixels();
     if (!fill.blended) {
-        ForEachTexel([&](int x, Pixel32 texel) { PaintKeyed(fill, texel, pixels[x]); });
+        ForEachTexel([&](int x, Pixel32 texel) {
+            if (allowed(x))
+                PaintKeyed(fill, texel, pixels[x]);
+        });
     } else if (fill.colorBrush) {
         // The filtered texel takes texel k's middle at k, and clamped, mixes no texel from the other side.
         const auto between = [&](PolyValue value, int x, int size) {
             return std::clamp(span.At(value, x) - kFixedOne / 2, 0, (size - 1) * kFixedOne);
         };
         for (int x = span.first; x <= span.last; ++x) {
+            if (!allowed(x))
+                continue;
             const rgb_color sample = SampleFilteredTexel(fill.texture, between(kPolyU, x, fill.texture.width),
                                                          between(kPolyV, x, fill.texture.height));
             PaintColorBrush(Pixel32::FromColor(sample), pixels[x]);
         }
-    } else if (fill.mixed && fill.drawMode != kDrawSelected) {
-        for (int x = span.first; x <= span.last; ++x)
-            PaintBlended(fill, Mixed(x), pixels[x]);
     } else if (fill.drawMode == kDrawSelected) {
         ForEachTexel([&](int x, Pixel32 texel) {
-            if (IsOnSelectionChecker(x, y))
+            if (allowed(x) && IsOnSelectionChecker(x, y))
                 AddOver(texel, texel.a, pixels[x]);
         });
+    } else if (fill.mixed) {
+        for (int x = span.first; x <= span.last; ++x) {
+            if (allowed(x))
+                PaintBlended(fill, Mixed(x), pixels[x]);
+        }
     } else {
-        ForEachTexel([&](int x, Pixel32 texel) { PaintBlended(fill, texel, pixels[x]); });
+        ForEachTexel([&](int x, Pixel32 texel) {
+            if (allowed(x))
+                PaintBlended(fill, texel, pixels[x]);
+        });
     }
+}
+
+template <>
+void FixedRow<Pixel32>::FillPlain() const {
+    Paint([](int) { return true; });
+}
+
+template <>
+void FixedRow<Pixel32>::FillMasked(bool outerOnly) const {
+    const uint8_t* maskBytes = fill.mask.Row(y);
+    if (outerOnly)
+        Paint([&](int x) { return fill.mask.AllowsOuter(maskBytes[x]); });
+    else
+        Paint([&](int x) { return fill.mask.Allows(maskBytes[x]); });
 }
 
 /// What is seen of a mask's shape is drawn in full when no group around the current one masks it.

@@ -1840,6 +1840,35 @@ TEST_F(EditViewTest, APanelsShapeAtPartOpacityShowsItsLineOverItsFillAsOnePictur
     }
 }
 
+/// While the layers outside the selection are greyed, a picture that the panel masks is greyed in the software view as
+/// one that it does not mask: the masked picture fill kept the picture's colours.
+TEST_F(EditViewTest, APictureThatThePanelMasksIsGreyedAsOneNotMaskedWhenNotSelected) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality | LDQ_GRAY_UNSELECTED);
+    MediaFiles files;
+    const float width = PlixUtils::PanelBounds(fPanel).fMax.x;
+    VexoLayer* masked = AddSquarePicture(*fDoc, files, "masked.png", {200, 0, 0, 255}, -width / 2, width / 3, fPanel);
+    masked->SetMaskingMode(MM_MASKED);
+    VexoLayer* free = AddSquarePicture(*fDoc, files, "free.png", {200, 0, 0, 255}, width / 2, width / 3, fPanel);
+    free->SetMaskingMode(MM_NOTMASKED);
+    fDoc->SetSelLayer(static_cast<GroupLayer*>(fPanel)->Layer(0));
+    fDoc->Refresh();
+    Show(false);
+    SwitchTo(PLIX_VIEW_DIRECTOR);
+    SaveScreenshot(fView->Window(), "edit_view_greyed_pictures_software");
+    ASSERT_FALSE(fView->IsGLViewValid());
+    QK_BaseImage picture;
+    fView->CapturePixels(picture, false);
+    const QK_Point inMasked = Seen(*fPanel, {-width / 2, 0});
+    const QK_Point inFree = Seen(*fPanel, {width / 2, 0});
+    const Pixel32 greyed = picture.Row32(inFree.y)[inFree.x];
+    const Pixel32 seen = picture.Row32(inMasked.y)[inMasked.x];
+    EXPECT_LT(std::abs(greyed.r - greyed.b), 30);  // Greyed, no longer red.
+    EXPECT_NEAR(seen.r, greyed.r, 4);
+    EXPECT_NEAR(seen.g, greyed.g, 4);
+    EXPECT_NEAR(seen.b, greyed.b, 4);
+    fView->Window()->CloseWindow();
+}
+
 /// A panel whose shape layer holds a second shape shows what it holds under that shape in either renderer, as the
 /// export does: the view drew the second shape's fill again on top with the border and covered the panel's contents,
 /// and where the first shape is faint it laid all of them on at the first shape's opacity. Where one of the shapes is
