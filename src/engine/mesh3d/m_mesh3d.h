@@ -130,6 +130,10 @@ private:
     /// where a triangle has a fourth corner on a side or a corner is repeated, starts at the corner where its sides
     /// turn most.
     void StartQuadsAtATurn();
+    /// Builds the normals again where a stored mesh holds the ones that building them once gave a model of tiny faces,
+    /// each of which then counted as facing (0, 0, 1), so that the model was lit flat. Normals of a file, or built
+    /// where no face was tiny, are kept.
+    void MendNormalsOfTinyFaces();
     KeywordTable Keywords(Defaults& defaults, bool withGeometry, const char* docPath);
 
     int fCurMaterial = -1;

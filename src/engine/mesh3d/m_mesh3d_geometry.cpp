@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 
@@ -32,6 +33,18 @@ void RotateCorners(M_Face3D& face, int first) {
             face.*(*indices)[size_t(corner)] = values[size_t(corner)];
     }
 }
+
+/// The unit normal of the plane through three points, by the winding a, b, c. Unlike QK_Vector3::Norm, which gives
+/// (0, 0, 1) below a length of 1e-6, this keeps the direction of a tiny face, as a model measured in metres has
+/// by the thousand: a face 1 mm across has a cross product of about 1e-6. Only a face of no area gives (0, 0, 1).
+QK_Vector3 FaceNormal(const QK_Vector3& a, const QK_Vector3& b, const QK_Vector3& c) {
+    const QK_Vector3 normal = (c - b).Cross(a - b);
+    const float length = normal.Mag();
+    return length > 0 ? normal / length : QK_Vector3(0, 0, 1);
+}
+
+/// The least length of a face's cross product for which QK_Vector3::Norm keeps its direction.
+constexpr float kLeastNormLength = kEpsilon;
 
 template <class List>
 bool IsIndexOrNone(const List& list, int index) {
@@ -118,7 +131,7 @@ void M_Mesh3D::RebuildNormals(bool force) {
             (*face).*M_Face3D::kNormals[corner] = face->Vertex(corner);
         if (face->numP < kFewestCornersWithArea)
             continue;
-        face->normal = (fPoints[face->p3] - fPoints[face->p2]).Cross(fPoints[face->p1] - fPoints[face->p2]).Norm();
+        face->normal = FaceNormal(fPoints[face->p1], fPoints[face->p2], fPoints[face->p3]);
         for (int corner = 0; corner < face->numP; ++corner)
             fNormals[face->Vertex(corner)] += face->normal;
     }
@@ -137,4 +150,33 @@ void M_Mesh3D::ScaleToRadius(float radius) {
     const QK_Vector3 center = box.Center();
     for (QK_Vector3& point : fPoints)
         point = (point - center) * (2 * radius / largest);
+}
+
+void M_Mesh3D::MendNormalsOfTinyFaces() {
+    if (fNormals.size() != fPoints.size())
+        return;
+    bool anyTiny = false;
+    std::vector<QK_Vector3> built(fPoints.size());
+    for (const auto& face : fFaces) {
+        if (!HasValidCorners(*face) || face->numP < kFewestCornersWithArea)
+            continue;
+        for (int corner = 0; corner < face->numP; ++corner) {
+            if (face->Normal(corner) != face->Vertex(corner))
+                return;  // normals of a file, named apart from the vertices
+        }
+        const QK_Vector3 cross = (fPoints[face->p3] - fPoints[face->p2]).Cross(fPoints[face->p1] - fPoints[face->p2]);
+        anyTiny = anyTiny || (cross.Mag() > 0 && cross.Mag() < kLeastNormLength);
+        for (int corner = 0; corner < face->numP; ++corner)
+            built[face->Vertex(corner)] += cross.Norm();
+    }
+    // Stored with six decimals.
+    constexpr float kStoredRounding = 1e-5f;
+    const auto same = [](const QK_Vector3& a, const QK_Vector3& b) {
+        return std::fabs(a.x - b.x) <= kStoredRounding && std::fabs(a.y - b.y) <= kStoredRounding &&
+               std::fabs(a.z - b.z) <= kStoredRounding;
+    };
+    for (size_t vertex = 0; anyTiny && vertex < built.size(); ++vertex)
+        anyTiny = same(built[vertex].Norm(), fNormals[vertex]);
+    if (anyTiny)
+        RebuildNormals(true);
 }

@@ -136,6 +136,7 @@ bool M_Mesh3D::Load(QK_IoStream* stream, const char* docPath) {
     RebuildEdgeList();
     if (stream->Version() < kVersionNormals)
         RebuildNormals(false);
+    MendNormalsOfTinyFaces();
     return true;
 }
 

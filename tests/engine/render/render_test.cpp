@@ -3029,6 +3029,66 @@ TEST(RenderDocumentTool, DrawsModelsAndFiguresThroughThe3dContextAsTheDefaultRen
     EXPECT_NE(RunProgram({tool, cube, "-", "--renderer", "other"}).status, 0);
 }
 
+// A model measured in metres has faces a millimetre across or less, whose cross products are shorter than the 1e-6
+// below which a vector's direction was taken to be (0, 0, 1): each face counted as facing the viewer, and a sphere of
+// 2.5 mm, which its layer makes as large in the frame as one of 0.5, was lit one flat white, where the large one shows
+// its three tones (12.8 dB between them). It now lights as the large one does, imported afresh or read from a story
+// that stored the normals built so.
+TEST(RenderDocumentTool, AModelOfTinyFacesIsLitAsTheSameModelLarger) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    const auto sphere = [&](const std::string& name, double radius) {
+        constexpr int kRings = 24;
+        constexpr int kSegments = 48;
+        const double pi = std::acos(-1.0);
+        std::string obj = "v 0 " + std::to_string(radius) + " 0\n";
+        for (int ring = 1; ring < kRings; ++ring) {
+            for (int segment = 0; segment < kSegments; ++segment) {
+                const double across = pi * ring / kRings, around = 2 * pi * segment / kSegments;
+                std::ostringstream line;
+                line.precision(9);
+                line << "v " << radius * std::sin(across) * std::cos(around) << ' ' << radius * std::cos(across) << ' '
+                     << radius * std::sin(across) * std::sin(around) << '\n';
+                obj += line.str();
+            }
+        }
+        obj += "v 0 " + std::to_string(-radius) + " 0\n";
+        const auto at = [](int ring, int segment) {
+            return std::to_string(2 + (ring - 1) * kSegments + segment % kSegments);
+        };
+        const std::string last = std::to_string(2 + (kRings - 1) * kSegments);
+        for (int segment = 0; segment < kSegments; ++segment) {
+            obj += "f 1 " + at(1, segment + 1) + ' ' + at(1, segment) + '\n';
+            for (int ring = 1; ring + 1 < kRings; ++ring)
+                obj += "f " + at(ring, segment) + ' ' + at(ring, segment + 1) + ' ' + at(ring + 1, segment + 1) + ' ' +
+                       at(ring + 1, segment) + '\n';
+            obj += "f " + at(kRings - 1, segment) + ' ' + at(kRings - 1, segment + 1) + ' ' + last + '\n';
+        }
+        return folder.Write(name + ".obj", obj);
+    };
+    const auto frame = [&](const std::string& input, const std::string& picture) {
+        EXPECT_EQ(RunProgram({tool, input, folder.Path(picture), "--size", "200x200", "--frames", "1", "1"}).status, 0)
+            << input;
+        return folder.Path(picture);
+    };
+    const std::string large = frame(sphere("large", 0.5), "large.png");
+    const std::string document = folder.Path("tiny.plix");
+    ASSERT_EQ(RunProgram({tool, sphere("tiny", 0.0025), document}).status, 0);
+    EXPECT_GE(PsnrOf(large, frame(document, "tiny.png")), 35);
+    std::string text = ReadWholeFile(document);
+
+    // The normals as they were stored: one a vertex, each (0, 0, 1).
+    const size_t normals = text.find("\t\tnormals ");
+    ASSERT_NE(normals, text.npos);
+    const size_t first = text.find('\n', normals) + 1, end = text.find("\t\ttexture_points", first);
+    ASSERT_NE(end, text.npos);
+    std::string flat;
+    for (size_t line = first; line < end; line = text.find('\n', line) + 1)
+        flat += "\t\t\t0 0 1\n";
+    text.replace(first, end - first, flat);
+    EXPECT_GE(PsnrOf(large, frame(folder.Write("stored.plix", text), "stored.png")), 35);
+}
+
 // A red triangle whose far corner lies behind the camera: its base lies along the foot of the frame and its sides run
 // from there past the eye. The sides' outlines are cut where they pass the near plane and drawn up to there, as the
 // faces are; they were lost whole, leaving the base alone.
