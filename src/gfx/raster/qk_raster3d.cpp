@@ -216,22 +216,40 @@ void QK_Raster3D::DrawLine(QK_poly* poly) {
     QK_Point last = end;
     if (!guard.Clip(first, last))
         return;
+    // Every point is weighed against the surfaces before any of the line's own depths is written, so that a point
+    // beside one that showed is not taken for a point at a surface's outline.
+    fLinePoints.clear();
     WalkLine(first, last, [&](QK_Point pixel) {
-        if (fDest.Bounds().Contains(pixel))
-            PlotLinePoint(pixel.x, pixel.y, from.z + depthStep * static_cast<float>(stepsTo(pixel)));
+        const float depth = from.z + depthStep * static_cast<float>(stepsTo(pixel));
+        if (fDest.Bounds().Contains(pixel) && LineShowsAt(pixel.x, pixel.y, depth))
+            fLinePoints.push_back({pixel, depth});
     });
+    for (const auto& [pixel, depth] : fLinePoints)
+        PlotLinePoint(pixel.x, pixel.y, depth);
+}
+
+bool QK_Raster3D::LineShowsAt(int x, int y, float depth) {
+    // A line along a surface's outline, where the surface turns edge-on, lies a rounding of its pixel beside the
+    // surface, which there comes nearer by far more than the allowance from one pixel to the next: it shows where the
+    // surface at the pixel or at one beside it does not lie in front of it, as outside the outline. A sphere's
+    // outline was cut into dashes so.
+    const auto behind = [&](int column, int row) {
+        if (column < 0 || row < 0 || column >= fDepthWidth || row >= fDepthHeight)
+            return true;
+        if (const int32_t* depths = GetZRow(row))
+            return depths[column] >= int64_t{ToFixed(depth)} + kLineDepthAllowance * kFixedOne;
+        if (const float* floatDepths = GetZRow_f(row))
+            return floatDepths[column] >= depth + kLineDepthAllowance;
+        return false;
+    };
+    return !behind(x, y) || !behind(x - 1, y) || !behind(x + 1, y) || !behind(x, y - 1) || !behind(x, y + 1);
 }
 
 void QK_Raster3D::PlotLinePoint(int x, int y, float depth) {
-    if (int32_t* depths = GetZRow(y)) {
-        if (depths[x] >= int64_t{ToFixed(depth)} + kLineDepthAllowance * kFixedOne)
-            return;
+    if (int32_t* depths = GetZRow(y))
         depths[x] = ToFixed(depth);
-    } else if (float* floatDepths = GetZRow_f(y)) {
-        if (floatDepths[x] >= depth + kLineDepthAllowance)
-            return;
+    else if (float* floatDepths = GetZRow_f(y))
         floatDepths[x] = depth;
-    }
 
     if (fLineWidth < 2) {
         RowOf<uint32_t>(fDest, y)[x] = fColor32;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "base/math/qk_matrix.h"
+#include "base/math/qk_point.h"
 #include "gfx/raster/poly_scan.h"
 #include "gfx/raster/qk_raster.h"
 
@@ -51,6 +53,8 @@ public:
 private:
     void Project(QK_poly& poly) const;
     bool PrepareFace(QK_poly& poly);
+    /// Whether a point of a line at `depth` is seen over the surfaces drawn.
+    bool LineShowsAt(int x, int y, float depth);
     void PlotLinePoint(int x, int y, float depth);
     void ClampTexels(int* edge, bool filtered) const;
     int TexelCentered(int coordinate, int size) const;
@@ -77,5 +81,6 @@ private:
     rgb_color fBaseColor{255, 255, 255, 255};
     rgb_color fOutlineColor{0, 0, 0, 255};
     int fLineWidth = 1;
+    std::vector<std::pair<QK_Point, float>> fLinePoints;  ///< of the line being drawn, that show, with their depths
     float fEdgeOffset = 0.0f;
 };

@@ -3029,6 +3029,41 @@ TEST(RenderDocumentTool, DrawsModelsAndFiguresThroughThe3dContextAsTheDefaultRen
     EXPECT_NE(RunProgram({tool, cube, "-", "--renderer", "other"}).status, 0);
 }
 
+namespace {
+
+/// A sphere of quads between 24 rings, with a triangle fan at each pole, in OBJ without normals.
+std::string SphereModel(double radius) {
+    constexpr int kRings = 24;
+    constexpr int kSegments = 48;
+    const double pi = std::acos(-1.0);
+    std::string obj = "v 0 " + std::to_string(radius) + " 0\n";
+    for (int ring = 1; ring < kRings; ++ring) {
+        for (int segment = 0; segment < kSegments; ++segment) {
+            const double across = pi * ring / kRings, around = 2 * pi * segment / kSegments;
+            std::ostringstream line;
+            line.precision(9);
+            line << "v " << radius * std::sin(across) * std::cos(around) << ' ' << radius * std::cos(across) << ' '
+                 << radius * std::sin(across) * std::sin(around) << '\n';
+            obj += line.str();
+        }
+    }
+    obj += "v 0 " + std::to_string(-radius) + " 0\n";
+    const auto at = [](int ring, int segment) {
+        return std::to_string(2 + (ring - 1) * kSegments + segment % kSegments);
+    };
+    const std::string last = std::to_string(2 + (kRings - 1) * kSegments);
+    for (int segment = 0; segment < kSegments; ++segment) {
+        obj += "f 1 " + at(1, segment + 1) + ' ' + at(1, segment) + '\n';
+        for (int ring = 1; ring + 1 < kRings; ++ring)
+            obj += "f " + at(ring, segment) + ' ' + at(ring, segment + 1) + ' ' + at(ring + 1, segment + 1) + ' ' +
+                   at(ring + 1, segment) + '\n';
+        obj += "f " + at(kRings - 1, segment) + ' ' + at(kRings - 1, segment + 1) + ' ' + last + '\n';
+    }
+    return obj;
+}
+
+}  // namespace
+
 // A model measured in metres has faces a millimetre across or less, whose cross products are shorter than the 1e-6
 // below which a vector's direction was taken to be (0, 0, 1): each face counted as facing the viewer, and a sphere of
 // 2.5 mm, which its layer makes as large in the frame as one of 0.5, was lit one flat white, where the large one shows
@@ -3038,33 +3073,7 @@ TEST(RenderDocumentTool, AModelOfTinyFacesIsLitAsTheSameModelLarger) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
     const auto sphere = [&](const std::string& name, double radius) {
-        constexpr int kRings = 24;
-        constexpr int kSegments = 48;
-        const double pi = std::acos(-1.0);
-        std::string obj = "v 0 " + std::to_string(radius) + " 0\n";
-        for (int ring = 1; ring < kRings; ++ring) {
-            for (int segment = 0; segment < kSegments; ++segment) {
-                const double across = pi * ring / kRings, around = 2 * pi * segment / kSegments;
-                std::ostringstream line;
-                line.precision(9);
-                line << "v " << radius * std::sin(across) * std::cos(around) << ' ' << radius * std::cos(across) << ' '
-                     << radius * std::sin(across) * std::sin(around) << '\n';
-                obj += line.str();
-            }
-        }
-        obj += "v 0 " + std::to_string(-radius) + " 0\n";
-        const auto at = [](int ring, int segment) {
-            return std::to_string(2 + (ring - 1) * kSegments + segment % kSegments);
-        };
-        const std::string last = std::to_string(2 + (kRings - 1) * kSegments);
-        for (int segment = 0; segment < kSegments; ++segment) {
-            obj += "f 1 " + at(1, segment + 1) + ' ' + at(1, segment) + '\n';
-            for (int ring = 1; ring + 1 < kRings; ++ring)
-                obj += "f " + at(ring, segment) + ' ' + at(ring, segment + 1) + ' ' + at(ring + 1, segment + 1) + ' ' +
-                       at(ring + 1, segment) + '\n';
-            obj += "f " + at(kRings - 1, segment) + ' ' + at(kRings - 1, segment + 1) + ' ' + last + '\n';
-        }
-        return folder.Write(name + ".obj", obj);
+        return folder.Write(name + ".obj", SphereModel(radius));
     };
     const auto frame = [&](const std::string& input, const std::string& picture) {
         EXPECT_EQ(RunProgram({tool, input, folder.Path(picture), "--size", "200x200", "--frames", "1", "1"}).status, 0)
@@ -3087,6 +3096,60 @@ TEST(RenderDocumentTool, AModelOfTinyFacesIsLitAsTheSameModelLarger) {
         flat += "\t\t\t0 0 1\n";
     text.replace(first, end - first, flat);
     EXPECT_GE(PsnrOf(large, frame(folder.Write("stored.plix", text), "stored.png")), 35);
+}
+
+// Where a round model turns edge-on to the eye, its outline lies a rounding of a pixel beside faces that come nearer by
+// far more from one pixel to the next than a line may lie behind a surface and show: the outline of a sphere was cut
+// into dashes there (at 872 x 486, 5 of 360 rays from its middle crossed no line at its rim). Every ray crosses one
+// now, and the lines of the far side stay hidden.
+TEST(RenderDocumentTool, TheOutlineOfARoundModelIsWhole) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    const std::string document = folder.Path("sphere.plix");
+    ASSERT_EQ(RunProgram({tool, folder.Write("sphere.obj", SphereModel(0.5)), document}).status, 0);
+    // Half as large as the job makes a model given alone, which fills the frame's height.
+    std::string text = ReadWholeFile(document);
+    const std::string filling = "0 0 0 2 2 2\n";
+    const size_t scale = text.find(filling, text.find("\tscale\n"));
+    ASSERT_NE(scale, text.npos);
+    folder.Write("sphere.plix", text.replace(scale, filling.size(), "0 0 0 1 1 1\n"));
+    const std::string frame = folder.Path("sphere.png");
+    ASSERT_EQ(RunProgram({tool, document, frame, "--size", "872x486", "--frames", "1", "1"}).status, 0);
+    QK_BaseImage picture;
+    ASSERT_EQ(QK_ImageIo::LoadImage(frame.c_str(), &picture), 0);
+    int left = picture.Width(), right = -1, top = picture.Height(), bottom = -1;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            if (ColorAt(picture.Image(), x, y).a > 0) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    }
+    // The sphere lies whole in the frame.
+    ASSERT_GT(left, 0);
+    ASSERT_LT(right, picture.Width() - 1);
+    ASSERT_GT(top, 0);
+    ASSERT_LT(bottom, picture.Height() - 1);
+    const double middleX = (left + right) / 2.0, middleY = (top + bottom) / 2.0, radius = (right - left) / 2.0;
+    const double pi = std::acos(-1.0);
+    int open = 0;
+    for (int degree = 0; degree < 360; ++degree) {
+        bool crossed = false;
+        for (double along = 0.85 * radius; along <= radius && !crossed; along += 0.5) {
+            const int x = int(std::lround(middleX + along * std::cos(degree * pi / 180)));
+            const int y = int(std::lround(middleY + along * std::sin(degree * pi / 180)));
+            const rgb_color color = ColorAt(picture.Image(), x, y);
+            crossed = color.a > 0 && color.r < 64 && color.g < 64 && color.b < 64;
+        }
+        open += !crossed;
+    }
+    EXPECT_EQ(open, 0);
+    // Inside the rim the sphere shows no line: the far side's stay behind it.
+    for (int y = int(middleY - radius / 2); y <= int(middleY + radius / 2); ++y) {
+        for (int x = int(middleX - radius / 2); x <= int(middleX + radius / 2); ++x)
+            ASSERT_GT(ColorAt(picture.Image(), x, y).r, 64) << x << ", " << y;
+    }
 }
 
 // A red triangle whose far corner lies behind the camera: its base lies along the foot of the frame and its sides run
