@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "base/math/qk_bbox.h"
+#include "base/text/visual_order.h"
 #include "base/util/scope_guard.h"
 #include "engine/insert_text_params.h"
 #include "engine/mesh/cleanup_pause.h"
@@ -191,7 +192,8 @@ private:
 TextOutlineCount TextObj::CountOutlines(const InsertTextParams& params) {
     const std::unique_ptr<QK_Font> font = QK_Font::CreateFontByName(params.fFontName);
     bool isValidText = true;
-    const std::u32string text = font ? DecodeCodePoints(params.fText.View(), &isValidText) : std::u32string();
+    const std::u32string text =
+        font ? InVisualOrder(DecodeCodePoints(params.fText.View(), &isValidText)) : std::u32string();
     return font && font->FreeTypeFace() && isValidText ? CountGlyphOutlines(font->FreeTypeFace(), text)
                                                        : TextOutlineCount();
 }
@@ -209,7 +211,8 @@ TextOutlineCount TextObj::CreateTextObject(const InsertTextParams& params, int d
     if (progress)
         progress(false, 0);
     bool isValidText = true;
-    const std::u32string text = DecodeCodePoints(params.fText.View(), &isValidText);
+    // Glyphs are set from left to right, so right-to-left script is put in that order first.
+    const std::u32string text = InVisualOrder(DecodeCodePoints(params.fText.View(), &isValidText));
     FT_Face face = font->FreeTypeFace();
     // Measured before anything changes, so that a text too long leaves the mesh as it was.
     const TextOutlineCount count = face && isValidText ? CountGlyphOutlines(face, text) : TextOutlineCount();

@@ -7,6 +7,7 @@
 #include "base/io/travelled_path.h"
 #include "base/text/app_strings.h"
 #include "base/text/qk_string_list.h"
+#include "base/text/visual_order.h"
 #include "base/util/scope_guard.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
@@ -17,6 +18,7 @@
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/mesh_format.h"
 #include "engine/style/m_style.h"
+#include "gfx/font/code_points.h"
 
 namespace {
 
@@ -169,6 +171,12 @@ bool TextLayer::Load(QK_IoStream* stream) {
     fTextParams.fInheritedStyleName = fMetadata.GetOr<QK_String>(kStyleKey, "");
     fTextParams.fInheritedStyleName2 = fMetadata.GetOr<QK_String>(kStyle2Key, "");
     fTextParams.fBalloonSize = fMetadata.GetOr<int>(kBalloonSizeKey, InsertTextParams().fBalloonSize);
+    // Right-to-left script was once set in the order of its characters, unjoined and read backwards, and stored so:
+    // such a text is set again from its words.
+    if (HoldsRightToLeft(DecodeCodePoints(fTextParams.fText.View()))) {
+        fStoredArt.reset();
+        Mesh()->Empty();
+    }
     if (fStoredArt) {
         fStoredArt->docHeight = fDoc ? fDoc->Height() : 0;
         return true;

@@ -1,0 +1,154 @@
+// Putting a text that holds right-to-left script in the order of its glyphs.
+
+#include "base/text/visual_order.h"
+
+#include <unicode/ubidi.h>
+#include <unicode/ushape.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+
+#include "base/util/opened_libraries.h"
+
+namespace {
+
+// The Unicode library is opened only for a text that holds right-to-left letters. Its functions carry the version in
+// their names, which the headers' macros add.
+// clang-format off
+#define PANELVIA_BIDI_FUNCTIONS(X)                                                                                     \
+    X(u_shapeArabic) X(ubidi_openSized) X(ubidi_setPara) X(ubidi_writeReordered) X(ubidi_close)
+// clang-format on
+#define PANELVIA_BIDI_NAME_TEXT(name) #name
+#define PANELVIA_BIDI_VERSIONED_NAME(name) PANELVIA_BIDI_NAME_TEXT(name)
+#define PANELVIA_FIND_BIDI_FUNCTION(name) \
+    found = libraries.Find(table.name, PANELVIA_BIDI_VERSIONED_NAME(name)) && found;
+
+struct BidiFunctions {
+    PANELVIA_BIDI_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
+};
+
+void FindBidi(OpenedLibraries& libraries, BidiFunctions& table, bool& found) {
+    PANELVIA_BIDI_FUNCTIONS(PANELVIA_FIND_BIDI_FUNCTION)
+}
+
+/// Null when the library cannot be loaded, which is said once on the standard error.
+const BidiFunctions* Bidi() {
+    static const LibraryTable<BidiFunctions> library({"libicuuc.so." U_ICU_VERSION_SHORT}, FindBidi,
+                                                     "The Unicode library");
+    return library.Load() ? &library.Get() : nullptr;
+}
+
+/// The blocks of the scripts written from right to left, and of Arabic's joined forms.
+bool IsRightToLeft(char32_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+bool IsLineBreak(char32_t c) {
+    return c == '\r' || c == '\n';
+}
+
+std::u16string ToUnits(const std::u32string& text) {
+    std::u16string units;
+    units.reserve(text.size());
+    for (const char32_t c : text) {
+        if (c < 0x10000) {
+            units.push_back(char16_t(c));
+        } else {
+            units.push_back(char16_t(0xD7C0 + (c >> 10)));
+            units.push_back(char16_t(0xDC00 | (c & 0x3FF)));
+        }
+    }
+    return units;
+}
+
+std::u32string FromUnits(const std::u16string& units) {
+    std::u32string text;
+    text.reserve(units.size());
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] < 0xE000) {
+            text.push_back(0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
+            ++i;
+        } else {
+            text.push_back(unit);
+        }
+    }
+    return text;
+}
+
+/// What `produce(buffer, capacity, status)` writes, asked once for its length and once for its units; empty when it
+/// fails.
+template <typename Produce>
+std::u16string Produced(Produce produce, int32_t guess) {
+    std::u16string units(static_cast<size_t>(std::max(guess, 1)), u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = produce(units.data(), int32_t(units.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        units.assign(static_cast<size_t>(std::max(length, 1)), u'\0');
+        status = U_ZERO_ERROR;
+        length = produce(units.data(), int32_t(units.size()), &status);
+    }
+    if (U_FAILURE(status))
+        return {};
+    units.resize(static_cast<size_t>(std::clamp(length, 0, int32_t(units.size()))));
+    return units;
+}
+
+/// One line: shaped, then reordered. A line that the library refuses stays as it was.
+std::u32string LineInVisualOrder(const BidiFunctions& icu, const std::u32string& line) {
+    const std::u16string logical = ToUnits(line);
+    const int32_t length = int32_t(logical.size());
+    const std::u16string shaped = Produced(
+        [&](UChar* out, int32_t room, UErrorCode* status) {
+            return icu.u_shapeArabic(logical.data(), length, out, room,
+                                     U_SHAPE_LETTERS_SHAPE | U_SHAPE_TEXT_DIRECTION_LOGICAL, status);
+        },
+        length);
+    if (shaped.empty())
+        return line;
+
+    UErrorCode status = U_ZERO_ERROR;
+    UBiDi* bidi = icu.ubidi_openSized(int32_t(shaped.size()), 0, &status);
+    if (!bidi || U_FAILURE(status))
+        return line;
+    std::u16string visual;
+    icu.ubidi_setPara(bidi, shaped.data(), int32_t(shaped.size()), UBIDI_DEFAULT_LTR, nullptr, &status);
+    if (U_SUCCESS(status)) {
+        visual = Produced(
+            [&](UChar* out, int32_t room, UErrorCode* failure) {
+                return icu.ubidi_writeReordered(bidi, out, room, UBIDI_DO_MIRRORING | UBIDI_REMOVE_BIDI_CONTROLS,
+                                                failure);
+            },
+            int32_t(shaped.size()));
+    }
+    icu.ubidi_close(bidi);
+    return visual.empty() ? line : FromUnits(visual);
+}
+
+}  // namespace
+
+bool HoldsRightToLeft(const std::u32string& text) {
+    return std::any_of(text.begin(), text.end(), IsRightToLeft);
+}
+
+std::u32string InVisualOrder(const std::u32string& text) {
+    if (!HoldsRightToLeft(text))
+        return text;
+    const BidiFunctions* icu = Bidi();
+    if (!icu)
+        return text;
+    std::u32string visual;
+    visual.reserve(text.size());
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::find_if(text.begin() + start, text.end(), IsLineBreak) - text.begin();
+        visual += LineInVisualOrder(*icu, text.substr(start, end - start));
+        if (end == text.size())
+            break;
+        visual.push_back(text[end]);
+        start = end + 1;
+    }
+    return visual;
+}
