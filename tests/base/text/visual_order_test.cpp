@@ -1,0 +1,34 @@
+#include <gmock/gmock.h>
+
+#include "base/text/visual_order.h"
+
+namespace {
+
+struct Ordering {
+    const char* what;
+    std::u32string logical;
+    std::u32string visual;
+};
+
+// Hebrew has no joined forms, so its letters only change places. Arabic's beh (U+0628) joins on both sides: alone,
+// first, in the middle and last it takes the forms U+FE8F, U+FE91, U+FE92 and U+FE90.
+const Ordering kOrderings[] = {
+    {"Latin stays", U"Panel (one)\nline two", U"Panel (one)\nline two"},
+    {"Hebrew read from the right", U"\u05D0\u05D1\u05D2", U"\u05D2\u05D1\u05D0"},
+    {"each line on its own", U"\u05D0\u05D1\n\u05D2\u05D3\r\nab", U"\u05D1\u05D0\n\u05D3\u05D2\r\nab"},
+    {"Arabic joined", U"\u0628\u0628\u0628", U"\uFE90\uFE92\uFE91"},
+    {"one beh alone", U"\u0628", U"\uFE8F"},
+    {"Latin in a right-to-left line", U"\u05D0 ab \u05D1", U"\u05D1 ab \u05D0"},
+    {"brackets mirrored", U"\u05D0(\u05D1)", U"(\u05D1)\u05D0"},
+    {"an empty line between", U"\u05D0\u05D1\n\n\u05D2", U"\u05D1\u05D0\n\n\u05D2"},
+};
+
+TEST(VisualOrder, PutsRightToLeftScriptInTheOrderOfItsGlyphs) {
+    for (const Ordering& each : kOrderings) {
+        SCOPED_TRACE(each.what);
+        EXPECT_TRUE(InVisualOrder(each.logical) == each.visual);
+        EXPECT_EQ(HoldsRightToLeft(each.logical), each.logical != each.visual);
+    }
+}
+
+}  // namespace
