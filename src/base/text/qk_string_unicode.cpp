@@ -1,13 +1,10 @@
 // The operations that count characters rather than bytes.
 
-#include <unicode/unorm2.h>
-#include <unicode/ustring.h>
-
 #include <algorithm>
 #include <string>
 
 #include "base/text/qk_string.h"
-#include "base/util/opened_libraries.h"
+#include "base/text/unicode_library.h"
 
 namespace {
 
@@ -26,31 +23,6 @@ int AdvanceCharacters(const char* bytes, int index, int count) {
     for (int i = 0; i < count; ++i)
         index = QK_String::AdvanceOneUTF8Character(bytes, index);
     return index;
-}
-
-// ICU is opened when a text is first compared by its characters, so that a job that compares none does not load its
-// library and its data. Its functions carry the version in their names, which the header's macros add.
-// clang-format off
-#define PANELVIA_UNICODE_FUNCTIONS(X)                                                                                  \
-    X(u_strFindFirst) X(u_strFoldCase) X(u_strFromUTF8WithSub) X(unorm2_getNFDInstance) X(unorm2_normalize)
-// clang-format on
-#define PANELVIA_NAME_TEXT(name) #name
-#define PANELVIA_VERSIONED_NAME(name) PANELVIA_NAME_TEXT(name)
-#define PANELVIA_FIND_UNICODE_FUNCTION(name) found = libraries.Find(table.name, PANELVIA_VERSIONED_NAME(name)) && found;
-
-struct UnicodeFunctions {
-    PANELVIA_UNICODE_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
-};
-
-void FindUnicode(OpenedLibraries& libraries, UnicodeFunctions& table, bool& found) {
-    PANELVIA_UNICODE_FUNCTIONS(PANELVIA_FIND_UNICODE_FUNCTION)
-}
-
-/// Null when the library cannot be loaded, which is said once on the standard error.
-const UnicodeFunctions* Unicode() {
-    static const LibraryTable<UnicodeFunctions> library({"libicuuc.so." U_ICU_VERSION_SHORT}, FindUnicode,
-                                                        "The Unicode library");
-    return library.Load() ? &library.Get() : nullptr;
 }
 
 /// What `produce(buffer, capacity, status)` writes, asked once for its length and once for its units.
@@ -95,7 +67,7 @@ std::u16string Decomposed(const UnicodeFunctions& icu, const char* text, bool fo
 bool QK_String::Contains_Unicode(const char* text, bool caseInsensitive) const {
     if (IsEmpty() || !text || !*text)
         return false;
-    const UnicodeFunctions* icu = Unicode();
+    const UnicodeFunctions* icu = UnicodeLibrary();
     if (!icu)
         return fText.find(text) != std::string::npos;
     const std::u16string whole = Decomposed(*icu, Buffer(), caseInsensitive);

@@ -2,41 +2,11 @@
 
 #include "base/text/visual_order.h"
 
-#include <unicode/ubidi.h>
-#include <unicode/ushape.h>
-#include <unicode/ustring.h>
-
 #include <algorithm>
 
-#include "base/util/opened_libraries.h"
+#include "base/text/unicode_library.h"
 
 namespace {
-
-// The Unicode library is opened only for a text that holds right-to-left letters. Its functions carry the version in
-// their names, which the headers' macros add.
-// clang-format off
-#define PANELVIA_BIDI_FUNCTIONS(X)                                                                                     \
-    X(u_shapeArabic) X(ubidi_openSized) X(ubidi_setPara) X(ubidi_writeReordered) X(ubidi_close)
-// clang-format on
-#define PANELVIA_BIDI_NAME_TEXT(name) #name
-#define PANELVIA_BIDI_VERSIONED_NAME(name) PANELVIA_BIDI_NAME_TEXT(name)
-#define PANELVIA_FIND_BIDI_FUNCTION(name) \
-    found = libraries.Find(table.name, PANELVIA_BIDI_VERSIONED_NAME(name)) && found;
-
-struct BidiFunctions {
-    PANELVIA_BIDI_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
-};
-
-void FindBidi(OpenedLibraries& libraries, BidiFunctions& table, bool& found) {
-    PANELVIA_BIDI_FUNCTIONS(PANELVIA_FIND_BIDI_FUNCTION)
-}
-
-/// Null when the library cannot be loaded, which is said once on the standard error.
-const BidiFunctions* Bidi() {
-    static const LibraryTable<BidiFunctions> library({"libicuuc.so." U_ICU_VERSION_SHORT}, FindBidi,
-                                                     "The Unicode library");
-    return library.Load() ? &library.Get() : nullptr;
-}
 
 /// The blocks of the scripts written from right to left, and of Arabic's joined forms.
 bool IsRightToLeft(char32_t c) {
@@ -97,7 +67,7 @@ std::u16string Produced(Produce produce, int32_t guess) {
 }
 
 /// One line: shaped, then reordered. A line that the library refuses stays as it was.
-std::u32string LineInVisualOrder(const BidiFunctions& icu, const std::u32string& line) {
+std::u32string LineInVisualOrder(const UnicodeFunctions& icu, const std::u32string& line) {
     const std::u16string logical = ToUnits(line);
     const int32_t length = int32_t(logical.size());
     const std::u16string shaped = Produced(
@@ -136,7 +106,7 @@ bool HoldsRightToLeft(const std::u32string& text) {
 std::u32string InVisualOrder(const std::u32string& text) {
     if (!HoldsRightToLeft(text))
         return text;
-    const BidiFunctions* icu = Bidi();
+    const UnicodeFunctions* icu = UnicodeLibrary();
     if (!icu)
         return text;
     std::u32string visual;
