@@ -119,27 +119,30 @@ struct FixedRow {
         return Pixel32::FromWord(QK_ImageOps::SampleImage(&fill.texture, u, v, false));
     }
 
-    void FillPlain() const {
-        Texel* pixels = Pixels();
-        ForEachTexel([=](int x, Texel texel) {
-            if (IsSolid(texel))
-                pixels[x] = texel;
-        });
-    }
-
-    /// Only where every active level allows, or with `outerOnly` every level under the current one.
-    void FillMasked(bool outerOnly) const {
-        Texel* pixels = Pixels();
-        const uint8_t* maskBytes = fill.mask.Row(y);
-        ForEachTexel([&](int x, Texel texel) {
-            if ((outerOnly ? fill.mask.AllowsOuter(maskBytes[x]) : fill.mask.Allows(maskBytes[x])) && IsSolid(texel))
-                pixels[x] = texel;
-        });
-    }
-
-    /// Paints the pixels of the span that `allowed(x)` lets through, as the fill's look asks.
+    /// Paints the pixels of the span that `allowed(x)` lets through, as the fill's look asks: a texture of 8 or 16 bits
+    /// is copied where its texels are solid.
     template <class Allowed>
-    void Paint(Allowed allowed) const;
+    void Paint(Allowed allowed) const {
+        Texel* pixels = Pixels();
+        ForEachTexel([&](int x, Texel texel) {
+            if (allowed(x) && IsSolid(texel))
+                pixels[x] = texel;
+        });
+    }
+
+    void FillPlain() const {
+        Paint([](int) { return true; });
+    }
+
+    /// Only where every active level allows, or with `outerOnly` every level under the current one: the masked fill
+    /// paints as the plain one does, so that its pixels look the same.
+    void FillMasked(bool outerOnly) const {
+        const uint8_t* maskBytes = fill.mask.Row(y);
+        if (outerOnly)
+            Paint([&](int x) { return fill.mask.AllowsOuter(maskBytes[x]); });
+        else
+            Paint([&](int x) { return fill.mask.Allows(maskBytes[x]); });
+    }
 
     void WriteMask() const {
         uint8_t* maskBytes = fill.mask.Row(y);
@@ -167,7 +170,7 @@ struct FixedRow {
     int y;
 };
 
-/// The masked fill paints as the plain one does, only where the mask allows: its pixels look the same.
+/// A texture of 32 bits takes the fill's tint, selection look, colour brush and texel mixing.
 template <>
 template <class Allowed>
 void FixedRow<Pixel32>::Paint(Allowed allowed) const {
@@ -205,20 +208,6 @@ void FixedRow<Pixel32>::Paint(Allowed allowed) const {
                 PaintBlended(fill, texel, pixels[x]);
         });
     }
-}
-
-template <>
-void FixedRow<Pixel32>::FillPlain() const {
-    Paint([](int) { return true; });
-}
-
-template <>
-void FixedRow<Pixel32>::FillMasked(bool outerOnly) const {
-    const uint8_t* maskBytes = fill.mask.Row(y);
-    if (outerOnly)
-        Paint([&](int x) { return fill.mask.AllowsOuter(maskBytes[x]); });
-    else
-        Paint([&](int x) { return fill.mask.Allows(maskBytes[x]); });
 }
 
 /// What is seen of a mask's shape is drawn in full when no group around the current one masks it.
