@@ -635,6 +635,26 @@ TEST(SolidArtStory, SavedOutlinesThatMeetThemselvesGiveClosedSolids) {
         {"ring of 1,600 ties, 7 points a side", PEAKED, RingOfTies(7, 1600, {-333, 77}), {-333, 77}},
         {"ring of 1,600 ties at the origin", PEAKED, RingOfTies(7, 1600, {0, 0}), {0, 0}},
         {"disc whose last point lies on its first", PEAKED, DiscEndingAtItsStart(), {0, 0}},
+        // The notch's tip touches the bottom side without crossing it, and the caps' rim has a corner there.
+        {"square notched down to its bottom side",
+         PEAKED,
+         {{0, 0}, {1, 0}, {1, 1}, {0.625f, 1}, {0.5f, 0}, {0.375f, 1}, {0, 1}},
+         {0.5f, 0.5f}},
+        // A spike out and back whose tip rests on a side: the cutter takes no corner there.
+        {"spike whose tip rests on a side",
+         PEAKED,
+         {{1, 0.875f},
+          {0, 0.625f},
+          {0.75f, 1},
+          {0.875f, 0.125f},
+          {1, 0.25f},
+          {0.625f, 0.75f},
+          {1, 0},
+          {0.25f, 0},
+          {0.5f, 0.75f},
+          {0.25f, 0},
+          {0, 0.875f}},
+         {0.5f, 0.5f}},
     };
     for (const auto& shape : kShapes) {
         SCOPED_TRACE(shape.name);

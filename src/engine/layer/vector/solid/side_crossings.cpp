@@ -125,7 +125,33 @@ public:
         fPath.pop_back();
     }
 
-    std::vector<SideCrossing>& Crossings() { return fFound; }
+    /// The crossings, and after them the points where the outline touches a side and turns back, where that is
+    /// plain: the point is no other pass's, no run of sides lies along that side, and the outline does not fold
+    /// back on itself there. Elsewhere the cutter may take such a point or not.
+    std::vector<SideCrossing>& Crossings() {
+        if (fTouches.empty())
+            return fFound;
+        std::vector<QK_Vector2> places;
+        for (const SideCrossing& found : fFound)
+            places.push_back(found.fPosition);
+        for (const Touch& touch : fTouches)
+            places.push_back(touch.point);
+        const auto byPlace = [](QK_Vector2 a, QK_Vector2 b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); };
+        std::sort(places.begin(), places.end(), byPlace);
+        const auto once = [&](QK_Vector2 point) {
+            const auto [from, to] = std::equal_range(places.begin(), places.end(), point, byPlace);
+            return to - from == 1;
+        };
+        std::sort(fRunLines.begin(), fRunLines.end());
+        for (const Touch& touch : fTouches) {
+            if (!once(touch.point) || std::binary_search(fRunLines.begin(), fRunLines.end(), touch.line))
+                continue;
+            fFound.push_back({touch.line, touch.share, 0, touch.point});
+            fFound.push_back({touch.next, 0, 0, touch.point});
+        }
+        fTouches.clear();
+        return fFound;
+    }
 
 private:
     /// Of halves across, halves up and quarters, the one that leaves the fewest pairs, if it leaves clearly fewer.
@@ -213,12 +239,10 @@ private:
 
     /// Where the outline goes through a point `pass.b` that lies on `line`, between its ends, from one side of it to
     /// the other: the cutter splits `line` at that point, and the walls there share its vertex as at a crossing.
+    /// Where it touches `line` there and turns back, the cutter splits `line` too; that is kept for `Crossings`.
     /// `turnToEnd` is the turn from `line` to `pass.b`. A run of sides along `line` does not count.
     void AddPassThrough(const Side& line, const Side& pass, double turnToEnd) {
         if (turnToEnd != 0 || pass.next == line.index || pass.index == line.index)
-            return;
-        const double fromTurn = Turn(line.a, line.b, pass.a), beyondTurn = Turn(line.a, line.b, pass.beyond);
-        if (!(fromTurn * beyondTurn < 0))
             return;
         const QK_Vector2 point = pass.b;
         const double wayX = double(line.b.x) - line.a.x, wayY = double(line.b.y) - line.a.y;
@@ -226,15 +250,39 @@ private:
         const double share = ((double(point.x) - line.a.x) * wayX + (double(point.y) - line.a.y) * wayY) / length;
         if (!(share > 0 && share < 1) || point == line.a || point == line.b || !InCells(point.x, point.y))
             return;
-        fFound.push_back({line.index, float(share), 0, point});
-        fFound.push_back({pass.next, 0, 0, point});
+        const double fromTurn = Turn(line.a, line.b, pass.a), beyondTurn = Turn(line.a, line.b, pass.beyond);
+        if (fromTurn * beyondTurn < 0) {
+            fFound.push_back({line.index, float(share), 0, point});
+            fFound.push_back({pass.next, 0, 0, point});
+        } else if (fromTurn == 0 || beyondTurn == 0) {
+            fRunLines.push_back(line.index);
+        } else if (!FoldsBack(pass)) {
+            fTouches.push_back({line.index, pass.next, float(share), point});
+        }
     }
+
+    /// Whether the outline turns back at `pass.b` along the way it came, or within a hair of it, as a spike does.
+    static bool FoldsBack(const Side& pass) {
+        constexpr double kLeastSine = 1e-5;
+        const double in = std::hypot(double(pass.b.x) - pass.a.x, double(pass.b.y) - pass.a.y);
+        const double out = std::hypot(double(pass.beyond.x) - pass.b.x, double(pass.beyond.y) - pass.b.y);
+        return std::abs(Turn(pass.a, pass.b, pass.beyond)) <= kLeastSine * in * out;
+    }
+
+    /// A point where the outline touches a side, and the side that starts at it.
+    struct Touch {
+        uint32_t line, next;
+        float share;
+        QK_Vector2 point;
+    };
 
     const std::vector<Side>& fSides;
     const double fSpare;
     uint64_t& fPairs;
     std::vector<std::pair<const Cells*, size_t>> fPath;  ///< The cell at each depth of the one being compared.
     std::vector<SideCrossing> fFound;                    ///< Both sides of each crossing, one after the other.
+    std::vector<Touch> fTouches;
+    std::vector<uint32_t> fRunLines;  ///< Sides along which a run of the outline lies.
 };
 
 }  // namespace
