@@ -14,13 +14,13 @@ bool IsLineBreak(char byte) {
     return byte == '\r' || byte == '\n';
 }
 
-/// A word includes the space or line break that ends it.
-int EndOfWord(const QK_String& text, int start, bool pairedBreaks) {
+/// A word includes the white space or line break that ends it.
+int EndOfWord(const QK_String& text, int start, const WrapRules& rules) {
     const std::string_view bytes = text.View();
-    const size_t last = bytes.find_first_of(" \r\n", start);
+    const size_t last = bytes.find_first_of(rules.breaksAfterTabs ? " \t\v\f\r\n" : " \r\n", start);
     if (last == bytes.npos)
         return text.Length();
-    return static_cast<int>(last) + (pairedBreaks && bytes.substr(last).starts_with("\r\n") ? 2 : 1);
+    return static_cast<int>(last) + (rules.pairedBreaks && bytes.substr(last).starts_with("\r\n") ? 2 : 1);
 }
 
 /// The bytes of [start, end) without white space at either end; empty where there are none but white space.
@@ -101,7 +101,7 @@ QK_String WordLine::TrimmedIn(const QK_String& text) const {
 // Only a line of one word can be too wide: a second word joins a line only where both fit.
 std::vector<WordLine> WrapWords(const QK_String& text, const TextMeasure& measure, int width, WrapRules rules) {
     const std::string_view bytes = text.View();
-    const auto endOfWord = [&](int start) { return EndOfWord(text, start, rules.pairedBreaks); };
+    const auto endOfWord = [&](int start) { return EndOfWord(text, start, rules); };
     const auto widthOf = [&](Ink ink) { return measure(text.Slice(ink.start, ink.end)); };
     std::vector<WordLine> lines;
     for (int start = 0; start < text.Length(); start = lines.back().end) {

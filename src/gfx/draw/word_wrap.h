@@ -42,10 +42,13 @@ struct WrapRules {
     /// White space at the start of a text or after a line break is drawn and takes room on its line (drawn strings),
     /// or is trimmed (labels and fields).
     bool keepsIndent = false;
+    /// A line may also end after a tab, vertical tab or form feed (drawn strings), or only after a space (labels and
+    /// fields, whose words run up to a space or a line break).
+    bool breaksAfterTabs = false;
 };
 
 /// The rules of strings drawn with kTextWrap, and of tooltips.
-inline constexpr WrapRules kDrawnTextRules{LongWords::Cut, false, true};
+inline constexpr WrapRules kDrawnTextRules{LongWords::Cut, false, true, true};
 
 /// Wraps a text to `width`; a line break at the very end adds no line, and an empty text has no lines.
 std::vector<WordLine> WrapWords(const QK_String& text, const TextMeasure& measure, int width, WrapRules rules = {});

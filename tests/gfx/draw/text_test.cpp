@@ -36,6 +36,7 @@ TEST(WordWrap, BreaksAfterSpacesElseBetweenCharacters) {
     } cases[] = {
         {"", 5, {}},
         {"hello   world", 5, {"hello", "world"}},
+        {"ab\tcd\fef", 4, {"ab", "cd", "ef"}},  // a drawn line may end after any white space
         {"a bb ccc d", 6, {"a bb", "ccc d"}},
         {"ääääää", 4, {"ääää", "ää"}},
         {"abc", 0, {"a", "b", "c"}},
