@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -97,6 +98,10 @@ public:
     int EndFrame() const { return fEndFrame > 0 ? fEndFrame : AnimDuration(); }
     int EndFrameValue() const { return fEndFrame; }
     void SetEndFrame(int frame) { fEndFrame = frame; }
+    /// While a story's pages lie end to end for playing or exporting: the start and the stored end frame that the
+    /// document had before, which it gets back when they are laid back.
+    const std::optional<std::pair<int, int>>& RangeBeforeLayout() const { return fRangeBeforeLayout; }
+    void SetRangeBeforeLayout(std::optional<std::pair<int, int>> range) { fRangeBeforeLayout = range; }
     float Fps() const { return fFps; }
     void SetFps(float fps) { fFps = fps; }
     int AnimDuration() const;
@@ -474,6 +479,7 @@ private:
     bool fPassingThrough = false;
     int fStartFrame = 1;
     int fEndFrame = 240;
+    std::optional<std::pair<int, int>> fRangeBeforeLayout;
     float fFps = 30;
     std::shared_ptr<PhysicsSteps> fPhysicsSteps;
     int fPhysicsRole = 0;

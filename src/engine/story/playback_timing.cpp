@@ -132,6 +132,9 @@ void PlixUtils::BeginPlaybackTiming(VexoDoc* doc) {
         return;
     SavePageCameraMoves(doc, CurrentPage(doc));
     ClearTimeline(*doc, *pages);
+    // The range is the user's, saved with the story: the layout borrows it.
+    if (!doc->RangeBeforeLayout())
+        doc->SetRangeBeforeLayout(std::pair(doc->StartFrame(), doc->EndFrameValue()));
 
     int start = 1;
     std::vector<PlacedPage> placed;
@@ -168,7 +171,13 @@ void PlixUtils::EndPlaybackTiming(VexoDoc* doc) {
     ClearTimeline(*doc, *pages);
     for (const auto& page : pages->Children())
         page->SetTimingOffset(0);
-    doc->SetStartFrame(1);
-    doc->SetEndFrame(PageDuration(CurrentPage(doc)));
+    if (const auto range = doc->RangeBeforeLayout()) {
+        doc->SetStartFrame(range->first);
+        doc->SetEndFrame(range->second);
+        doc->SetRangeBeforeLayout(std::nullopt);
+    } else {
+        doc->SetStartFrame(1);
+        doc->SetEndFrame(PageDuration(CurrentPage(doc)));
+    }
     RestorePageCameraMoves(doc, CurrentPage(doc));
 }

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "engine/layer/base/camera_transform.h"
 #include "engine/layer/switch/switch_layer.h"
 #include "engine/story/playback_timing.h"
@@ -70,6 +72,23 @@ TEST_F(StoryTiming, PlaybackLaysPagesEndToEndAndPutsThemBack) {
         EXPECT_EQ(PlixUtils::CurrentPage(fDoc)->CurFrame(), 7);
     }
     EXPECT_EQ(DocumentText(*fDoc), before);
+}
+
+// The range is the story's own, as it was saved or as the program set it: a new story starts at frame 0, and one saved
+// by hand may be longer or shorter than its page. The layout borrows it while it lasts.
+TEST_F(StoryTiming, LaidBackPagesLeaveTheStoryItsRange) {
+    PlixUtils::SetPageDuration(fPage, 24);
+    PlixUtils::SetPageDuration(PlixUtils::AddPage(fDoc), 20);
+    PlixUtils::SetCurrentPage(fDoc, 0);
+    for (const auto& range : {std::pair(0, 24), std::pair(1, 240), std::pair(5, 12), std::pair(1, 0)}) {
+        fDoc->SetStartFrame(range.first);
+        fDoc->SetEndFrame(range.second);
+        {
+            const PlaybackTiming timing(*fDoc);
+            EXPECT_EQ(std::pair(fDoc->StartFrame(), fDoc->EndFrame()), std::pair(1, 45));
+        }
+        EXPECT_EQ(std::pair(fDoc->StartFrame(), fDoc->EndFrameValue()), range);
+    }
 }
 
 TEST_F(StoryTiming, KeysThatStandTogetherShareTheLongestHold) {

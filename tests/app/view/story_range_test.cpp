@@ -1,0 +1,81 @@
+// Playing a story and exporting it lay its pages end to end for as long as they run; the story is left with the frame
+// range it had, as the timeline shows it and as it is saved.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "engine/story/plix_utils.h"
+#include "tests/app/support/movie_export_test.h"
+#include "tests/gui/support/fake_clock.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class StoryRange : public MovieExportTest {
+protected:
+    static std::pair<int, int> Range() { return {Doc()->StartFrame(), Doc()->EndFrame()}; }
+
+    /// The story as Save writes it, but for the time of writing.
+    std::string SavedText() {
+        Send(Msg::Save);
+        EXPECT_FALSE(Doc()->IsDirty());
+        std::string text = ReadWholeFile(fFolder.Path("Story.plix"));
+        const size_t created = text.find("### Created:");
+        return created == std::string::npos ? text : text.erase(created, text.find('\n', created) - created);
+    }
+
+    TempDir fFolder;
+};
+
+TEST_F(StoryRange, PlayingAndExportingLeaveTheRangeTheStoryWasSavedWith) {
+    // A new story begins at frame 0, the first frame of its page.
+    ASSERT_EQ(Doc()->StartFrame(), 0);
+    PlixUtils::SetPageDuration(PlixUtils::AddPage(Doc()), 20);
+    PlixUtils::SetCurrentPage(Doc(), 0);
+    Send(Msg::SaveAs, fFolder.Path("Story.plix"));
+    Doc()->SetCurFrame(6);
+    Settle();
+    const std::pair<int, int> range = Range();
+    const std::string saved = SavedText();
+    ASSERT_NE(saved.find("frame_range 0 "), std::string::npos);
+
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"playback",
+         [] {
+             FakeClock clock;
+             Send(Msg::TogglePlayback);
+             clock.Advance(0.1);
+             Settle();
+             ASSERT_TRUE(AppHost::Current().IsPlaying());
+             Send(Msg::TogglePlayback);
+             ASSERT_FALSE(AppHost::Current().IsPlaying());
+             // Playback leaves the story where it stopped; the user goes back.
+             Doc()->SetCurFrame(6);
+         }},
+        {"web page",
+         [this] {
+             fFileDialogs.WillChoose({fFolder.Path()});
+             WhenModal([](QK_Wnd& dialog) { dialog.Layer(0)->SendMessage(MSG_OK); });
+             Send(Msg::ExportHTML5);
+         }},
+        {"movie", [this] { ExportMovie(fFolder.Path("Story.mp4"), true); }},
+    };
+    for (const auto& [road, follow] : roads) {
+        SCOPED_TRACE(road);
+        // Each road sets out from the story as it was saved.
+        Doc()->SetStartFrame(range.first);
+        Doc()->SetEndFrame(range.second);
+        follow();
+        Settle();
+        EXPECT_EQ(Range(), range);
+        EXPECT_EQ(Doc()->CurFrame(), 6);
+        EXPECT_FALSE(Doc()->IsDirty());
+        const std::string text = SavedText();
+        EXPECT_TRUE(text == saved) << text.substr(0, text.find("fps"));
+    }
+}
+
+}  // namespace
