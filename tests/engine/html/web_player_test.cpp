@@ -2781,6 +2781,18 @@ const RiggedStory kMovingRigs[] = {
          corner.fAnimPos.SetValue(24, corner.fAnimPos.GetValue(0) * 0.5f);
      },
      {1}},
+    // A later page's pictures show it as it is at its own first frame, here the story's frame 25, where the frame the
+    // editor stands at lies within that page once the pages are laid out one after the other.
+    {"a box on the second page whose colour is keyed",
+     [](VexoDoc& doc) {
+         PlixUtils::SetPageDuration(PlixUtils::GetPage(&doc, 0), 24);
+         VexoLayer* second = PlixUtils::AddPage(&doc);
+         PlixUtils::SetPageDuration(second, 48);
+         AnimColor& fill = NewBoxLayer(doc, "Box", 0.5f, 0.5f, second)->VectorMesh()->GetShape(0)->fMyStyle.fFillCol;
+         fill.SetValue(0, rgb_color{200, 40, 40, 255});
+         fill.SetValue(24, rgb_color{40, 40, 200, 255});
+     },
+     {25}},
 };
 
 // The page's pictures are taken at the frame they are shown from, whatever frame the editor stands at as the story is
