@@ -1,6 +1,7 @@
 #include "app/shell/web_export.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "app/app_info.h"
 #include "app/shell/alerts.h"
@@ -130,7 +131,9 @@ std::unique_ptr<QK_Error> WriteExport(VexoDoc& doc, const ExportHTMLOptions& opt
     QK_Message message = ExporterOptions(doc, options, preview);
     message.SetPtr("imageSourceList", &imageSources);
     message.SetPtr("imageDestinationList", &imageDestinations);
-    const PlaybackTiming timing(doc);
+    // The pages stay laid out one after another only while the export runs: an alert shown meanwhile would have the
+    // edit view drawn behind it with the current page standing elsewhere on its frames, and kept so afterwards.
+    std::optional<PlaybackTiming> timing(std::in_place, doc);
     HTMLExport exporter(&stream, &doc, &message);
     if (!exporter.ExportHTML()) {
         if (!exporter.FailedFile().IsEmpty())
@@ -153,6 +156,7 @@ std::unique_ptr<QK_Error> WriteExport(VexoDoc& doc, const ExportHTMLOptions& opt
     if (!stream.Commit())
         return PageError(kResultWriteFailed, page, stream);
     exporter.RemoveEarlierExports();
+    timing.reset();
     if (!preview) {
         TellOfLayersShownOtherwise(exporter);
         TellOfSoundFilesLeftOut(exporter);
