@@ -59,6 +59,7 @@ public:
     bool IsTempFile() const { return fTempFile; }
     /// Floats as `ExactText` rather than `CompactText`: for text that the program reads back as a copy.
     void SetExactFloats(bool exact) { fExactFloats = exact; }
+    bool ExactFloats() const { return fExactFloats; }
 
     /// Lets one object of each type, such as the document being read or written, travel with the stream. The stream
     /// does not own it. `ScopedStreamContext` sets one for a scope.

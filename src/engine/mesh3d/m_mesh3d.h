@@ -130,9 +130,13 @@ private:
     /// where a triangle has a fourth corner on a side or a corner is repeated, starts at the corner where its sides
     /// turn most.
     void StartQuadsAtATurn();
-    /// Builds the normals again where a stored mesh holds the ones that building them once gave a model of tiny faces,
-    /// each of which then counted as facing (0, 0, 1), so that the model was lit flat. Normals of a file, or built
-    /// where no face was tiny, are kept.
+    /// Whether the normals are, one for each vertex, those that building them once gave a model of tiny faces, each of
+    /// which then counted as facing (0, 0, 1), so that the model was lit flat.
+    bool HoldsFlatNormalsOfTinyFaces() const;
+    /// Whether the model is so small that six decimals would move its points visibly: under a tenth of a unit across.
+    bool IsSmall() const;
+    /// Builds the normals again where a stored mesh holds those flat ones. Normals of a file, or built where no face
+    /// was tiny, are kept; one more normal than vertices, as such normals of a file are stored, keeps them too.
     void MendNormalsOfTinyFaces();
     KeywordTable Keywords(Defaults& defaults, bool withGeometry, const char* docPath);
 

@@ -152,9 +152,9 @@ void M_Mesh3D::ScaleToRadius(float radius) {
         point = (point - center) * (2 * radius / largest);
 }
 
-void M_Mesh3D::MendNormalsOfTinyFaces() {
+bool M_Mesh3D::HoldsFlatNormalsOfTinyFaces() const {
     if (fNormals.size() != fPoints.size())
-        return;
+        return false;
     bool anyTiny = false;
     std::vector<QK_Vector3> built(fPoints.size());
     for (const auto& face : fFaces) {
@@ -162,7 +162,7 @@ void M_Mesh3D::MendNormalsOfTinyFaces() {
             continue;
         for (int corner = 0; corner < face->numP; ++corner) {
             if (face->Normal(corner) != face->Vertex(corner))
-                return;  // normals of a file, named apart from the vertices
+                return false;  // normals of a file, named apart from the vertices
         }
         const QK_Vector3 cross = (fPoints[face->p3] - fPoints[face->p2]).Cross(fPoints[face->p1] - fPoints[face->p2]);
         anyTiny = anyTiny || (cross.Mag() > 0 && cross.Mag() < kLeastNormLength);
@@ -177,6 +177,19 @@ void M_Mesh3D::MendNormalsOfTinyFaces() {
     };
     for (size_t vertex = 0; anyTiny && vertex < built.size(); ++vertex)
         anyTiny = same(built[vertex].Norm(), fNormals[vertex]);
-    if (anyTiny)
+    return anyTiny;
+}
+
+bool M_Mesh3D::IsSmall() const {
+    // Six decimals keep a tenth of a unit to within 5e-6 of its size, less than a pixel of the largest frame.
+    constexpr float kLeastExactlyWritten = 0.1f;
+    QK_BBox box;
+    for (const QK_Vector3& point : fPoints)
+        box.AccumulatePoint(point);
+    return !fPoints.empty() && box.MaxDimension() < kLeastExactlyWritten;
+}
+
+void M_Mesh3D::MendNormalsOfTinyFaces() {
+    if (HoldsFlatNormalsOfTinyFaces())
         RebuildNormals(true);
 }

@@ -1,5 +1,7 @@
 // The text of a 3D mesh, its materials and its faces, and their JSON forms.
 
+#include <algorithm>
+
 #include "base/io/qk_io_stream.h"
 #include "engine/io/file_version.h"
 #include "engine/io/keyword_table.h"
@@ -17,9 +19,11 @@ constexpr int kVersionListedDefaultMaterial = 19;
 constexpr int kVersionNormals = 20;
 constexpr int kVersionAccessRecords = gVersion9File + 1;
 
-/// A list of vectors, one to a line. `add` takes each one read.
+/// A list of vectors, one to a line. `add` takes each one read. `exact` writes each vector as it is, rather than to six
+/// decimals.
 template <class Vector, class Add>
-Keyword& AddVectors(KeywordTable& table, const char* keyword, const std::vector<Vector>& list, Add add) {
+Keyword& AddVectors(KeywordTable& table, const char* keyword, const std::vector<Vector>& list, Add add,
+                    bool exact = false) {
     const auto read = [add](QK_IoStream* stream) {
         Vector vector;
         const bool ok = stream->Read(&vector);
@@ -27,8 +31,12 @@ Keyword& AddVectors(KeywordTable& table, const char* keyword, const std::vector<
             add(vector);
         return ok;
     };
-    return table.AddList(keyword, CountOf(list), read,
-                         [&list](QK_IoStream* stream, int index) { stream->WriteIndentedLine(list[index]); });
+    return table.AddList(keyword, CountOf(list), read, [&list, exact](QK_IoStream* stream, int index) {
+        const bool wasExact = stream->ExactFloats();
+        stream->SetExactFloats(wasExact || exact);
+        stream->WriteIndentedLine(list[index]);
+        stream->SetExactFloats(wasExact);
+    });
 }
 
 }  // namespace
@@ -102,12 +110,27 @@ KeywordTable M_Mesh3D::Keywords(Defaults& defaults, bool withGeometry, const cha
     if (!withGeometry)
         return table;
 
-    AddVectors(table, "points", fPoints, [this](const QK_Vector3& point) { AddPoint(point); });
-    AddVectors(table, "normals", fNormals, [this](const QK_Vector3& normal) {
-        // Six decimals of a unit vector are normal enough, and normalising again could change the last of them.
-        constexpr float kRoundingError = 4e-6f;
-        fNormals.push_back(std::fabs(normal.SquaredMag() - 1) < kRoundingError ? normal : normal.Norm());
-    });
+    // Six decimals would move the points of a model a few millimetres across, as one measured in metres is, by a good
+    // part of a face, and those of a smaller one onto each other: they are written as they are.
+    AddVectors(
+        table, "points", fPoints, [this](const QK_Vector3& point) { AddPoint(point); }, IsSmall());
+    // Normals of a file that equal the flat ones once built for a model of tiny faces would be built again on
+    // reading: one more normal, which no face uses, keeps them as they are.
+    const int keepingNormals = HoldsFlatNormalsOfTinyFaces() ? 1 : 0;
+    table.AddList(
+        "normals", CountOf(fNormals) + keepingNormals,
+        [this](QK_IoStream* stream) {
+            QK_Vector3 normal;
+            const bool ok = stream->Read(&normal);
+            // Six decimals of a unit vector are normal enough, and normalising again could change the last of them.
+            constexpr float kRoundingError = 4e-6f;
+            if (ok)
+                fNormals.push_back(std::fabs(normal.SquaredMag() - 1) < kRoundingError ? normal : normal.Norm());
+            return ok;
+        },
+        [this](QK_IoStream* stream, int index) {
+            stream->WriteIndentedLine(fNormals[std::min<size_t>(index, fNormals.size() - 1)]);
+        });
     AddVectors(table, "texture_points", fTexturePoints, [this](const QK_Vector2& point) { AddTexturePoint(point); });
     table.AddList(
         "materials", CountMaterials(),

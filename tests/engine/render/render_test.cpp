@@ -3098,6 +3098,55 @@ TEST(RenderDocumentTool, AModelOfTinyFacesIsLitAsTheSameModelLarger) {
     EXPECT_GE(PsnrOf(large, frame(folder.Write("stored.plix", text), "stored.png")), 35);
 }
 
+// A story keeps a small model as it was imported. Its points were stored to six decimals, which moved those of a sphere
+// of 2.5 mm by a good part of a face and drew one of 0.02 mm as a heap of broken faces (15.7 dB from the import); and
+// normals of a file that were the very ones once built for tiny faces, each facing the eye, were built again on
+// opening, so that a sphere lit flat on purpose came back shaded (12.8 dB).
+TEST(RenderDocumentTool, ASmallModelIsTheSameWhenItsStoryIsOpenedAgain) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    // The same small sphere, each vertex with a normal of its own, all facing the eye.
+    std::string facingTheEye, faces;
+    std::istringstream lines(SphereModel(0.0025));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string keyword, corner;
+        words >> keyword;
+        if (keyword == "v")
+            facingTheEye += line + "\nvn 0 0 1\n";
+        if (keyword != "f")
+            continue;
+        faces += "f";
+        while (words >> corner)
+            faces += ' ' + corner + "//" + corner;
+        faces += '\n';
+    }
+    facingTheEye += faces;
+    const struct {
+        const char* name;
+        std::string model;
+    } cases[] = {
+        {"small", SphereModel(0.0025)},
+        {"smaller", SphereModel(0.00002)},
+        {"facing_the_eye", facingTheEye},
+    };
+    for (const auto& c : cases) {
+        const std::string model = folder.Write(c.name + std::string(".obj"), c.model);
+        const std::string story = folder.Path(c.name + std::string(".plix"));
+        ASSERT_EQ(RunProgram({tool, model, story}).status, 0) << c.name;
+        std::string frames[2];
+        for (int reopened = 0; reopened < 2; ++reopened) {
+            frames[reopened] = folder.Path(c.name + std::to_string(reopened) + ".png");
+            ASSERT_EQ(RunProgram(
+                          {tool, reopened ? story : model, frames[reopened], "--size", "200x200", "--frames", "1", "1"})
+                          .status,
+                      0)
+                << c.name;
+        }
+        EXPECT_GE(PsnrOf(frames[0], frames[1]), 50) << c.name;
+    }
+}
+
 // Where a round model turns edge-on to the eye, its outline lies a rounding of a pixel beside faces that come nearer by
 // far more from one pixel to the next than a line may lie behind a surface and show: the outline of a sphere was cut
 // into dashes there (at 872 x 486, 5 of 360 rays from its middle crossed no line at its rim). Every ray crosses one
