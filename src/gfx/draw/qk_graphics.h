@@ -432,6 +432,7 @@ private:
     void DrawThinLine(QK_Point from, QK_Point to);
     void DrawCutBezier(const HomogeneousCurve& curve);
     void StrokeCutBezier(const HomogeneousCurve& curve, float startWidth, float endWidth);
+    void DrawThinAliasedBezier(const QK_Vector2* points, float startWidth, float endWidth, float t0, float t1);
     void FillRibs(const std::vector<StrokeRib>& ribs);
 
     bool UsesCoverageRaster() const { return fExternalRaster && fImage.pixelBytes == 4; }

@@ -1,6 +1,7 @@
 // Thin curves, thick strokes and their caps.
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/util/scope_guard.h"
 #include "gfx/draw/qk_graphics.h"
@@ -68,7 +69,7 @@ void QK_Graphics::DrawBezierThick(const QK_Vector2* points, float startWidth, fl
         startWidth = std::max(startWidth - kRimWidth, 0.0f);
         endWidth = std::max(endWidth - kRimWidth, 0.0f);
     } else if (!fExternalRaster && startWidth < kThinnestAliasedStroke && endWidth < kThinnestAliasedStroke) {
-        DrawBezierThick(points, kThinnestAliasedStroke, kThinnestAliasedStroke, t0, t1);
+        DrawThinAliasedBezier(points, startWidth, endWidth, t0, t1);
         return;
     }
 
@@ -82,6 +83,18 @@ void QK_Graphics::DrawBezierThick(const QK_Vector2* points, float startWidth, fl
     const BezierCurve pixels = Projected(curve);
     GrowBBox(pixels, std::max(startWidth, endWidth));
     _DrawBezierThick(pixels.data(), startWidth, endWidth, t0, t1);
+}
+
+/// A stroke too thin to be drawn without smoothing is widened, so as not to fall between the pixels; one thinner than a
+/// pixel is also faded by its share of a pixel, so that it shows about as faint as a smoothed render draws it: a line
+/// of a third of a pixel, such as a balloon's outline in a text scaled down, is a light line, not a black one.
+void QK_Graphics::DrawThinAliasedBezier(const QK_Vector2* points, float startWidth, float endWidth, float t0,
+                                        float t1) {
+    const rgb_color color = fColor;
+    const float share = std::clamp((startWidth + endWidth) / 2, 0.0f, 1.0f);
+    SetColor({color.r, color.g, color.b, uint8_t(std::lround(float(color.a) * share))});
+    DrawBezierThick(points, kThinnestAliasedStroke, kThinnestAliasedStroke, t0, t1);
+    SetColor(color);
 }
 
 /// Strokes what shows of a curve that passes behind the viewer: each visible run whole, and without caps.

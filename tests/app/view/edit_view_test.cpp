@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/app_engine_host.h"
 #include "app/view/mode_indicator.h"
 #include "app/view/plix_view.h"
 #include "base/message/qk_message.h"
@@ -1046,10 +1047,10 @@ TEST_F(EditViewTest, APictureKeepsItsOpacityWhileTheViewPlaysOrIsDragged) {
 
 namespace {
 
-/// How many pixels of black ink a line crosses, from its darkness summed down the middle column of the picture between
-/// rows `from` and `to`, over the panel's fill as it is at `from`.
-float InkDown(const QK_BaseImage& picture, int from, int to) {
-    const int x = picture.Width() / 2;
+/// How many pixels of black ink a line crosses, from its darkness summed down column `x` of the picture (by default the
+/// middle one) between rows `from` and `to`, over the panel's fill as it is at `from`.
+float InkDown(const QK_BaseImage& picture, int from, int to, int x = -1) {
+    x = x < 0 ? picture.Width() / 2 : x;
     const float fill = picture.Row32(from)[x].g;
     float ink = 0;
     for (int y = from; y < to; ++y)
@@ -2201,5 +2202,50 @@ TEST_F(EditViewTest, APicturesStripesShowWhereTheOpenGLViewAndTheExportShowThem)
                 EXPECT_GE(Blended(blue[true]), blendedInOpaque - 3) << name;
             }
         }
+    }
+}
+
+namespace {
+
+/// How many pixels of ink the first line below row `from` lays down a column a little left of the middle, clear of the
+/// mark of the camera's centre, over the fill it crosses.
+float InkOfFirstLineDown(const QK_BaseImage& picture, int from) {
+    const int x = picture.Width() / 2 - picture.Width() / 64;
+    const float fill = picture.Row32(from)[x].g;
+    int y = from;
+    while (y < picture.Height() && float(picture.Row32(y)[x].g) > fill - 8)
+        ++y;
+    constexpr int kWidestLine = 5;
+    return InkDown(picture, from, std::min(y + kWidestLine, picture.Height()), x);
+}
+
+}  // namespace
+
+/// A balloon's outline in a text scaled down to a small part of the frame, thinner than a pixel, lays down in either
+/// renderer as much ink as the export does: the software view, which draws without smoothing, drew it two pixels
+/// black, where the export draws a pixel of light grey.
+TEST_F(EditViewTest, AHairlineOfABalloonScaledDownShowsAsFaintAsInTheExport) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    AppEngineHost host;
+    const ScopedEngineHost installed(host);
+    InsertTextParams params = VexoGlobals::InsertText;
+    params.fText = "Gut gemacht";
+    params.fBalloonStyle = "speech";
+    // Filled as the panel is, so that the ink of its outline is counted over one fill.
+    params.fBalloonFillCol = {192, 192, 192, 255};
+    TextLayer* text = PlixUtils::AddTextLayer(fDoc.get(), &params, false);
+    ASSERT_NE(text, nullptr);
+    for (const float scale : {0.0964f, 0.15f}) {
+        text->fScale.SetValue(0, {scale, scale, 1});
+        fDoc->Refresh();
+        SeenAndExportedByBoth("edit_view_balloon_hairline_" + std::to_string(scale),
+                              [&](const QK_BaseImage& seen, const QK_BaseImage& exported, const std::string& shot) {
+                                  // In the panel, above the balloon.
+                                  const auto ink = [](const QK_BaseImage& picture) {
+                                      return InkOfFirstLineDown(picture, picture.Height() * 3 / 10);
+                                  };
+                                  EXPECT_GT(ink(exported), 0.1f) << shot;
+                                  EXPECT_NEAR(ink(seen), ink(exported), 0.3f) << shot;
+                              });
     }
 }
