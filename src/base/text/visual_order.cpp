@@ -8,9 +8,10 @@
 
 namespace {
 
-/// The blocks of the scripts written from right to left, and of Arabic's joined forms.
+/// The blocks of the scripts written from right to left, and of Arabic's joined forms; the byte order mark at the end
+/// of the last of them is not a letter.
 bool IsRightToLeft(char32_t c) {
-    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC) ||
            (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
 }
 

@@ -21,6 +21,10 @@ const Ordering kOrderings[] = {
     {"Latin in a right-to-left line", U"\u05D0 ab \u05D1", U"\u05D1 ab \u05D0"},
     {"brackets mirrored", U"\u05D0(\u05D1)", U"(\u05D1)\u05D0"},
     {"an empty line between", U"\u05D0\u05D1\n\n\u05D2", U"\u05D1\u05D0\n\n\u05D2"},
+    {"a number keeps its digits' order", U"\u05D0 2027 \u05D1", U"\u05D1 2027 \u05D0"},
+    {"letters beyond the first plane", U"\U00010900\U00010901 a", U"a \U00010901\U00010900"},
+    {"a byte order mark before Latin", U"\uFEFFab", U"\uFEFFab"},
+    {"lam and alef are one glyph", U"\u0644\u0627", U"\uFEFB"},
 };
 
 TEST(VisualOrder, PutsRightToLeftScriptInTheOrderOfItsGlyphs) {

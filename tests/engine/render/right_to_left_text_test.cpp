@@ -130,12 +130,14 @@ TEST_F(RightToLeftText, ArtStoredForArabicIsSetAgainFromItsWords) {
     const QK_BaseImage reread = Rendered(fFolder.Write("edited.plix", edited));
     EXPECT_EQ(MaxDifference(made, reread), 0);
 
-    // Latin art stored is drawn as it was stored.
-    std::string latin = stored;
-    latin.replace(latin.find(from), from.size(), "text \"OX\"");
-    const QK_BaseImage latinReread = Rendered(fFolder.Write("latin.plix", latin));
+    // Latin art stored is drawn as it was stored, also after a byte order mark, which pasted text may begin with.
     const QK_BaseImage latinStored = Rendered(fFolder.Path("stored.plix"));
-    EXPECT_EQ(MaxDifference(latinReread, latinStored), 0);
+    for (const char* other : {"OX", "\uFEFFOX"}) {
+        SCOPED_TRACE(other);
+        std::string latin = stored;
+        latin.replace(latin.find(from), from.size(), "text \"" + std::string(other) + "\"");
+        EXPECT_EQ(MaxDifference(Rendered(fFolder.Write("latin.plix", latin)), latinStored), 0);
+    }
 }
 
 }  // namespace
