@@ -2684,6 +2684,22 @@ const RiggedStory kRiggedStories[] = {
      {1, 10, 21}},
 };
 
+/// Writes the rigged story as story.plix in `folder`, its page `pageFrames` long where that is given.
+void WriteRiggedStory(const TempDir& folder, const RiggedStory& rigged, int pageFrames = 0) {
+    std::unique_ptr<VexoDoc> built = NewStory();
+    built->SetShape(kWidth, kHeight);
+    if (pageFrames > 0)
+        PlixUtils::SetPageDuration(PlixUtils::CurrentPage(built.get()), pageFrames);
+    rigged.fBuild(*built);
+    folder.Write("story.plix", DocumentText(*built));
+}
+
+/// The page at each of `frames` looks as the movie does there.
+void ExpectPageAsMovie(const PlayedStory& played, const std::vector<int>& frames) {
+    for (const int frame : frames)
+        EXPECT_GT(Psnr(played.Canvas(frame), played.Rendered(frame)), 35) << frame;
+}
+
 // A bone's offset, which the player adds to the bone's place, poses the art bound to it in the movie at every frame
 // but the first, where art is rigged; the page shows the art's picture, which is drawn without its bone layer.
 TEST(WebPlayerBones, ArtPosedByBonesLooksInThePageAsInTheMovie) {
@@ -2691,18 +2707,12 @@ TEST(WebPlayerBones, ArtPosedByBonesLooksInThePageAsInTheMovie) {
     const TempDir folder;
     for (const RiggedStory& rigged : kRiggedStories) {
         SCOPED_TRACE(rigged.fName);
-        {
-            std::unique_ptr<VexoDoc> built = NewStory();
-            built->SetShape(kWidth, kHeight);
-            rigged.fBuild(*built);
-            folder.Write("story.plix", DocumentText(*built));
-        }
+        WriteRiggedStory(folder, rigged);
         const PlayedStory played(folder, folder.Path("story.plix"), rigged.fFrames, rigged.fFrames.back());
         if (testing::Test::HasFatalFailure())
             return;
         ASSERT_EQ(played.Doc().CurFrame(), 0);
-        for (const int frame : rigged.fFrames)
-            EXPECT_GT(Psnr(played.Canvas(frame), played.Rendered(frame)), 35) << frame;
+        ExpectPageAsMovie(played, rigged.fFrames);
     }
 }
 
@@ -2803,13 +2813,7 @@ TEST(WebPlayerBones, ThePageIsTheSameWhereverTheEditorStands) {
     const TempDir folder;
     for (const RiggedStory& rigged : kMovingRigs) {
         SCOPED_TRACE(rigged.fName);
-        {
-            std::unique_ptr<VexoDoc> built = NewStory();
-            built->SetShape(kWidth, kHeight);
-            PlixUtils::SetPageDuration(PlixUtils::CurrentPage(built.get()), 48);
-            rigged.fBuild(*built);
-            folder.Write("story.plix", DocumentText(*built));
-        }
+        WriteRiggedStory(folder, rigged, 48);
         std::map<std::string, std::string> shownFromStart;
         for (const int standing : {0, 30}) {
             SCOPED_TRACE(standing);
@@ -2817,8 +2821,7 @@ TEST(WebPlayerBones, ThePageIsTheSameWhereverTheEditorStands) {
             const PlayedStory story(played, folder.Path("story.plix"), rigged.fFrames, rigged.fFrames.back(), standing);
             if (testing::Test::HasFatalFailure())
                 return;
-            for (const int frame : rigged.fFrames)
-                EXPECT_GT(Psnr(story.Canvas(frame), story.Rendered(frame)), 35) << frame;
+            ExpectPageAsMovie(story, rigged.fFrames);
             const std::map<std::string, std::string> shown = ShownBySite(played.Path("site"));
             if (standing == 0)
                 shownFromStart = shown;
