@@ -4,9 +4,13 @@
 
 #include <algorithm>
 
+#include <unicode/utf8.h>
+
 #include "base/text/unicode_library.h"
 
 namespace {
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;  ///< For each invalid sequence of UTF-8.
 
 /// The blocks of the scripts written from right to left, and of Arabic's joined forms; the byte order mark at the end
 /// of the last of them is not a letter.
@@ -120,6 +124,45 @@ std::u32string InVisualOrder(const std::u32string& text) {
             break;
         visual.push_back(text[end]);
         start = end + 1;
+    }
+    return visual;
+}
+
+bool HoldsRightToLeft(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    for (size_t position = 0; position < text.size();) {
+        // Every character from U+0580 on begins with a byte of 0xD6 or more, and no other byte is as high: the text
+        // before such a byte is passed over unread.
+        if (bytes[position] < 0xD6) {
+            ++position;
+            continue;
+        }
+        UChar32 character;
+        U8_NEXT(bytes, position, text.size(), character);
+        if (character >= 0 && IsRightToLeft(char32_t(character)))
+            return true;
+    }
+    return false;
+}
+
+std::string InVisualOrder(std::string_view text) {
+    if (!HoldsRightToLeft(text))
+        return std::string(text);
+    std::u32string characters;
+    characters.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    for (size_t position = 0; position < text.size();) {
+        UChar32 character;
+        U8_NEXT(bytes, position, text.size(), character);
+        characters.push_back(character < 0 ? kReplacementCharacter : char32_t(character));
+    }
+    std::string visual;
+    visual.reserve(text.size());
+    for (const char32_t c : InVisualOrder(characters)) {
+        uint8_t encoded[U8_MAX_LENGTH];
+        size_t length = 0;
+        U8_APPEND_UNSAFE(encoded, length, c);
+        visual.append(reinterpret_cast<const char*>(encoded), length);
     }
     return visual;
 }

@@ -5,6 +5,7 @@
 
 #include "base/io/file_replacement.h"
 #include "base/text/qk_string.h"
+#include "base/text/visual_order.h"
 #include "gfx/draw/word_wrap.h"
 #include "gfx/font/bitmap_face.h"
 #include "gfx/font/builtin_fonts.h"
@@ -20,6 +21,15 @@ constexpr int kFarthestPen = 1 << 29;
 
 std::string_view ViewOf(const char* text) {
     return text ? text : "";
+}
+
+/// The text in the order of its glyphs from left to right; `storage` holds it where that is not the typed order, which
+/// only a text with right-to-left letters needs; the others cost a scan of their bytes.
+std::string_view InDrawingOrder(std::string_view text, std::string& storage) {
+    if (!HoldsRightToLeft(text))
+        return text;
+    storage = InVisualOrder(text);
+    return storage;
 }
 
 OutlineFace* AsOutline(const std::unique_ptr<FontFace>& face) {
@@ -91,7 +101,8 @@ int QK_Font::LineToLineHeight() const {
 }
 
 int QK_Font::StringWidth(const char* text) const {
-    return fFace->Width(ViewOf(text));
+    std::string storage;
+    return fFace->Width(InDrawingOrder(ViewOf(text), storage));
 }
 
 std::vector<int> QK_Font::StartWidths(std::string_view text) const {
@@ -100,7 +111,8 @@ std::vector<int> QK_Font::StartWidths(std::string_view text) const {
 
 int QK_Font::StringWidthWithNewlines(const char* text) const {
     int widest = 0;
-    for (std::string_view rest = ViewOf(text); !rest.empty();) {
+    std::string storage;
+    for (std::string_view rest = InDrawingOrder(ViewOf(text), storage); !rest.empty();) {
         const std::string_view line = rest.substr(0, rest.find('\n'));
         widest = std::max(widest, fFace->Width(line));
         rest.remove_prefix(std::min(line.size() + 1, rest.size()));
@@ -118,7 +130,8 @@ int QK_Font::StringHeightWithWordWrap(const char* text, int maxWidth) const {
 void QK_Font::DrawString(const QK_image* image, const char* text, int x, int y, const rgb_color& color) const {
     if (!image || !image->IsValid() || x >= image->width || x < -kFarthestPen || std::llabs(y) > kFarthestPen)
         return;
-    fFace->Draw(*image, ViewOf(text), x, y + fPositionCompensation, color);
+    std::string storage;
+    fFace->Draw(*image, InDrawingOrder(ViewOf(text), storage), x, y + fPositionCompensation, color);
 }
 
 QK_String QK_Font::Name() const {

@@ -13,7 +13,8 @@ struct rgb_color;
 /// A text face at one size: measures UTF-8 text and draws it, anti-aliased, into an image.
 ///
 /// A font is a built-in bitmap font, a FreeType face opened from a file, or a native font, which the desktop
-/// chooses by name. Any of them may be measured and drawn from several threads at once.
+/// chooses by name. Any of them may be measured and drawn from several threads at once. A line that holds right-to-left
+/// script is measured and drawn in its reading order; StartWidths alone measures the text as it was typed, for a caret.
 class QK_Font {
 public:
     /// The built-in bitmap fonts.

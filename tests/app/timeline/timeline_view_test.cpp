@@ -195,6 +195,28 @@ std::vector<rgb_color> Column(int x) {
     return pixels;
 }
 
+// A row's name in Hebrew reads from the right: it shows as the same letters reversed under an override, which sets
+// them from left to right as they stand.
+TEST_F(TimelineViewTest, AHebrewLayerNameReadsFromTheRight) {
+    VexoLayer* tree = Named("Tree");
+    const auto row = [&](const char* name) {
+        tree->SetName(name);
+        Refresh();
+        const QK_Rect rect = Timeline().LayerRect(tree);
+        QK_Graphics* g = Timeline().ViewGraphics();
+        std::vector<rgb_color> pixels;
+        for (int y = rect.top; y <= rect.bottom; ++y) {
+            for (int x = rect.left; x <= rect.right; ++x)
+                pixels.push_back(g->PixelColor(x, y));
+        }
+        return pixels;
+    };
+    const std::vector<rgb_color> typed = row("\u05E2\u05E5 \u05D9\u05E8\u05D5\u05E7 2");
+    SaveScreenshot(&Window(), "timeline_hebrew_name");
+    EXPECT_TRUE(typed == row("\u202D2 \u05E7\u05D5\u05E8\u05D9 \u05E5\u05E2\u202C"));
+    EXPECT_FALSE(typed == row("\u202D\u05E2\u05E5 \u05D9\u05E8\u05D5\u05E7 2\u202C"));
+}
+
 TEST_F(TimelineViewTest, APlaybackStepPutsBackWhatTheLineCovered) {
     TimelineWnd& timeline = Timeline();
     timeline.SetFrame(10, false);

@@ -35,4 +35,22 @@ TEST(VisualOrder, PutsRightToLeftScriptInTheOrderOfItsGlyphs) {
     }
 }
 
+TEST(VisualOrder, SetsUtf8AsItsCharacters) {
+    const std::pair<std::string, std::string> orderings[] = {
+        {"Ebene 1 \u00FCber \u2026", "Ebene 1 \u00FCber \u2026"},
+        {"\u05D0\u05D1 ab", "ab \u05D1\u05D0"},
+        {"\u0628\u0628 \U00010900\U00010901", "\U00010901\U00010900 \uFE90\uFE91"},
+        {"\xFF\u05D0\u05D1", "\u05D1\u05D0\uFFFD"},
+        {"\xFF"
+         "ab",
+         "\xFF"
+         "ab"},
+    };
+    for (const auto& [logical, visual] : orderings) {
+        SCOPED_TRACE(logical);
+        EXPECT_EQ(InVisualOrder(std::string_view(logical)), visual);
+        EXPECT_EQ(HoldsRightToLeft(std::string_view(logical)), logical != visual);
+    }
+}
+
 }  // namespace

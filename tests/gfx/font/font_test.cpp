@@ -179,6 +179,24 @@ TEST(Font, MeasuresEveryStartOfATextInOnePass) {
     EXPECT_TRUE(FileFont()->StartWidths("x").empty()) << "measured one start at a time";
 }
 
+// A line that holds right-to-left script is drawn and measured as its reading order sets it; the override of
+// U+202D to U+202C says "these glyphs from left to right, as they stand" and is not drawn.
+TEST(Font, DrawsRightToLeftLinesInReadingOrder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\u05E9\u05DB\u05D1\u05D4 1 sky", "\u202Dsky 1 \u05D4\u05D1\u05DB\u05E9\u202C"},
+        {"\u05D0\u05D1 (\u05D2)", "\u202D(\u05D2) \u05D1\u05D0\u202C"},
+    };
+    const std::unique_ptr<QK_Font> fonts[] = {FileFont(), QK_Font::GetNativeFont("DejaVu Sans", 14, 0, false)};
+    for (const auto& font : fonts) {
+        for (const auto& [text, asDrawn] : cases) {
+            SCOPED_TRACE(font->Name() + ": " + text);
+            EXPECT_EQ(MaxDifference(Drawn(*font, text), Drawn(*font, asDrawn)), 0);
+            EXPECT_EQ(font->StringWidth(text), font->StringWidth(asDrawn));
+            EXPECT_EQ(font->StringWidthWithNewlines(text), font->StringWidth(asDrawn));
+        }
+    }
+}
+
 TEST(Font, IsDrawnFromSeveralThreadsAtOnce) {
     const char* text = "The quick brown fox";
     const std::unique_ptr<QK_Font> fonts[] = {FileFont(), QK_Font::GetNativeFont("DejaVu Sans", 12, 0, false)};
