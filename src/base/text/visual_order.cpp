@@ -10,13 +10,16 @@
 
 namespace {
 
+constexpr char32_t kRightToLeftMark = 0x200F;
+constexpr char32_t kArabicLetterMark = 0x061C;
 constexpr char32_t kReplacementCharacter = 0xFFFD;  ///< For each invalid sequence of UTF-8.
 
 /// The blocks of the scripts written from right to left, and of Arabic's joined forms; the byte order mark at the end
-/// of the last of them is not a letter.
+/// of the last of them is not a letter. The right-to-left mark counts as one of them, as the Arabic letter mark in
+/// the first block does: either sets a line of Latin from the right.
 bool IsRightToLeft(char32_t c) {
     return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC) ||
-           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF) || c == kRightToLeftMark;
 }
 
 bool IsLineBreak(char32_t c) {
@@ -99,7 +102,11 @@ std::u32string LineInVisualOrder(const UnicodeFunctions& icu, const std::u32stri
             int32_t(shaped.size()));
     }
     icu.ubidi_close(bidi);
-    return visual.empty() ? line : FromUnits(visual);
+    if (visual.empty())
+        return line;
+    // The library takes the other marks and controls of direction out, but keeps this one, which has no glyph.
+    std::erase(visual, char16_t(kArabicLetterMark));
+    return FromUnits(visual);
 }
 
 }  // namespace

@@ -5,14 +5,16 @@
 
 /// A text as it is drawn from left to right: the letters of Arabic given their joined forms, and each line's runs of
 /// right-to-left script (Arabic, Hebrew and the like) in the order in which they are read from the right. Line breaks
-/// stay where they are. A text without right-to-left letters comes back as it was, without the Unicode library.
+/// stay where they are, and the marks and controls of direction, which have no glyphs, go. A text without right-to-left
+/// letters comes back as it was, without the Unicode library.
 std::u32string InVisualOrder(const std::u32string& text);
 
 /// The same for UTF-8, as the program's own strings are drawn. An invalid sequence in a text that holds right-to-left
 /// letters becomes U+FFFD; the others come back as they were.
 std::string InVisualOrder(std::string_view text);
 
-/// Whether the text holds a letter of a script written from right to left, or one of Arabic's joined forms.
+/// Whether the text holds a letter of a script written from right to left, one of Arabic's joined forms, or a mark that
+/// sets a line from the right.
 bool HoldsRightToLeft(const std::u32string& text);
 /// The same for UTF-8, read only from the first byte that can begin such a letter.
 bool HoldsRightToLeft(std::string_view text);

@@ -25,6 +25,11 @@ const Ordering kOrderings[] = {
     {"letters beyond the first plane", U"\U00010900\U00010901 a", U"a \U00010901\U00010900"},
     {"a byte order mark before Latin", U"\uFEFFab", U"\uFEFFab"},
     {"lam and alef are one glyph", U"\u0644\u0627", U"\uFEFB"},
+    // A mark of direction sets the line from the right, as its first letter would, and has no glyph.
+    {"a right-to-left mark before Latin", U"\u200FHello, world!", U"!Hello, world"},
+    {"an Arabic letter mark before Latin", U"\u061CHello, world!", U"!Hello, world"},
+    {"a right-to-left mark after Latin", U"Hello, world!\u200F", U"Hello, world!"},
+    {"a left-to-right mark over Latin", U"\u200EHello, world!", U"\u200EHello, world!"},
 };
 
 TEST(VisualOrder, PutsRightToLeftScriptInTheOrderOfItsGlyphs) {
@@ -40,6 +45,7 @@ TEST(VisualOrder, SetsUtf8AsItsCharacters) {
         {"Ebene 1 \u00FCber \u2026", "Ebene 1 \u00FCber \u2026"},
         {"\u05D0\u05D1 ab", "ab \u05D1\u05D0"},
         {"\u0628\u0628 \U00010900\U00010901", "\U00010901\U00010900 \uFE90\uFE91"},
+        {"\u200Fab!", "!ab"},
         {"\xFF\u05D0\u05D1", "\u05D1\u05D0\uFFFD"},
         {"\xFF"
          "ab",

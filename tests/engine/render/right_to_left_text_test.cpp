@@ -117,6 +117,18 @@ TEST_F(RightToLeftText, ArabicReadsFromTheRightWithItsLettersJoined) {
     EXPECT_GT(mixed.TallestIn(mixed.left, mixed.left + 3), 0);
 }
 
+// A mark that sets the line from the right moves the "!" of "ab!" to its left end, as a right-to-left letter first
+// in the line would, and is not drawn: the right-to-left mark as much as the Arabic letter mark. A marked text is set
+// again from its words when it is read, the other drawn from its stored art, which is rounded: they may differ by a
+// level.
+TEST_F(RightToLeftText, AMarkOfDirectionSetsALineOfLatinFromTheRightUnseen) {
+    const QK_BaseImage expected = Rendered(StoryWith("!ab", "expected"));
+    for (const char* mark : {"\u200F", "\u061C"}) {
+        SCOPED_TRACE(mark);
+        EXPECT_LE(MaxDifference(Rendered(StoryWith(std::string(mark) + "ab!", "marked")), expected), 1);
+    }
+}
+
 TEST_F(RightToLeftText, ArtStoredForArabicIsSetAgainFromItsWords) {
     // A story saved before held the letters' art in the order of the characters; here the stored art is that of other
     // words altogether, which the story must not show.

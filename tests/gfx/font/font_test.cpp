@@ -185,6 +185,8 @@ TEST(Font, DrawsRightToLeftLinesInReadingOrder) {
     const std::pair<const char*, const char*> cases[] = {
         {"\u05E9\u05DB\u05D1\u05D4 1 sky", "\u202Dsky 1 \u05D4\u05D1\u05DB\u05E9\u202C"},
         {"\u05D0\u05D1 (\u05D2)", "\u202D(\u05D2) \u05D1\u05D0\u202C"},
+        {"\u200FHello, world!", "!Hello, world"},
+        {"\u061CHello, world!", "!Hello, world"},
     };
     const std::unique_ptr<QK_Font> fonts[] = {FileFont(), QK_Font::GetNativeFont("DejaVu Sans", 14, 0, false)};
     for (const auto& font : fonts) {
