@@ -331,6 +331,30 @@ TEST_F(Drawing, AWidthTypedOrPastedDrawsTheStrokeAsWideAsTheFieldShows) {
 }
 
 // A whole-number field cannot hold 1,5: it is refused, as any text that is no number is, rather than taken as 15.
+// A negative width that a story's shape or the settings held showed in the field as it was, where no line is drawn.
+// The field shows 0 now, for a drawing tool and for a shape selected, and what was stored stays until it is changed.
+TEST_F(Drawing, ANegativeWidthStoredShowsAsTheNoneThatIsDrawnAndIsKept) {
+    const ScopedValue toolWidth(VexoGlobals::ToolLineWidth, 5.0f / float(Doc()->Height()));
+    Pick("QK_CreateShape");
+    DragThrough({InPanel(-0.3f, -0.2f), InPanel(0.3f, -0.2f), InPanel(0, 0.3f)});
+    ASSERT_EQ(Art().GetNumShapes(), 1);
+    M_Style& stored = Art().GetShape(0)->fMyStyle;
+    const float negative = -3.0f / float(Doc()->Height());
+    stored.fLineWidth = negative;
+    VexoGlobals::ToolLineWidth = negative;
+
+    Pick("QK_Freehand");
+    QK_TextControl* width = Options<QK_TextControl>().at(0);
+    EXPECT_STREQ(width->Value(), "0") << "the drawing tools' own width";
+    Pick("QK_SelectShape");
+    Click({fView, InPanel(0, 0)});
+    Settle();
+    width = Options<QK_TextControl>().at(0);
+    EXPECT_STREQ(width->Value(), "0") << "the shape's";
+    EXPECT_EQ(stored.fLineWidth, negative);
+    EXPECT_EQ(VexoGlobals::ToolLineWidth, negative);
+}
+
 TEST_F(Drawing, AWholeNumberFieldRefusesADecimalNumberTypedOrPasted) {
     const ScopedValue splitWidth(VexoGlobals::PlixSplitWidth, 32.0f);
     QK_TextControl* field = Window().GetMainLayer()->ToolView()->fSplitWidthField;

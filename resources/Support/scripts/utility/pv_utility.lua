@@ -525,7 +525,9 @@ function PV.ShowStyle(context, tool, style, frame)
     if style ~= nil then
         widgets.fill:SetValue(style.Fill(frame))
         widgets.line:SetValue(style.Line(frame))
-        widgets.width:SetValue(style.Width() * PV.FrameHeight(context))
+        -- A story or the settings may hold a negative width, which draws no line: the field shows the 0 that is
+        -- drawn, and the style keeps its width until the field is changed.
+        widgets.width:SetValue(math.max(0, style.Width() * PV.FrameHeight(context)))
     end
 end
 
