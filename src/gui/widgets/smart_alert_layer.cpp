@@ -267,8 +267,10 @@ int SmartAlertLayer::ButtonForKey(int key, unsigned modifiers) const {
 
 void SmartAlertLayer::OnKeyDown(int key, unsigned modifiers, int rawKey) {
     QK_Layer::OnKeyDown(key, modifiers, rawKey);
-    // The arrows scroll a text too tall for the screen, unless a field takes them.
-    if (fTextScroller && !fField && (key == KEY_UP || key == KEY_DOWN)) {
+    // The arrows scroll a text too tall for the screen. A field of one line has no use for them; one of several lines
+    // keeps them, for moving between its lines.
+    const bool fieldTakesArrows = fField && fAlert.fMultiLineEntry;
+    if (fTextScroller && !fieldTakesArrows && (key == KEY_UP || key == KEY_DOWN)) {
         fTextScroller->OnKeyDown(key, modifiers, rawKey);
         return;
     }

@@ -234,6 +234,33 @@ TEST_F(DialogTest, AlertsHandBackTheirCheckBoxAndText) {
     }
 }
 
+// The arrows scrolled an alert's text too tall for the screen only where it had no field, though a field of one line
+// does nothing with them. One of several lines keeps them.
+TEST_F(DialogTest, TheArrowsScrollAnAlertsTextPastAFieldOfOneLine) {
+    std::string prompt;
+    for (int sentence = 0; sentence < 300; ++sentence)
+        prompt += "The kites went up over the lake, and the boats stayed by the shore. ";
+    for (const bool multiLine : {false, true}) {
+        SCOPED_TRACE(multiLine ? "several lines" : "one line");
+        WhenModal([&](QK_Wnd& window) {
+            auto* layer = static_cast<SmartAlertLayer*>(window.Layer(0));
+            if (!layer->fTextScroller) {
+                ADD_FAILURE() << "the text does not scroll";
+                return window.EndModal(1);
+            }
+            PressKey(&window, KEY_DOWN);
+            EXPECT_EQ(layer->fTextScroller->ScrollPosition().y > 0, !multiLine);
+            PressKey(&window, KEY_UP);
+            EXPECT_EQ(layer->fTextScroller->ScrollPosition().y, 0);
+            EXPECT_TRUE(layer->fField->IsFocused());
+            Click(layer->fButtons[1]);
+        });
+        QK_String text = "kites";
+        EXPECT_FALSE(QK_DoTextEntryAlert(nullptr, prompt.c_str(), text, multiLine));
+        EXPECT_STREQ(text, "kites");
+    }
+}
+
 TEST_F(DialogTest, AnAlertHasRoomForAllThatItShows) {
     QK_SmartAlert alert;
     // Each word fills a little over half a line, so dividing the widths gives too few lines.
