@@ -46,15 +46,24 @@ int PreferredWidthLimit(const QK_Wnd* parent) {
     return std::max(kLeast, RoundToInt(kShareOfScreen * screen.fSafeFrame.Width()));
 }
 
+/// The height of the part of the screen that the desktop's own bars leave.
+int ScreenHeight(const QK_Wnd* parent) {
+    constexpr int kScreenHeightWhenUnknown = 768;
+    QKScreenInfo screen;
+    return QK_Screen::ScreenInfoForWnd(parent, screen) ? screen.fSafeFrame.Height() : kScreenHeightWhenUnknown;
+}
+
 /// The alert is kept within this share of the screen's height, so that its buttons are always seen; a text too
 /// tall for that scrolls.
 int TallestAlert(const QK_Wnd* parent) {
     constexpr float kShareOfScreen = 0.75f;
-    constexpr int kScreenHeightWhenUnknown = 768;
-    QKScreenInfo screen;
-    const int height =
-        QK_Screen::ScreenInfoForWnd(parent, screen) ? screen.fSafeFrame.Height() : kScreenHeightWhenUnknown;
-    return RoundToInt(kShareOfScreen * height);
+    return RoundToInt(kShareOfScreen * ScreenHeight(parent));
+}
+
+/// What the screen holds of the alert beside its window's title bar and borders.
+int LargestAlert(const QK_Wnd* parent) {
+    constexpr int kWindowFrame = 40;
+    return ScreenHeight(parent) - kWindowFrame;
 }
 
 const QK_image* IconFor(int kind) {
@@ -203,9 +212,14 @@ void SmartAlertLayer::LayOutText() {
     const int width = std::max({column + besideText, narrowest, kNarrowestAlert});
 
     const int textHeight = TextHeight(column + 1);
-    if (const int room = TallestAlert(fAlert.fParent) - pen.y - kMargin - HeightBelowText(); textHeight > room) {
+    const int besideBox = pen.y + kMargin + HeightBelowText();
+    if (const int room = TallestAlert(fAlert.fParent) - besideBox; textHeight > room) {
+        // Three lines show, beyond the share of the screen if need be, but not beyond the screen, where one does.
         constexpr int kLeastLinesShown = 3;
-        const int least = QK_DynamicText::WrappedHeight(*QK_App::gBoldLargeFont, kLeastLinesShown);
+        const QK_Font& font = *QK_App::gBoldLargeFont;
+        const int onScreen = LargestAlert(fAlert.fParent) - besideBox;
+        const int least = std::max(QK_DynamicText::WrappedHeight(font, 1),
+                                   std::min(QK_DynamicText::WrappedHeight(font, kLeastLinesShown), onScreen));
         const int height = std::max(room, least);
         PlaceScrolledTexts(pen, {column + 1, height});
         pen.y += height + kMargin;

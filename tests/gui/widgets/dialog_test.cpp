@@ -24,7 +24,9 @@
 #include "gui/window/destruction_hook.h"
 #include "tests/base/support/open_main_thread_queue.h"
 #include "tests/gui/support/real_input.h"
+#include "tests/gui/support/small_work_area.h"
 #include "tests/gui/support/widget_test.h"
+#include "tests/gui/support/window_on_screen.h"
 #include "tests/support/found.h"
 
 namespace {
@@ -259,6 +261,32 @@ TEST_F(DialogTest, TheArrowsScrollAnAlertsTextPastAFieldOfOneLine) {
         EXPECT_FALSE(QK_DoTextEntryAlert(nullptr, prompt.c_str(), text, multiLine));
         EXPECT_STREQ(text, "kites");
     }
+}
+
+// An alert whose field, check box and buttons left less room than three lines of its text on the screen still showed
+// three, and ran off the screen: 314 points tall where the desktop left 310, its buttons below it. It now shows as
+// much as the screen holds, a line at the least, and the text scrolls.
+TEST_F(DialogTest, AnAlertOnAScreenTooShortForThreeLinesOfItsTextStaysOnTheScreen) {
+    const SmallWorkArea screen(310);
+    ASSERT_TRUE(screen.IsSet());
+    QK_Wnd* owner = ShowColumn({});
+    QK_SmartAlert alert;
+    alert.fMessage = "Describe the story.";
+    for (int sentence = 0; sentence < 20; ++sentence)
+        alert.fInformativeText += "The kites went up over the lake, and the boats stayed by the shore. ";
+    alert.fHasTextEntry = true;
+    alert.fMultiLineEntry = true;
+    alert.fCheckBoxLabel = "Never ask";
+    alert.fButtons = {"Save", "Cancel"};
+    WhenModal([&](QK_Wnd& window) {
+        auto* layer = static_cast<SmartAlertLayer*>(window.Layer(0));
+        EXPECT_TRUE(layer->fTextScroller);
+        QK_Rect content;
+        EXPECT_TRUE(ShowsWhollyOn(window, QK_Screen::MainScreenSafeBounds(), content))
+            << "the alert reaches " << content.bottom << ", " << layer->Shape().y << " tall";
+        Click(layer->fButtons[1]);
+    });
+    EXPECT_EQ(alert.DoAlert(owner), 1);
 }
 
 TEST_F(DialogTest, AnAlertHasRoomForAllThatItShows) {
