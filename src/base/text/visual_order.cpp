@@ -12,7 +12,6 @@ namespace {
 
 constexpr char32_t kRightToLeftMark = 0x200F;
 constexpr char32_t kArabicLetterMark = 0x061C;
-constexpr char32_t kReplacementCharacter = 0xFFFD;  ///< For each invalid sequence of UTF-8.
 
 /// The blocks of the scripts written from right to left, and of Arabic's joined forms; the byte order mark at the end
 /// of the last of them is not a letter. The right-to-left mark counts as one of them, as the Arabic letter mark in
@@ -150,26 +149,4 @@ bool HoldsRightToLeft(std::string_view text) {
             return true;
     }
     return false;
-}
-
-std::string InVisualOrder(std::string_view text) {
-    if (!HoldsRightToLeft(text))
-        return std::string(text);
-    std::u32string characters;
-    characters.reserve(text.size());
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    for (size_t position = 0; position < text.size();) {
-        UChar32 character;
-        U8_NEXT(bytes, position, text.size(), character);
-        characters.push_back(character < 0 ? kReplacementCharacter : char32_t(character));
-    }
-    std::string visual;
-    visual.reserve(text.size());
-    for (const char32_t c : InVisualOrder(characters)) {
-        uint8_t encoded[U8_MAX_LENGTH];
-        size_t length = 0;
-        U8_APPEND_UNSAFE(encoded, length, c);
-        visual.append(reinterpret_cast<const char*>(encoded), length);
-    }
-    return visual;
 }

@@ -9,10 +9,6 @@
 /// letters comes back as it was, without the Unicode library.
 std::u32string InVisualOrder(const std::u32string& text);
 
-/// The same for UTF-8, as the program's own strings are drawn. An invalid sequence in a text that holds right-to-left
-/// letters becomes U+FFFD; the others come back as they were.
-std::string InVisualOrder(std::string_view text);
-
 /// Whether the text holds a letter of a script written from right to left, one of Arabic's joined forms, or a mark that
 /// sets a line from the right.
 bool HoldsRightToLeft(const std::u32string& text);

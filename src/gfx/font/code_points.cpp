@@ -22,6 +22,18 @@ std::u32string DecodeCodePoints(std::string_view text, bool* valid) {
     return characters;
 }
 
+std::string EncodeCodePoints(const std::u32string& characters) {
+    std::string text;
+    text.reserve(characters.size());
+    for (const char32_t character : characters) {
+        uint8_t encoded[U8_MAX_LENGTH];
+        size_t length = 0;
+        U8_APPEND_UNSAFE(encoded, length, character);
+        text.append(reinterpret_cast<const char*>(encoded), length);
+    }
+    return text;
+}
+
 std::string_view CutAtCharacter(std::string_view text, size_t maxBytes) {
     if (text.size() <= maxBytes)
         return text;

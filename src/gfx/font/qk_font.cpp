@@ -9,6 +9,7 @@
 #include "gfx/draw/word_wrap.h"
 #include "gfx/font/bitmap_face.h"
 #include "gfx/font/builtin_fonts.h"
+#include "gfx/font/code_points.h"
 #include "gfx/font/native_face.h"
 #include "gfx/font/outline_face.h"
 #include "gfx/image/qk_image.h"
@@ -28,7 +29,7 @@ std::string_view ViewOf(const char* text) {
 std::string_view InDrawingOrder(std::string_view text, std::string& storage) {
     if (!HoldsRightToLeft(text))
         return text;
-    storage = InVisualOrder(text);
+    storage = EncodeCodePoints(InVisualOrder(DecodeCodePoints(text)));
     return storage;
 }
 

@@ -40,22 +40,20 @@ TEST(VisualOrder, PutsRightToLeftScriptInTheOrderOfItsGlyphs) {
     }
 }
 
-TEST(VisualOrder, SetsUtf8AsItsCharacters) {
-    const std::pair<std::string, std::string> orderings[] = {
-        {"Ebene 1 \u00FCber \u2026", "Ebene 1 \u00FCber \u2026"},
-        {"\u05D0\u05D1 ab", "ab \u05D1\u05D0"},
-        {"\u0628\u0628 \U00010900\U00010901", "\U00010901\U00010900 \uFE90\uFE91"},
-        {"\u200Fab!", "!ab"},
-        {"\xFF\u05D0\u05D1", "\u05D1\u05D0\uFFFD"},
-        {"\xFF"
-         "ab",
-         "\xFF"
-         "ab"},
+// UTF-8 is read from the first byte that can begin such a letter, and broken sequences are passed over.
+TEST(VisualOrder, FindsRightToLeftLettersInUtf8) {
+    const std::pair<std::string, bool> texts[] = {
+        {"Ebene 1 \u00FCber \u2026 \u6F22", false},
+        {"ab \u05D0", true},
+        {"\U00010900", true},
+        {"\u200Fab", true},
+        {"\xFF\xD7", false},
+        {"\xFF\u0628", true},
+        {"\uFEFFab", false},
     };
-    for (const auto& [logical, visual] : orderings) {
-        SCOPED_TRACE(logical);
-        EXPECT_EQ(InVisualOrder(std::string_view(logical)), visual);
-        EXPECT_EQ(HoldsRightToLeft(std::string_view(logical)), logical != visual);
+    for (const auto& [text, holds] : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(HoldsRightToLeft(std::string_view(text)), holds);
     }
 }
 
