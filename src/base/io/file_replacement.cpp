@@ -640,9 +640,13 @@ std::string FileReplacement::TargetName() const {
 bool ReplaceFileContents(const char* path, std::string_view contents, int* errorNumber) {
     FileReplacement replacement(path, contents.size());
     int writeError = 0;  // a full disk refuses the bytes that do not fit its buffer at once
-    if (replacement.IsOpen() && !contents.empty() &&
-        std::fwrite(contents.data(), 1, contents.size(), replacement.File()) < contents.size())
-        writeError = errno;
+    if (replacement.IsOpen() && !contents.empty()) {
+        // The bytes are all there: unbuffered, they go to the file in one call, where a buffer would send the whole
+        // blocks at once and keep the rest for a second call when the file is flushed.
+        std::setvbuf(replacement.File(), nullptr, _IONBF, 0);
+        if (std::fwrite(contents.data(), 1, contents.size(), replacement.File()) < contents.size())
+            writeError = errno;
+    }
     const bool written = replacement.Commit();
     if (!written && errorNumber)
         *errorNumber = writeError != 0 ? writeError : replacement.ErrorNumber();
