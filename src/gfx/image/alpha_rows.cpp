@@ -421,8 +421,7 @@ void DivideByAlpha(const QK_image& image) {
     }
 }
 
-void DivideRowByAlpha(const Pixel32* from, Pixel32* to, int count) {
-    const VectorLevel level = CurrentVectorLevel();
+void DivideRowByAlpha(const Pixel32* from, Pixel32* to, int count, VectorLevel level) {
     int done = level == VectorLevel::kAvx2 ? DivideIntoAvx2(from, to, count) : 0;
     if (level != VectorLevel::kScalar)
         done += Sse2Lanes::DivideInto(from + done, to + done, count - done);

@@ -4,6 +4,7 @@
 // the same bytes as one pixel at a time, which is the reference.
 
 #include "gfx/image/qk_image.h"
+#include "gfx/image/vector_level.h"
 
 /// Each pixel of `source` laid over the same pixel of `destination`, two 32-bit images of one size, as CompositeOver.
 /// The destination keeps its alpha unless `accumulate`, and is left untouched (not even written) under a transparent
@@ -12,8 +13,9 @@ void CompositeImage(const QK_image& source, const QK_image& destination, bool ac
 
 /// Each colour byte of a 32-bit image divided by its pixel's alpha, as QK_ImageOps::gAlphaBlack gives it.
 void DivideByAlpha(const QK_image& image);
-/// The same for a row of `count` pixels, written to `to`, which does not overlap `from`.
-void DivideRowByAlpha(const Pixel32* from, Pixel32* to, int count);
+/// The same for a row of `count` pixels, written to `to`, which does not overlap `from`; a caller that divides many
+/// short stretches gives the level it asked for once.
+void DivideRowByAlpha(const Pixel32* from, Pixel32* to, int count, VectorLevel level = CurrentVectorLevel());
 
 /// With a `plane` that is valid, AddAlphasToPlane when `addToPlane`; DivideByAlpha on `source` when `divide`; with
 /// the plane and not `addToPlane`, ScaleAlphasByPlane; then CompositeImage. In one pass over images of one size, which

@@ -229,8 +229,8 @@ PANELVIA_AVX2 int FilterRowAvx2(const uint8_t* row, const uint8_t* above, int wi
 }
 
 /// The pixels done with vectors, from the second.
-int FilterRowVectors(const uint8_t* row, const uint8_t* above, int width, uint8_t* out) {
-    switch (CurrentVectorLevel()) {
+int FilterRowVectors(const uint8_t* row, const uint8_t* above, int width, uint8_t* out, VectorLevel level) {
+    switch (level) {
         case VectorLevel::kAvx2: return FilterRowAvx2(row, above, width, out);
         case VectorLevel::kSse2: return PaethLanes<SignedShorts16, RepeatsAboveSse2>::Row(row, above, width, out);
         case VectorLevel::kScalar: break;
@@ -244,7 +244,7 @@ void PaethFilterRow(const uint8_t* row, const uint8_t* above, int width, uint8_t
     PaethFilterPixels(row, above, 0, width, out);
 }
 
-void PaethFilterPixels(const uint8_t* row, const uint8_t* above, int from, int to, uint8_t* out) {
+void PaethFilterPixels(const uint8_t* row, const uint8_t* above, int from, int to, uint8_t* out, VectorLevel level) {
     if (from >= to)
         return;
     if (from == 0) {
@@ -254,6 +254,6 @@ void PaethFilterPixels(const uint8_t* row, const uint8_t* above, int from, int t
     // Seen from the pixel before `from`, the pixels wanted are those from the second on, which the vectors filter;
     // that pixel itself they leave.
     const size_t before = size_t(from - 1) * kBytesPerPixel;
-    const int done = from - 1 + FilterRowVectors(row + before, above + before, to - from + 1, out + before);
+    const int done = from - 1 + FilterRowVectors(row + before, above + before, to - from + 1, out + before, level);
     FilterPixels(row, above, done, to, out);
 }

@@ -259,8 +259,8 @@ private:
         Pixel32* const straight = reinterpret_cast<Pixel32*>(fStraight.data());
         // The pixels beside the stretch repeat those above, whose straight colours the row holds from the last row
         // in which their step changed.
-        DivideRowByAlpha(reinterpret_cast<const Pixel32*>(row) + from, straight + from, end - from);
-        PaethFilterPixels(fStraight.data(), fStraightAbove.data(), from, to, fFiltered.data());
+        DivideRowByAlpha(reinterpret_cast<const Pixel32*>(row) + from, straight + from, end - from, fLevel);
+        PaethFilterPixels(fStraight.data(), fStraightAbove.data(), from, to, fFiltered.data(), fLevel);
         // Only the stretch changed, and the next stretch reads none of it from above.
         const size_t at = size_t(from) * kBytesPerPixel;
         std::memcpy(fStraightAbove.data() + at, fStraight.data() + at, size_t(end - from) * kBytesPerPixel);
