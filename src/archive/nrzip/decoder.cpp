@@ -246,17 +246,21 @@ void CNRZipArchiveDecoder::ExtractAt(zip_item_info* item, const std::string& tar
     if (PassesMadeLink(Fields(placed, kSystemSeparator)))
         throw basic::format_exception("zip item name leads through a link that the archive made");
     if (item->kind == 1 && S_ISLNK(item->mode))
-        Extracting(*item, [&] { ExtractLink(item, target, placed); });
+        Extracting(*item, [&] { return ExtractLink(item, target, placed); });
     else if (item->kind == 1)
-        Extracting(*item, [&] { ExtractFile(item, target, restore); });
+        Extracting(*item, [&] {
+            ExtractFile(item, target, restore);
+            return true;
+        });
     else
         CreateDirectory(item, target, restore);
 }
 
 template <class Extraction>
 void CNRZipArchiveDecoder::Extracting(const zip_item_info& item, Extraction&& extraction) {
+    bool wrote = false;
     try {
-        extraction();
+        wrote = extraction();
     } catch (const basic::exception& failure) {
         // The traditional cipher's check lets one wrong passphrase in 256 past it, to fail on the data instead.
         const bool passphrase =
@@ -269,6 +273,9 @@ void CNRZipArchiveDecoder::Extracting(const zip_item_info& item, Extraction&& ex
         }
         throw;
     }
+    // A link passed over wrote nothing: the folders made so far still hold nothing of the archive's.
+    if (!wrote)
+        return;
     fWroteItem = true;
     fMadeFolders.clear();
 }
@@ -285,7 +292,7 @@ void CNRZipArchiveDecoder::NoteMadeFolders(const std::string& folder, const std:
     fMadeFolders.insert(fMadeFolders.end(), chain.rbegin(), chain.rend());
 }
 
-void CNRZipArchiveDecoder::ExtractLink(zip_item_info* item, const std::string& path, const std::string& placed) {
+bool CNRZipArchiveDecoder::ExtractLink(zip_item_info* item, const std::string& path, const std::string& placed) {
     // The item's data is the link's target.
     if (item->size > kLongestLink)
         throw basic::format_exception("zip item of a symbolic link is too long");
@@ -303,7 +310,7 @@ void CNRZipArchiveDecoder::ExtractLink(zip_item_info* item, const std::string& p
     target.resize(got);
     if (!LinkStaysInside(placed, target)) {
         Warn(path, "it is a symbolic link to " + target + ", which may lead outside the folder extracted to");
-        return;
+        return false;
     }
     NoteMadeFolders(fs::folder_part(path), OutermostMissingFolder(path));
     fs::create_parents(path);
@@ -311,6 +318,7 @@ void CNRZipArchiveDecoder::ExtractLink(zip_item_info* item, const std::string& p
     if (::symlink(target.c_str(), path.c_str()) != 0)
         throw fs::filesystem_exception("cannot create", path);
     fMadeLinks.insert(Joined(Fields(placed, kSystemSeparator)));
+    return true;
 }
 
 std::string CNRZipArchiveDecoder::Joined(const std::vector<std::string>& fields) {

@@ -57,8 +57,9 @@ public:
 private:
     /// `placed`: where the item goes, relative to the folder extracted to.
     void ExtractAt(zip_item_info* item, const std::string& target, const std::string& placed, bool restore);
-    /// Makes a symbolic link that stays inside the folder extracted to, or passes over it with a warning.
-    void ExtractLink(zip_item_info* item, const std::string& path, const std::string& placed);
+    /// Makes a symbolic link that stays inside the folder extracted to, or passes over it with a warning; false when
+    /// it passed over it.
+    bool ExtractLink(zip_item_info* item, const std::string& path, const std::string& placed);
     bool LinkStaysInside(const std::string& placed, const std::string& target) const;
     /// Whether the path of these fields passes through, or is, a link that this handle made.
     bool PassesMadeLink(const std::vector<std::string>& fields) const;
@@ -75,8 +76,9 @@ private:
     static void RemoveEmptyFolders(const std::string& path, const std::string& outermost);
     /// Notes the folders from `outermost` down to `folder`, which this handle is about to make.
     void NoteMadeFolders(const std::string& folder, const std::string& outermost);
-    /// Runs the extraction of a file or link item; when the passphrase fails it before anything but folders was
-    /// written, takes away the folders made so far, so that a refused archive leaves nothing behind.
+    /// Runs the extraction of a file or link item, which returns whether it wrote the item; when the passphrase fails
+    /// it before anything but folders was written, takes away the folders made so far, so that a refused archive leaves
+    /// nothing behind.
     template <class Extraction>
     void Extracting(const zip_item_info& item, Extraction&& extraction);
     void CreateDirectory(zip_item_info* item, const std::string& path, bool restore);

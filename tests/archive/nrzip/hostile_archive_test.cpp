@@ -254,6 +254,31 @@ TEST(ArchiveHostile, SymbolicLinksStayInsideTheTarget) {
     EXPECT_EQ(::lstat((flat + "/a\\b/kept").c_str(), &status), 0);
 }
 
+// A link passed over with a warning writes nothing: a wrong passphrase on the file after it still takes away the
+// folders made before it. Other packers store a link as it is, the one here unencrypted and the file after it not.
+TEST(ArchiveHostile, ALinkPassedOverLeavesAWrongPassphraseNothingToKeep) {
+    if (!HaveProgram("zip"))
+        GTEST_SKIP() << "zip is not installed";
+    TempDir temp;
+    MakeTree(temp.Path("site"), {"top/", "top/sub/"});
+    ASSERT_EQ(::symlink("../../../../x", temp.Path("site/top/out").c_str()), 0);
+    ASSERT_EQ(RunShell("cd " + Quote(temp.Path("site")) + " && zip -qry ../mixed.zip top").status, 0);
+    MakeTree(temp.Path("site"), {"top/sub/f.txt=secret"});
+    ASSERT_EQ(RunShell("cd " + Quote(temp.Path("site")) + " && zip -q -P pass ../mixed.zip top/sub/f.txt").status, 0);
+    const std::string archive = temp.Path("mixed.zip");
+    const std::string made = temp.Path("made/out");
+    CommandResult result = RunShell(Tool("extract " + Quote(archive) + " " + Quote(made) + " --passphrase 'not it'"));
+    EXPECT_EQ(result.status, 1) << result.text;
+    EXPECT_NE(result.text.find("skipped " + made + "/top/out: it is a symbolic link"), std::string::npos)
+        << result.text;
+    EXPECT_NE(result.text.find("passphrase"), std::string::npos) << result.text;
+    EXPECT_FALSE(Exists(temp.Path("made")));
+
+    result = RunShell(Tool("extract " + Quote(archive) + " " + Quote(made) + " --passphrase pass"));
+    ASSERT_EQ(result.status, 0) << result.text;
+    EXPECT_EQ(Listing(made), ".\n./top\n./top/sub\n./top/sub/f.txt\n");
+}
+
 // Output far beyond what the archive's size makes plausible is refused, at the default limits and at the caller's.
 TEST(ArchiveHostile, ExtractionPastItsLimitIsRefused) {
     TempDir temp;
