@@ -420,13 +420,19 @@ void CNRZipArchiveDecoder::RemoveEmptyFolders(const std::string& path, const std
 }
 
 void CNRZipArchiveDecoder::CreateDirectory(zip_item_info* item, const std::string& path, bool restore) {
-    NoteMadeFolders(path, OutermostMissingFolder(path + "/"));
-    fs::directory(path).create();
+    const std::string outermost = OutermostMissingFolder(path + "/");
+    NoteMadeFolders(path, outermost);
+    // A name that cannot be made as it stands, such as one too long with its trailing blanks, is made without them:
+    // the folder is the one made.
+    const bool adjusted_existed = fs::is_directory(fs::normalize(path));
+    fs::directory folder(path);
+    if (folder.create() && !adjusted_existed && !fWroteItem)
+        fMadeFolders.push_back(folder.path());
     if (!restore)
         return;
-    Restore(*item, path, true);
+    Restore(*item, folder.path(), true);
     // Archives list a folder before what it holds as often as after: each item written into it moves its time on.
-    fRestoredFolders.emplace_back(path, *item);
+    fRestoredFolders.emplace_back(folder.path(), *item);
 }
 
 void CNRZipArchiveDecoder::RestoreFolderTimes() {

@@ -266,18 +266,23 @@ TEST(ArchiveDecoder, FolderThatCannotBeMadeIsReportedWithItsCause) {
 }
 
 // A folder listed before what it holds, as most writers list it, keeps its own time once what it holds is written.
+// So does a folder whose name cannot be made as it stands, one too long with its trailing blanks: it is made without
+// them, and takes its time under the name made.
 TEST(ArchiveDecoder, FolderListedFirstKeepsItsTime) {
     TempDir temp;
     const std::string archive = temp.Path("in.zip");
     // The crafted items' time.
     constexpr time_t kStored = 1700000000;
-    CraftStoredArchive(archive, {{.name = "story", .data = "", .host = 3, .flags = 0, .directory = true},
-                                 {.name = "story/page.txt", .data = "page"},
-                                 {.name = "story/sub/panel.txt", .data = "panel"}});
+    const std::string blanks(300, ' ');
+    CraftStoredArchive(archive,
+                       {{.name = "story", .data = "", .host = 3, .flags = 0, .directory = true},
+                        {.name = "story/page.txt", .data = "page"},
+                        {.name = "story/sub/panel.txt", .data = "panel"},
+                        {.name = "story/blank" + blanks, .data = "", .host = 3, .flags = 0, .directory = true}});
     CommandResult result =
         RunShell(Quote(ZipArchiveTool()) + " extract " + Quote(archive) + " " + Quote(temp.Path("out")));
     ASSERT_EQ(result.status, 0) << result.text;
-    for (const char* name : {"story", "story/page.txt"}) {
+    for (const char* name : {"story", "story/page.txt", "story/blank"}) {
         struct stat status;
         ASSERT_EQ(::stat(temp.Path(std::string("out/") + name).c_str(), &status), 0) << name;
         // Zip keeps times in steps of two seconds.
