@@ -21,7 +21,8 @@ output::output(nio::output& raw, item_header& header, std::string passphrase, in
       fPassphrase(std::move(passphrase)),
       fParam(param),
       fLevel(level),
-      fTestMode(test_mode) {}
+      fTestMode(test_mode),
+      fWideDescriptor(local_header_has_zip64(header)) {}
 
 output::~output() {
     // A chain that did not end (a failure on the way) must stop its codec threads.
@@ -101,7 +102,7 @@ void output::_finish(uint32_t crc) {
     fHeader.uncompressed_size = fWritten;
     fHeader.compressed_size = uint64_t(fRaw.tell()) - fStart;
     if (fHeader.flags & flag::kDescriptor)
-        write_data_descriptor(fRaw, {fHeader.crc, fHeader.compressed_size, fHeader.uncompressed_size});
+        write_data_descriptor(fRaw, {fHeader.crc, fHeader.compressed_size, fHeader.uncompressed_size, fWideDescriptor});
 }
 
 }  // namespace zip

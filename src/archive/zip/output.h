@@ -44,6 +44,7 @@ private:
     int fParam;
     int fLevel;
     bool fTestMode;
+    bool fWideDescriptor;  // the local header written before the data holds a Zip64 extra
     uint64_t fStart = 0;
     std::unique_ptr<nio::digest_output<crc::crc32>> fCrc;
     std::unique_ptr<nio::filter_output> fCompressor;

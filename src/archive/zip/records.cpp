@@ -397,6 +397,10 @@ uint64_t local_header_size(const item_header& header) {
     return 30 + StoredName(header).size() + header.extras.size();
 }
 
+bool local_header_has_zip64(const item_header& header) {
+    return Zip64Length(header, true) != 0;
+}
+
 void write_item_header_local(nio::output& out, const item_header& header) {
     std::string name = StoredName(header);
     put32(out, signature::kLocal);
@@ -451,7 +455,8 @@ void read_data_descriptor(nio::input& in, data_descriptor& descriptor, bool wide
 }
 
 void write_data_descriptor(nio::output& out, const data_descriptor& descriptor) {
-    bool wide = descriptor.compressed_size >= kSaturated32 || descriptor.uncompressed_size >= kSaturated32;
+    bool wide =
+        descriptor.wide || descriptor.compressed_size >= kSaturated32 || descriptor.uncompressed_size >= kSaturated32;
     put32(out, signature::kDescriptor);
     put32(out, descriptor.crc);
     put(out, descriptor.compressed_size, wide ? 8 : 4);

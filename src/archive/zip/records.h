@@ -98,6 +98,9 @@ struct data_descriptor {
     uint32_t crc = 0;
     uint64_t compressed_size = 0;
     uint64_t uncompressed_size = 0;
+    /// Written with 8-byte sizes even when they are small: readers take them so after a local header with a Zip64
+    /// extra.
+    bool wide = false;
 };
 
 struct end_header {
@@ -170,6 +173,8 @@ void write_item_header_local(nio::output& out, const item_header& header);
 void write_item_header(nio::output& out, const item_header& header);
 /// The byte length a local header of `header` takes.
 uint64_t local_header_size(const item_header& header);
+/// Whether a local header of `header` holds a Zip64 extra.
+bool local_header_has_zip64(const item_header& header);
 
 /// Reads a descriptor, its signature optional; `wide` reads 8-byte sizes (an item with a Zip64 extra).
 void read_data_descriptor(nio::input& in, data_descriptor& descriptor, bool wide = false);

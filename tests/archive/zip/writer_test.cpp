@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "archive/nio/block.h"
 #include "archive/nrzip/nrzip.h"
 #include "tests/archive/support/archive_support.h"
+#include "tests/archive/support/memory_channels.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -81,6 +84,59 @@ TEST(ArchiveWriter, StreamedItemsAndFoldersReadBack) {
     ASSERT_EQ(back.status, 0) << back.text;
     EXPECT_EQ(ReadWholeFile(temp.Path("o/streamed/long.txt")), expected);
     EXPECT_EQ(ReadWholeFile(temp.Path("o/empty.txt")), "");
+}
+
+// Written strictly forward, a file announced at 4 GiB or more that came out smaller, as one cut short while it was
+// read, and one announced just under 4 GiB, whose compressed form could pass it, have a Zip64 extra in their local
+// headers: their descriptors then hold 8-byte sizes, as every reader takes them after such a header.
+TEST(ArchiveWriter, DescriptorsAfterAZip64LocalHeaderAreWide) {
+    archive_test::string_output out;
+    zip::writer writer(out);
+    writer.set_compression({8, -1, 5});
+    const std::string text = "ten bytes.";
+    const std::pair<const char*, uint64_t> items[] = {{"cut.bin", 5000000000ull}, {"near.bin", 0xFFFFFFFFull - 100}};
+    std::vector<std::unique_ptr<nio::block<true>>> data;
+    for (const auto& [name, announced] : items) {
+        data.push_back(std::make_unique<nio::block<true>>(text.size()));
+        std::copy(text.begin(), text.end(), data.back()->data());
+        generic::file item;
+        item.name = name;
+        writer.add(item);
+        generic::fork fork;
+        fork.name = name;
+        fork.expected_size = announced;
+        fork.input = data.back().get();
+        writer.add(fork);
+    }
+    writer.begin();
+    while (writer.next()) {
+    }
+    writer.end();
+    // Each descriptor: signature, CRC and two 8-byte sizes, then the next header.
+    size_t descriptors = 0;
+    for (size_t at = out.data.find("PK\7\x08"); at != std::string::npos; at = out.data.find("PK\7\x08", at + 1)) {
+        ++descriptors;
+        EXPECT_EQ(out.data.substr(at + 24, 2), "PK") << at;
+    }
+    EXPECT_EQ(descriptors, 2u);
+    TempDir temp;
+    const std::string archive = temp.Write("forward.zip", out.data);
+    for (const char* command : {"unzip -tq ", "7zz t "}) {
+        const std::string program = std::string(command).substr(0, std::string(command).find(' '));
+        if (!HaveProgram(program))
+            continue;
+        CommandResult result = RunShell(command + Quote(archive));
+        EXPECT_EQ(result.status, 0) << command << result.text;
+    }
+    CommandResult result = RunShell(
+        "python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+        "print(*(z.read(n).decode() for n in z.namelist()))' " +
+        Quote(archive));
+    EXPECT_EQ(result.text, text + " " + text + "\n") << result.text;
+    result = RunShell(Quote(ZipArchiveTool()) + " extract " + Quote(archive) + " " + Quote(temp.Path("o")));
+    ASSERT_EQ(result.status, 0) << result.text;
+    for (const auto& [name, announced] : items)
+        EXPECT_EQ(ReadWholeFile(temp.Path(std::string("o/") + name)), text) << name;
 }
 
 }  // namespace
