@@ -5,9 +5,9 @@
 //   zip_archive list ARCHIVE
 //
 // `create` adds FOLDER with its parent as the root, as publishing does, so that every name begins with the folder's
-// own name. Exits 0, or 1 with the toolkit's error text on standard error; what was passed over or cut short (a pipe
-// or socket, or a file that shrank while it was read, when packing; a link that would or could point outside the
-// folder when extracting) is said there too, one line each.
+// own name. Exits 0, or 1 with the toolkit's error text on standard error; what was passed over, cut short or cut
+// (a pipe or socket, or a file that shrank or grew while it was read, when packing; a link that would or could point
+// outside the folder when extracting) is said there too, one line each.
 
 #include <charconv>
 #include <cstdio>

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "archive/basic/exception.h"
 #include "archive/fs/attributes.h"
@@ -20,12 +21,18 @@ namespace {
 
 constexpr uint32_t kDosDirectory = 0x10;
 
-// A file that opens when it is first read and closes at its end, so that a long queue of them holds no descriptors.
-// At its end it tells the encoder how much of the `expected` bytes it gave.
-class PathInput : public nio::input {
+// A file read for an item: at most the `expected` bytes that it had when the walk found it, as the item was
+// announced with that size. Without a file of its own, it opens one at its first read and closes it at its end, so
+// that a long queue of them holds no descriptors. At its end it tells the encoder whether it gave them all.
+class WholeFileInput : public nio::input {
 public:
-    PathInput(std::string path, uint64_t expected, CNRZipArchiveEncoder& encoder)
-        : fFile(std::move(path), fs::file::kNone), fExpected(expected), fEncoder(encoder) {}
+    WholeFileInput(std::string path, uint64_t expected, CNRZipArchiveEncoder& encoder)
+        : fOwned(std::make_unique<fs::file>(std::move(path), fs::file::kNone)),
+          fFile(*fOwned),
+          fExpected(expected),
+          fEncoder(encoder) {}
+    WholeFileInput(fs::file& file, uint64_t expected, CNRZipArchiveEncoder& encoder)
+        : fFile(file), fExpected(expected), fEncoder(encoder) {}
 
 protected:
     size_t _read(char* buffer, size_t n) override {
@@ -35,18 +42,26 @@ protected:
         fEncoder.StopIfCancelled();
         if (!fFile.is_open())
             fFile.open();
-        size_t got = fFile.read(buffer, n);
-        if (got == 0) {
-            fFile.close();
-            fDone = true;
-            fEncoder.CheckWhole(fFile.path(), fDelivered, fExpected);
-        }
+        const uint64_t left = fExpected - fDelivered;
+        size_t got = left == 0 ? 0 : fFile.read(buffer, size_t(std::min<uint64_t>(n, left)));
+        if (got == 0)
+            Finish();
         fDelivered += got;
         return got;
     }
 
 private:
-    fs::file fFile;
+    void Finish() {
+        // One byte past the announced size tells a file that another program is still writing.
+        char beyond;
+        const bool grew = fDelivered == fExpected && fFile.read(&beyond, 1) != 0;
+        fFile.close();
+        fDone = true;
+        fEncoder.CheckWhole(fFile.path(), fDelivered, fExpected, grew);
+    }
+
+    std::unique_ptr<fs::file> fOwned;
+    fs::file& fFile;
     uint64_t fExpected;
     CNRZipArchiveEncoder& fEncoder;
     bool fDone = false;
@@ -456,20 +471,19 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat&
     info.attributes = attributes.dos_attributes;
     if (!fProgress) {
         // Nobody watches: the writer takes this file with the others, without a hand-over each.
-        QueueFile(info, root, encrypt, std::make_unique<PathInput>(path, size, *this));
+        QueueFile(info, root, encrypt, std::make_unique<WholeFileInput>(path, size, *this));
         --fItemsLeft;
         --fFilesLeft;
         fBytesLeft -= std::min(fBytesLeft, size);
         return;
     }
     try {
-        PrepareFileEncoding(info, root, encrypt, &fSource);
+        WholeFileInput source(fSource, size, *this);
+        PrepareFileEncoding(info, root, encrypt, &source);
     } catch (...) {
         fSource.close();
         throw;
     }
-    // The writer has read the file to its end.
-    CheckWhole(path, uint64_t(std::max<int64_t>(0, fSource.tell())), size);
     fSource.close();
     --fItemsLeft;
     --fFilesLeft;
@@ -477,12 +491,16 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat&
     CheckWriter();
 }
 
-void CNRZipArchiveEncoder::CheckWhole(const std::string& path, uint64_t read, uint64_t expected) {
-    // Another program cut the file short while it was read: the archive holds what there was, consistent in itself,
-    // but not the file as it was when the walk found it.
+void CNRZipArchiveEncoder::CheckWhole(const std::string& path, uint64_t read, uint64_t expected, bool grew) {
+    // Another program changed the file's length while it was read: the archive holds a consistent item, but not the
+    // file as it is. One that grew is stored at the size it had when the walk found it, which its item was announced
+    // with: more would be data that the writer is still writing, and past 4 GiB a size its header cannot take.
     if (read < expected)
         Tell("cut short " + path + ": only " + std::to_string(read) + " of its " + std::to_string(expected) +
              " bytes could be read, as it became shorter while it was packed");
+    else if (grew)
+        Tell("grew " + path + ": only the first " + std::to_string(expected) +
+             " of its bytes are stored, as it became longer while it was packed");
 }
 
 void CNRZipArchiveEncoder::CreateDirectory(const char* name, _NRZipItemInfo* info) {

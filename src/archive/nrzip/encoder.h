@@ -45,9 +45,9 @@ public:
     /// Throws when the cancel check says so; called on the caller's thread and on the writer's.
     void StopIfCancelled() const;
 
-    /// Warns when fewer than the `expected` bytes of the file at `path` were `read`; called on the writer's thread
-    /// while the caller waits for it, or on the caller's.
-    void CheckWhole(const std::string& path, uint64_t read, uint64_t expected);
+    /// Warns when fewer than the `expected` bytes of the file at `path` were `read`, or when it `grew` past them;
+    /// called on the writer's thread while the caller waits for it.
+    void CheckWhole(const std::string& path, uint64_t read, uint64_t expected, bool grew);
 
     /// The part of `name` below `root`: cut only where the name continues with '/' or equals the root.
     static std::string Unroot(const std::string& name, const std::string& root);

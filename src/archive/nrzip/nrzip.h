@@ -69,8 +69,9 @@ bool NRZipArchiveClose(NRZipHandle handle);
 
 /// What the handle passed over so far, one line an entry saying why; null when nothing was. Valid until the next
 /// call on the handle. Writing: pipes, sockets, devices, files that cannot be opened, folders that cannot be listed
-/// (with all they hold) and entries whose status cannot be read, such as links to nothing; and files that became
-/// shorter while they were read, which are stored as far as they could be read. Reading: symbolic links that
+/// (with all they hold) and entries whose status cannot be read, such as links to nothing; files that became
+/// shorter while they were read, which are stored as far as they could be read, and files that became longer, which
+/// are stored at the size they had when they were found. Reading: symbolic links that
 /// would or could come to point outside the folder extracted to.
 const char* NRZipGetWarnings(NRZipHandle handle);
 /// Limits what a reading handle extracts, in all, counted over its extractions and reads: at most `max_bytes`

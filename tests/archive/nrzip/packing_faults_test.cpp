@@ -236,13 +236,14 @@ TEST(ArchivePacking, StoredNamesNeverClimbOutOfTheTarget) {
 struct Cutter {
     std::string path;
     int calls = 0;
-    int cut_at = 0;  // the call that cuts the file
+    int cut_at = 0;   // the call that cuts the file
+    off_t to = 1000;  // the length it is given, shorter or longer
 };
 
 bool CutOnCheck(void* data) {
     auto* cutter = static_cast<Cutter*>(data);
     if (++cutter->calls == cutter->cut_at) {
-        EXPECT_EQ(::truncate(cutter->path.c_str(), 1000), 0);
+        EXPECT_EQ(::truncate(cutter->path.c_str(), cutter->to), 0);
     }
     return false;
 }
@@ -250,8 +251,23 @@ bool CutOnCheck(void* data) {
 void CutOnProgress(const char* path, bool, uint64_t, uint32_t, uint32_t, uint64_t, uint64_t, void* data) {
     auto* cutter = static_cast<Cutter*>(data);
     if (cutter->path == path) {
-        EXPECT_EQ(::truncate(path, 1000), 0);
+        EXPECT_EQ(::truncate(path, cutter->to), 0);
     }
+}
+
+// Packs the folder "site" of `temp` into `archive` as publishing does, while `cutter` changes a file's length; gives
+// the warnings.
+std::string PackWhileCut(TempDir& temp, const std::string& archive, Cutter& cutter, bool watched) {
+    NRZipHandle handle = nullptr;
+    EXPECT_TRUE(NRZipArchiveCreate(archive.c_str(), true, 1, 5, nullptr, 0, &handle));
+    if (watched)
+        NRZipSetProgressCallback(handle, CutOnProgress, &cutter);
+    else
+        NRZipSetCancelCheck(handle, CutOnCheck, &cutter);
+    EXPECT_TRUE(NRZipAddPath(handle, temp.Path("site").c_str(), temp.Path().c_str(), false));
+    const std::string warnings = NRZipGetWarnings(handle) ? NRZipGetWarnings(handle) : "";
+    EXPECT_TRUE(NRZipArchiveFinish(handle, nullptr)) << NRZipGetLastErrorMessage(nullptr);
+    return warnings;
 }
 
 TEST(ArchivePacking, AFileCutShortWhileItIsPackedIsStoredAsFarAsReadAndSaidSo) {
@@ -274,15 +290,7 @@ TEST(ArchivePacking, AFileCutShortWhileItIsPackedIsStoredAsFarAsReadAndSaidSo) {
             ASSERT_EQ(RunShell("cp --sparse=always " + Quote(whole) + " " + Quote(big)).status, 0);
             // Called for the folder, both files and each block that is read: a.txt's two, then big.bin's.
             Cutter cutter{big, 0, 7};
-            NRZipHandle handle = nullptr;
-            ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, 1, 5, nullptr, 0, &handle));
-            if (watched)
-                NRZipSetProgressCallback(handle, CutOnProgress, &cutter);
-            else
-                NRZipSetCancelCheck(handle, CutOnCheck, &cutter);
-            EXPECT_TRUE(NRZipAddPath(handle, temp.Path("site").c_str(), temp.Path().c_str(), false));
-            const std::string warnings = NRZipGetWarnings(handle) ? NRZipGetWarnings(handle) : "";
-            ASSERT_TRUE(NRZipArchiveFinish(handle, nullptr)) << NRZipGetLastErrorMessage(nullptr);
+            const std::string warnings = PackWhileCut(temp, archive, cutter, watched);
 
             const std::string said = "cut short " + big + ": only ";
             ASSERT_EQ(warnings.find(said), 0u) << warnings;
@@ -314,6 +322,70 @@ TEST(ArchivePacking, AFileCutShortWhileItIsPackedIsStoredAsFarAsReadAndSaidSo) {
             EXPECT_EQ(result.status, 0) << result.text;
             EXPECT_EQ(result.text, start);
         }
+}
+
+// Another program writes on at a file while it is packed: the item is the file at the length it had when it was found,
+// which its header announced, and the packing says so. From just under 4 GiB to past it, too: the header made for
+// the smaller size still describes the item.
+TEST(ArchivePacking, AFileThatGrowsWhileItIsPackedIsStoredAtItsLengthWhenFoundAndSaidSo) {
+    TempDir temp;
+    constexpr uint64_t kNoiseSize = 4 << 20;
+    std::string noise(kNoiseSize + 1000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = char(i * 2654435761u >> 13);
+    temp.Write("noise.bin", noise);
+    const std::string sparse = temp.Write("sparse.bin", "");
+    constexpr uint64_t kSparseSize = 0xFFFFFFFFull - 1000;
+    const struct {
+        std::string whole;  // the file as it grows
+        uint64_t size;      // when it is found
+        bool watched;
+    } rows[] = {{temp.Path("noise.bin"), kNoiseSize, false},
+                {temp.Path("noise.bin"), kNoiseSize, true},
+                {sparse, kSparseSize, false}};
+    ASSERT_EQ(::truncate(sparse.c_str(), off_t(kSparseSize)), 0);
+    const std::string archive = temp.Path("out.zip");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.size) + (row.watched ? " with a progress callback" : " without"));
+        MakeTree(temp.Path("site"), {"a.txt=a"});
+        const std::string big = temp.Path("site/big.bin");
+        ASSERT_EQ(RunShell("cp --sparse=always " + Quote(row.whole) + " " + Quote(big)).status, 0);
+        ASSERT_EQ(::truncate(big.c_str(), off_t(row.size)), 0);
+        const off_t grown = row.size == kSparseSize ? off_t(4500000000) : off_t(noise.size());
+        Cutter grower{big, 0, 7, grown};
+        const std::string warnings = PackWhileCut(temp, archive, grower, row.watched);
+        EXPECT_EQ(warnings, "grew " + big + ": only the first " + std::to_string(row.size) +
+                                " of its bytes are stored, as it became longer while it was packed\n");
+
+        // Every reader finds the item at its first length, with its CRC. The one of 4 GiB less 1000 bytes, which
+        // deflates to 4 MB, would be refused by our extraction's limit on unpacking: 7zz checks it, the fastest.
+        CommandResult result = RunShell(
+            "python3 -c 'import sys, zipfile; "
+            "print(zipfile.ZipFile(sys.argv[1]).getinfo(\"site/big.bin\").file_size)' " +
+            Quote(archive));
+        EXPECT_EQ(result.text, std::to_string(row.size) + "\n") << result.text;
+        if (HaveProgram("7zz")) {
+            result = RunShell("7zz t " + Quote(archive));
+            EXPECT_EQ(result.status, 0) << result.text;
+        }
+        if (row.size == kSparseSize)
+            continue;
+        result = RunShell("unzip -tq " + Quote(archive));
+        EXPECT_EQ(result.status, 0) << result.text;
+        const std::string start =
+            RunShell("head -c " + std::to_string(row.size) + " " + Quote(row.whole) + " | md5sum").text;
+        result = RunShell(
+            "python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+            "sys.stdout.buffer.write(z.read(\"site/big.bin\"))' " +
+            Quote(archive) + " | md5sum");
+        EXPECT_EQ(result.text, start);
+        const std::string out = temp.Path("out");
+        result =
+            RunShell("rm -rf " + Quote(out) + " && " + Quote(ZipArchiveTool()) + " extract " + Quote(archive) + " " +
+                     Quote(out) + " && md5sum < " + Quote(out + "/site/big.bin") + " && rm -r " + Quote(out));
+        EXPECT_EQ(result.status, 0) << result.text;
+        EXPECT_EQ(result.text, start);
+    }
 }
 
 TEST(ArchivePacking, EncryptionWithAnEmptyPassphraseIsRefused) {
