@@ -14,6 +14,19 @@ constexpr uint32_t kDosAttributeMask = 0x37;  // read-only, hidden, system, dire
 constexpr uint32_t kUnixFileMode = 0100644;
 constexpr uint32_t kUnixDirectoryMode = 040755;
 
+// Bytes that a cipher adds to an item at most: the AES salt, verifier and check (16 + 2 + 10), or the traditional
+// cipher's 12-byte header, with room to spare.
+constexpr uint64_t kCipherGrowth = 64;
+
+// Whether an item announced below 4 GiB may still be stored at 4 GiB or more: data that does not compress grows by a
+// compressor's blocks and tables (deflate's stored blocks by 5 bytes in 65535, bzip2's by about 1 %; a sixteenth with
+// 64 KiB is well above what any of ours adds), and by the cipher's bytes.
+bool MayStorePast32Bits(const item_header& header) {
+    const uint64_t data = header.uncompressed_size;
+    const uint64_t compressor = header.method == method::kStored ? 0 : data / 16 + 65536;
+    return data < kSaturated32 && data + compressor + kCipherGrowth >= kSaturated32;
+}
+
 }  // namespace
 
 item_header writer::_make_header(const generic::item& item) const {
@@ -79,6 +92,9 @@ void writer::_write_file(item_header& header, generic::fork& fork, bool seekable
             header.aes_key_size = uint64_t(fCiphers.pairs[0].second);
         header.flags |= flag::kEncrypted;
     }
+    // Its first local header then holds the Zip64 extra, which the header written after the data needs for that
+    // size, at the same length.
+    header.local_zip64 = MayStorePast32Bits(header);
     uint64_t first_length = local_header_size(header);
     write_item_header_local(fBuffered, header);
     // The caller supplies the data now, unless it came with the fork.
@@ -107,7 +123,8 @@ void writer::_write_file(item_header& header, generic::fork& fork, bool seekable
     if (!seekable)
         return;
     if (local_header_size(header) > first_length)
-        throw basic::format_exception("zip item grew past what its local header can describe");
+        throw basic::format_exception(
+            "zip item grew past what its local header can describe: it came to 4 GiB or more where less was announced");
     // An item announced at 4 GiB or more that came out smaller, as a file cut short while it was read, keeps the Zip64
     // extra of its first header: the data follows that header's length.
     if (local_header_size(header) < first_length)

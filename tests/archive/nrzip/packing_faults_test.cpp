@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -386,6 +387,36 @@ TEST(ArchivePacking, AFileThatGrowsWhileItIsPackedIsStoredAtItsLengthWhenFoundAn
         EXPECT_EQ(result.status, 0) << result.text;
         EXPECT_EQ(result.text, start);
     }
+}
+
+// A file just under 4 GiB whose stored form reaches 4 GiB, as one that does not compress, or here one that is
+// stored and encrypted, which adds the cipher's 12 bytes: its first local header holds the Zip64 extra, so that the
+// header written after the data can describe it. The archive is written whole; unzip and 7zz take minutes on it, so
+// the headers are looked at here with Python's own reading of them.
+TEST(ArchivePacking, AFileJustUnder4GiBWhoseStoredFormPassesItIsStoredWithZip64) {
+    TempDir temp;
+    constexpr uint64_t kSize = 0xFFFFFFFFull - 4;
+    struct statvfs disk;
+    if (::statvfs(temp.Path().c_str(), &disk) != 0 || uint64_t(disk.f_bavail) * disk.f_frsize < 2 * kSize)
+        GTEST_SKIP() << "less than 9 GB free for a 4 GB archive";
+    MakeTree(temp.Path("site"), {"a.txt=a"});
+    ASSERT_EQ(::truncate(temp.Write("site/near.bin", "").c_str(), off_t(kSize)), 0);
+    const std::string archive = temp.Path("near.zip");
+    CommandResult result = RunShell(Quote(ZipArchiveTool()) + " create " + Quote(archive) + " " +
+                                    Quote(temp.Path("site")) + " --method 0 --encryption 1 --passphrase pass");
+    ASSERT_EQ(result.status, 0) << result.text;
+    // The central header's sizes, then the local header's two fields and its Zip64 extra's sizes.
+    result = RunShell(
+        "python3 -c 'import struct, sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1]); i = z.getinfo(\"site/near.bin\")\n"
+        "print(i.file_size, i.compress_size)\n"
+        "f = open(sys.argv[1], \"rb\"); f.seek(i.header_offset); h = f.read(30)\n"
+        "name, extra = struct.unpack(\"<HH\", h[26:30]); f.seek(name, 1); e = f.read(extra)\n"
+        "print(*struct.unpack(\"<II\", h[18:26]), *struct.unpack(\"<HHQQ\", e[:20]))' " +
+        Quote(archive));
+    ASSERT_EQ(result.status, 0) << result.text;
+    const std::string size = std::to_string(kSize), stored = std::to_string(kSize + 12);
+    EXPECT_EQ(result.text, size + " " + stored + "\n4294967295 4294967295 1 16 " + size + " " + stored + "\n");
 }
 
 TEST(ArchivePacking, EncryptionWithAnEmptyPassphraseIsRefused) {
