@@ -494,7 +494,7 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat&
 void CNRZipArchiveEncoder::CheckWhole(const std::string& path, uint64_t read, uint64_t expected, bool grew) {
     // Another program changed the file's length while it was read: the archive holds a consistent item, but not the
     // file as it is. One that grew is stored at the size it had when the walk found it, which its item was announced
-    // with: more would be data that the writer is still writing, and past 4 GiB a size its header cannot take.
+    // with: more would be what the other program is still writing, and past 4 GiB a size its header cannot take.
     if (read < expected)
         Tell("cut short " + path + ": only " + std::to_string(read) + " of its " + std::to_string(expected) +
              " bytes could be read, as it became shorter while it was packed");
