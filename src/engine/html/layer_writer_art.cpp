@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -174,18 +175,22 @@ bool LosesAnimationInThePlayer(VexoLayer& layer) {
 }
 
 /// Renders the vector art as it is at the current frame or, when nothing of it shows there, at the first frame
-/// where something does, so that art drawn after the first frame does not leave a blank picture.
-bool RenderVisibleArt(VexoLayer& layer) {
+/// where something does, so that art drawn after the first frame does not leave a blank picture. Gives the document's
+/// frame that the picture shows, or none when it could not be drawn.
+std::optional<int> RenderVisibleArt(VexoLayer& layer) {
     if (!RenderAfresh(layer, kSmallestVectorSide, kLargestVectorSide))
-        return false;
+        return std::nullopt;
+    const int current = layer.Doc()->CurFrame();
     if (!QK_ImageOps::IsImageTransparent(layer.fCachedImage))
-        return true;
+        return current;
     for (const int frame : ShapeColorFrames(layer)) {
-        if (frame != layer.Doc()->CurFrame() && RenderAfresh(layer, kSmallestVectorSide, kLargestVectorSide, frame) &&
+        if (frame != current && RenderAfresh(layer, kSmallestVectorSide, kLargestVectorSide, frame) &&
             !QK_ImageOps::IsImageTransparent(layer.fCachedImage))
-            return true;
+            return frame;
     }
-    return RenderAfresh(layer, kSmallestVectorSide, kLargestVectorSide);
+    if (!RenderAfresh(layer, kSmallestVectorSide, kLargestVectorSide))
+        return std::nullopt;
+    return current;
 }
 
 }  // namespace
@@ -221,7 +226,8 @@ void LayerWriter::WriteVectorPicture(VexoLayer& layer) {
         still && LosesAnimationInThePlayer(layer))
         still->AddIfUnique(layer.Name());
     QK_String name = "vector" + std::to_string(NextNumber("vectorID"));
-    const bool drawn = RenderVisibleArt(layer);
+    const std::optional<int> pictured = RenderVisibleArt(layer);
+    const bool drawn = pictured.has_value();
     if (drawn && fStream.IsDiskFile()) {
         const QK_Path path = NewFile(ImagesFolder(), name + ".png");
         SaveExportedPicture(layer.fCachedImage, path, fStream);
@@ -235,7 +241,9 @@ void LayerWriter::WriteVectorPicture(VexoLayer& layer) {
     const bool makesMask = layer.MaskingMode() != MM_MASKED && layer.MaskingMode() != MM_NOTMASKED;
     std::vector<std::vector<BezierControls>> clickShapes;
     if (drawn && (takesClicks || makesMask) && !layer.Is3DType() && *layer.LayerScript() == '\0') {
-        const HeldBonePose posed(layer, layer.Doc()->CurFrame());  // as the picture shows the art
+        // As the picture shows the art: at the frame it was taken, which may lie after the page's first.
+        const DocumentAtFrame atPicture(layer, *pictured);
+        const HeldBonePose posed(layer, *pictured);
         clickShapes = FilledShapes(*layer.VectorMesh(), layer.fCachedImageOffset);
     }
 

@@ -1318,6 +1318,42 @@ TEST(WebPlayerPanels, AShapeOfSeveralOutlinesTakesClicksWhereItIsFilled) {
     }
 }
 
+/// Art that shows nothing at its page's first frame is pictured where it first shows, and takes clicks there: its
+/// click outline was taken at the first frame, where the box still stood to the left, and the page took clicks on
+/// the empty place it had left and none on the box it showed.
+TEST(WebPlayerPictures, ArtThatShowsLaterTakesClicksWhereItIsPictured) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "later.plix");
+    PlixUtils::SetPageDuration(PlixUtils::CurrentPage(doc.get()), 96);
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(doc.get()), 0);
+    const std::vector<QK_Vector2> frame[] = {{{-1.5f, 1}, {1.5f, 1}, {1.5f, -1}, {-1.5f, -1}}};
+    ReshapePanelAsContours(*panel, frame);
+    VexoLayer* art = NewLayer(*doc, LT_VECTOR, "Art", panel);
+    constexpr rgb_color kSky = {110, 190, 235, 255};
+    auto shape = std::make_unique<M_Shape>(0);
+    // Clear to frame 9, drawn from frame 10, where it has moved 0.9 to the right.
+    shape->fMyStyle.fFillCol.SetValue(0, rgb_color{kSky.r, kSky.g, kSky.b, 0});
+    shape->fMyStyle.fFillCol.SetValue(9, rgb_color{kSky.r, kSky.g, kSky.b, 0});
+    shape->fMyStyle.fFillCol.SetValue(10, kSky);
+    shape->fHasOutline = false;
+    const std::vector<QK_Vector2> box[] = {{{-0.9f, 0.3f}, {-0.3f, 0.3f}, {-0.3f, -0.3f}, {-0.9f, -0.3f}}};
+    DrawContours(*art->VectorMesh(), box, std::move(shape));
+    for (const auto& point : art->VectorMesh()->Points()) {
+        const QK_Vector2 rest = point->fAnimPos.GetValue(0);
+        point->fAnimPos.SetValue(9, rest);
+        point->fAnimPos.SetValue(10, rest + QK_Vector2(0.9f, 0));
+    }
+    art->Metadata()->Set("html_export_click_action", "frame:60");
+
+    QK_BaseImage render;
+    ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 15, &render, kWidth, false), 0);
+    const std::string folder = files.Path("site");
+    ASSERT_TRUE(ExportSite(*doc, folder));
+    // The middle of the box as the page shows it, and where it stood at the first frame.
+    ExpectClickedWhereRendered(folder, render, kSky, {{196, 120}, {88, 120}});
+}
+
 /// A panel whose fill or line is part see-through is as faint as in the program, and so is what its fill lets show of
 /// its content: the player was given the colours without their alpha, and drew the panel solid.
 TEST(WebPlayerPanels, APanelOfPartOpacityIsAsFaintAsInTheProgram) {
