@@ -1779,9 +1779,11 @@
         const seeThrough = this.doc.transparentBackground || !beneathAll;
         const next = layer.ChildNamed(channel.Value(nextFrame));
         // A child that blends with the art beneath otherwise than normally is drawn on a copy of that art, in both
-        // pictures, and the composed picture takes the art's place.
+        // pictures, and the composed picture takes the art's place. So is every child of a fade, which darkens or
+        // lightens the art with the children, as a page's fade does, and not by how dark the background is.
         const blends = (child) => child && child.blendOperation !== 'source-over';
-        const beneath = !beneathAll && (blends(shown) || blends(next)) ? context : null;
+        const fades = transition.mode === 101 || transition.mode === 102;
+        const beneath = !beneathAll && (blends(shown) || blends(next) || fades) ? context : null;
         // The incoming child is drawn as it looks at its key, with the camera of that frame.
         const outgoing = this.DrawOnBackground(shown, frame, this.doc.camera, seeThrough, beneath);
         const keyFrame = nextFrame - layer.TotalTimingOffset();

@@ -1633,6 +1633,50 @@ TEST(WebPlayerTransitions, ASwitchsChildrenKeepTheirBlendModeThroughItsTransitio
     }
 }
 
+/// A switch's fade over art darkens or lightens that art as a page's fade does, by its own lightness, whatever the
+/// story's background and however the children blend. Beside children laid normally, the art was covered by the faded
+/// background with the cover it needs to show over the background: over a black one, none, so that the art stayed lit
+/// while a fade to black went through black; over a white one, a fade to black was still grey half-way.
+TEST(WebPlayerTransitions, ASwitchsFadeMovesTheLightnessOfTheArtBeneathIt) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    for (const int transition : {kTransitionFadeToBlack, kTransitionFadeToWhite}) {
+        std::optional<rgb_color> fading;  // beside the boxes, a quarter of the way in, as the first story shows it
+        for (const rgb_color background :
+             {rgb_color{40, 40, 60, 255}, rgb_color{0, 0, 0, 255}, rgb_color{255, 255, 255, 255}}) {
+            for (const bool multiplies : {true, false}) {
+                SCOPED_TRACE(testing::Message() << transition << ", background " << int(background.r) << ", "
+                                                << (multiplies ? "multiplying" : "normal"));
+                const std::unique_ptr<VexoDoc> doc = SwitchOverArt(false, transition);
+                doc->SetBackCol(background);
+                for (const char* child : {"Red", "Orange"})
+                    LayerNamed(*doc, child)->SetBlendingMode(multiplies ? BM_MULTIPLY : BM_NORMAL);
+                doc->SetPath(files.Path("switch.plix").c_str());
+                const PlaybackTiming timing(*doc);
+                QK_BaseImage quarter, half;
+                ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 15, &quarter, kWidth, false), 0);
+                ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 18, &half, kWidth, false), 0);
+                if (!fading)
+                    fading = ColorAt(quarter, 60, 120);
+                EXPECT_THAT(ColorAt(quarter, 60, 120), IsNearColor(*fading, 2));
+                const uint8_t end = transition == kTransitionFadeToBlack ? 0 : 255;
+                EXPECT_THAT(ColorAt(half, 60, 120), IsNearColor(rgb_color{end, end, end, 255}, 2));
+                for (const int frame : {15, 18}) {
+                    const QK_BaseImage played = PlayedFrame(*doc, files, frame);
+                    const QK_BaseImage& render = frame == 15 ? quarter : half;
+                    for (const int x : {60, 160, 180})
+                        EXPECT_THAT(ColorAt(played, x, 120), IsNearColor(ColorAt(render, x, 120), 4))
+                            << frame << ", " << x;
+                }
+            }
+        }
+        // The green's lightness moves by 28 of 255 there, as a page's fade moves it.
+        const rgb_color moved =
+            transition == kTransitionFadeToBlack ? rgb_color{31, 153, 31, 255} : rgb_color{77, 219, 77, 255};
+        EXPECT_THAT(*fading, IsNearColor(moved, 2));
+    }
+}
+
 /// How many pixels of the middle row lie well between the red of the background and that of the box.
 int SoftPixels(const QK_BaseImage& image) {
     int soft = 0;

@@ -23,6 +23,14 @@ bool BlendsOtherwise(const VexoLayer* child) {
     return child && !BlendsNormally(child->BlendingMode());
 }
 
+/// Whether the transition moves the lightness of every pixel, as the fades do. Over art, it must move that of the
+/// art itself: the pixels that the children leave clear would otherwise take the faded background's colour, with as
+/// much cover as it needs to show over the background, which over a black background is none, so that the art
+/// beneath a fade to black stayed lit while the children went black.
+bool FadesEveryPixel(int id) {
+    return id == kTransitionFadeToBlack || id == kTransitionFadeToWhite;
+}
+
 /// What a picture of a transition starts from.
 struct Ground {
     bool fSeeThrough;  ///< Nothing, rather than the document's colour, opaque.
@@ -141,8 +149,8 @@ bool SwitchLayer::LiesBeneathAll(const VexoDoc& doc) const {
 /// `endFrame` is the layer frame of the next key. The incoming child looks as it will there. A switch over other art,
 /// in a panel or a group or above other layers, composes its transition apart and lays it over that art, which would
 /// otherwise be covered by the background, or cleared, for the length of the transition. Where a child blends with
-/// that art otherwise than normally, both pictures hold the art with the child blended on it, and the composed one
-/// takes the art's place.
+/// that art otherwise than normally, or the transition fades, both pictures hold the art with the child blended on it,
+/// and the composed one takes the art's place: a fade darkens or lightens the art with the children, as a page's does.
 void SwitchLayer::RenderTransition(const RenderContext& context, int id, int endFrame, float progress) {
     VexoDoc* doc = context.fDoc;
     const QK_image& target = *context.fTarget;
@@ -150,7 +158,8 @@ void SwitchLayer::RenderTransition(const RenderContext& context, int id, int end
     const bool seeThrough = KeepsAlpha(context) || !beneathAll;
     VexoLayer* const shown = ChildToRender(doc);
     VexoLayer* const next = ChildFor(fSwitchValues.GetValue(endFrame));
-    const QK_image* beneath = !beneathAll && (BlendsOtherwise(shown) || BlendsOtherwise(next)) ? &target : nullptr;
+    const QK_image* beneath =
+        !beneathAll && (BlendsOtherwise(shown) || BlendsOtherwise(next) || FadesEveryPixel(id)) ? &target : nullptr;
     LayerImage composed;
     RenderContext outgoing = context;
     if (!beneathAll) {
