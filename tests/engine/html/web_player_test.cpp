@@ -1188,6 +1188,15 @@ const std::vector<QK_Vector2> kInnerContour = {{-0.4f, 0.3f}, {0.4f, 0.3f}, {0.4
 /// A panel whose shape holds a second outline inside the first, wound the same way, has a hole there: the program
 /// fills where an odd number of outlines overlap, and so must the player, which would otherwise fill the hole and show
 /// the panel's content through it.
+/// Makes the page of a story of one page 96 frames long, and its panel the whole frame. Returns the panel.
+VexoLayer* FramingPanel(VexoDoc& doc) {
+    PlixUtils::SetPageDuration(PlixUtils::CurrentPage(&doc), 96);
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(&doc), 0);
+    const std::vector<QK_Vector2> frame[] = {{{-1.5f, 1}, {1.5f, 1}, {1.5f, -1}, {-1.5f, -1}}};
+    ReshapePanelAsContours(*panel, frame);
+    return panel;
+}
+
 TEST(WebPlayerPanels, APanelWithAnOutlineInsideItHasAHoleThere) {
     MediaFiles files;
     ImageLayer* sky = nullptr;
@@ -1325,10 +1334,7 @@ TEST(WebPlayerPictures, ArtThatShowsLaterTakesClicksWhereItIsPictured) {
     QK_ImageIo::InitImageLoader();
     MediaFiles files;
     const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "later.plix");
-    PlixUtils::SetPageDuration(PlixUtils::CurrentPage(doc.get()), 96);
-    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(doc.get()), 0);
-    const std::vector<QK_Vector2> frame[] = {{{-1.5f, 1}, {1.5f, 1}, {1.5f, -1}, {-1.5f, -1}}};
-    ReshapePanelAsContours(*panel, frame);
+    VexoLayer* panel = FramingPanel(*doc);
     VexoLayer* art = NewLayer(*doc, LT_VECTOR, "Art", panel);
     constexpr rgb_color kSky = {110, 190, 235, 255};
     auto shape = std::make_unique<M_Shape>(0);
@@ -2304,10 +2310,7 @@ TEST(WebPlayerPanels, WhatAGroupMasksTakesClicksWhereItsArtOpensTheMask) {
         QK_ImageIo::InitImageLoader();
         MediaFiles files;
         const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "masked.plix");
-        PlixUtils::SetPageDuration(PlixUtils::CurrentPage(doc.get()), 96);
-        VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(doc.get()), 0);
-        const std::vector<QK_Vector2> frame[] = {{{-1.5f, 1}, {1.5f, 1}, {1.5f, -1}, {-1.5f, -1}}};
-        ReshapePanelAsContours(*panel, frame);
+        VexoLayer* panel = FramingPanel(*doc);
         // Within the panel, a group is not one of the page's panels, and its art goes as a picture.
         auto* group = static_cast<GroupLayer*>(NewLayer(*doc, LT_GROUP, "Group", panel));
         const bool cuts = mode != MM_ADD_MASK_INVIS;
