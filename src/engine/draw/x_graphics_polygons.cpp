@@ -2,6 +2,8 @@
 
 #include "engine/draw/textured_spans.h"
 #include "engine/draw/x_graphics.h"
+#include "gfx/gl/opengl.h"
+#include "gfx/gl/texture_tint.h"
 #include "gfx/image/qk_mip_map.h"
 #include "gfx/raster/poly_scan.h"
 #include "gfx/raster/poly_setup.h"
@@ -12,8 +14,12 @@ template <class Value>
 bool XGraphics::FillPoly(QK_poly* poly, bool inViewSpace) {
     if (!poly->HasValidCount() || (!inViewSpace && !PolyToScreen(poly)))
         return false;
-    if (OpenGLMode() && (poly->count == 3 || poly->count == 4))
+    if (OpenGLMode() && (poly->count == 3 || poly->count == 4)) {
+        std::optional<ScopedTextureTint> tinted;
+        if (fTint && glIsEnabled(GL_TEXTURE_2D))
+            tinted.emplace(*fTint);
         return QK_Graphics_OpenGL_Fixed::DrawPoly(poly, true);
+    }
 
     const std::optional<PolyBounds> bounds = ConvertPolyToPixels(*poly, fImage);
     if (!bounds || !fImage.IsValid() || bounds->Misses(fImage))

@@ -13,13 +13,13 @@
 
 // clang-format off
 #define PANELVIA_GL_FUNCTIONS(X)                                                                                       \
-    X(glAlphaFunc) X(glBegin) X(glBindTexture) X(glBlendFunc) X(glClear) X(glClearColor) X(glClearStencil)             \
-    X(glColor3f) X(glColor4f) X(glColor4ub) X(glColorMask) X(glDeleteTextures) X(glDisable) X(glDrawPixels)            \
-    X(glEnable) X(glEnd) X(glFinish) X(glGenTextures) X(glGetDoublev) X(glGetFloatv) X(glGetIntegerv) X(glGetString)   \
-    X(glIsEnabled) X(glLineWidth) X(glLoadIdentity) X(glMatrixMode) X(glOrtho) X(glPixelStorei) X(glPixelZoom)         \
-    X(glPolygonOffset) X(glPolygonStipple) X(glPopAttrib) X(glPushAttrib) X(glRectd) X(glRectf) X(glStencilFunc)       \
-    X(glStencilMask) X(glStencilOp) X(glTexCoord2f) X(glTexEnvi) X(glTexImage2D) X(glTexParameteri)                    \
-    X(glTexSubImage2D) X(glVertex2f) X(glVertex3f) X(glWindowPos2f)
+    X(glActiveTexture) X(glAlphaFunc) X(glBegin) X(glBindTexture) X(glBlendFunc) X(glClear) X(glClearColor)            \
+    X(glClearStencil) X(glColor3f) X(glColor4f) X(glColor4ub) X(glColorMask) X(glDeleteTextures) X(glDisable)          \
+    X(glDrawPixels) X(glEnable) X(glEnd) X(glFinish) X(glGenTextures) X(glGetDoublev) X(glGetFloatv)                   \
+    X(glGetIntegerv) X(glGetString) X(glIsEnabled) X(glLineWidth) X(glLoadIdentity) X(glMatrixMode) X(glOrtho)         \
+    X(glPixelStorei) X(glPixelZoom) X(glPolygonOffset) X(glPolygonStipple) X(glPopAttrib) X(glPushAttrib) X(glRectd)   \
+    X(glRectf) X(glStencilFunc) X(glStencilMask) X(glStencilOp) X(glTexCoord2f) X(glTexEnvfv) X(glTexEnvi)             \
+    X(glTexImage2D) X(glTexParameteri) X(glTexSubImage2D) X(glVertex2f) X(glVertex3f) X(glWindowPos2f)
 
 #define PANELVIA_GLU_FUNCTIONS(X)                                                                                      \
     X(gluDeleteTess) X(gluNewTess) X(gluProject) X(gluTessBeginContour) X(gluTessBeginPolygon) X(gluTessCallback)      \
@@ -41,6 +41,7 @@ const GluFunctions& Glu();
 
 // The loader names the functions itself.
 #ifndef PANELVIA_GL_LOADER
+#define glActiveTexture (Gl().glActiveTexture)
 #define glAlphaFunc (Gl().glAlphaFunc)
 #define glBegin (Gl().glBegin)
 #define glBindTexture (Gl().glBindTexture)
@@ -80,6 +81,7 @@ const GluFunctions& Glu();
 #define glStencilMask (Gl().glStencilMask)
 #define glStencilOp (Gl().glStencilOp)
 #define glTexCoord2f (Gl().glTexCoord2f)
+#define glTexEnvfv (Gl().glTexEnvfv)
 #define glTexEnvi (Gl().glTexEnvi)
 #define glTexImage2D (Gl().glTexImage2D)
 #define glTexParameteri (Gl().glTexParameteri)

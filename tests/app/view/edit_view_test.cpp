@@ -1841,33 +1841,60 @@ TEST_F(EditViewTest, APanelsShapeAtPartOpacityShowsItsLineOverItsFillAsOnePictur
     }
 }
 
-/// While the layers outside the selection are greyed, a picture that the panel masks is greyed in the software view as
-/// one that it does not mask: the masked picture fill kept the picture's colours.
-TEST_F(EditViewTest, APictureThatThePanelMasksIsGreyedAsOneNotMaskedWhenNotSelected) {
+/// While the layers outside the selection are greyed, a picture is greyed in either renderer, whether the panel masks
+/// it or not, at part opacity too, and the selected one keeps its colours: the masked picture fill kept the picture's
+/// colours in the software view, and the OpenGL view greyed no picture at all.
+TEST_F(EditViewTest, PicturesOutsideTheSelectionAreGreyedInEitherRendererMaskedOrNot) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality | LDQ_GRAY_UNSELECTED);
     MediaFiles files;
     const float width = PlixUtils::PanelBounds(fPanel).fMax.x;
-    VexoLayer* masked = AddSquarePicture(*fDoc, files, "masked.png", {200, 0, 0, 255}, -width / 2, width / 3, fPanel);
-    masked->SetMaskingMode(MM_MASKED);
-    VexoLayer* free = AddSquarePicture(*fDoc, files, "free.png", {200, 0, 0, 255}, width / 2, width / 3, fPanel);
-    free->SetMaskingMode(MM_NOTMASKED);
-    fDoc->SetSelLayer(static_cast<GroupLayer*>(fPanel)->Layer(0));
+    const float side = width / 4;
+    const auto add = [&](const char* name, float x, int masking) {
+        VexoLayer* layer = AddSquarePicture(*fDoc, files, name, {200, 0, 0, 255}, x, side, fPanel);
+        layer->SetMaskingMode(masking);
+        return layer;
+    };
+    VexoLayer* masked = add("masked.png", -width / 2, MM_MASKED);
+    VexoLayer* free = add("free.png", width / 2, MM_NOTMASKED);
+    VexoLayer* faded = add("faded.png", width / 6, MM_NOTMASKED);
+    faded->fAlpha.SetValue(0, 0.5f);
+    VexoLayer* selected = add("selected.png", -width / 6, MM_MASKED);
+    fDoc->SetSelLayer(selected);
     fDoc->Refresh();
-    Show(false);
-    SwitchTo(PLIX_VIEW_DIRECTOR);
-    SaveScreenshot(fView->Window(), "edit_view_greyed_pictures_software");
-    ASSERT_FALSE(fView->IsGLViewValid());
-    QK_BaseImage picture;
-    fView->CapturePixels(picture, false);
-    const QK_Point inMasked = Seen(*fPanel, {-width / 2, 0});
-    const QK_Point inFree = Seen(*fPanel, {width / 2, 0});
-    const Pixel32 greyed = picture.Row32(inFree.y)[inFree.x];
-    const Pixel32 seen = picture.Row32(inMasked.y)[inMasked.x];
-    EXPECT_LT(std::abs(greyed.r - greyed.b), 30);  // Greyed, no longer red.
-    EXPECT_NEAR(seen.r, greyed.r, 4);
-    EXPECT_NEAR(seen.g, greyed.g, 4);
-    EXPECT_NEAR(seen.b, greyed.b, 4);
-    fView->Window()->CloseWindow();
+    // The grey of the picture's red, three quarters of the way to the view's background colour.
+    const Pixel32 greyed = MixColors(192, Pixel32::FromColor(VexoGlobals::BackCol), {255, 66, 66, 66});
+    // Clear of the selected layer's axis cross.
+    const std::pair<VexoLayer*, QK_Vector2> places[] = {
+        {masked, {-width / 2, 0}}, {free, {width / 2, 0}}, {faded, {width / 6, 0}}, {selected, {-width / 6, side / 4}}};
+    std::array<std::vector<Pixel32>, 2> seen;
+    for (const bool openGL : {false, true}) {
+        const std::string shot = std::string("edit_view_greyed_pictures") + (openGL ? "_gl" : "_software");
+        Show(openGL);
+        SwitchTo(PLIX_VIEW_DIRECTOR);
+        SaveScreenshot(fView->Window(), shot);
+        ASSERT_EQ(fView->IsGLViewValid(), openGL);
+        QK_BaseImage picture;
+        fView->CapturePixels(picture, false);
+        for (const auto& [layer, point] : places) {
+            const QK_Point place = Seen(*fPanel, point);
+            seen[openGL].push_back(picture.Row32(place.y)[place.x]);
+        }
+        fView->Window()->CloseWindow();
+    }
+    for (const bool openGL : {false, true}) {
+        for (size_t i = 0; i < std::size(places); ++i) {
+            const VexoLayer* layer = places[i].first;
+            const Pixel32 pixel = seen[openGL][i];
+            const Pixel32 expected = layer == selected ? Pixel32{255, 200, 0, 0} : layer == faded ? seen[0][i] : greyed;
+            const std::string what = std::string(layer->Name()) + (openGL ? ", OpenGL" : ", software");
+            EXPECT_NEAR(pixel.r, expected.r, 3) << what;
+            EXPECT_NEAR(pixel.g, expected.g, 3) << what;
+            EXPECT_NEAR(pixel.b, expected.b, 3) << what;
+        }
+    }
+    // Half way between the grey and the panel's fill.
+    EXPECT_LT(std::abs(seen[0][2].r - seen[0][2].b), 15);
+    EXPECT_LT(seen[0][2].r, (greyed.r + 255) / 2);
 }
 
 /// A panel whose shape layer holds a second shape shows what it holds under that shape in either renderer, as the
