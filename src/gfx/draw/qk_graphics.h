@@ -350,6 +350,9 @@ protected:
     void FillStrokeCaps();
     /// Fills a circle in target pixels as a shape, without noise.
     void FillPixelCircle(QK_Vector2 center, float radius);
+    /// The current colour faded by the share of a pixel that a stroke of these widths covers, for a stroke thinner
+    /// than a pixel that is drawn wider, so that it lays down as much ink as a smoothed render does.
+    rgb_color FadedToWidth(float startWidth, float endWidth) const;
 
     /// Forgets the collected curves and the viewer-plane crossings, and says whether AddBezier collects from now on.
     void ResetOutline(bool collectCurves);

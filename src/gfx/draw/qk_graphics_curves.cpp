@@ -91,10 +91,14 @@ void QK_Graphics::DrawBezierThick(const QK_Vector2* points, float startWidth, fl
 void QK_Graphics::DrawThinAliasedBezier(const QK_Vector2* points, float startWidth, float endWidth, float t0,
                                         float t1) {
     const rgb_color color = fColor;
-    const float share = std::clamp((startWidth + endWidth) / 2, 0.0f, 1.0f);
-    SetColor({color.r, color.g, color.b, uint8_t(std::lround(float(color.a) * share))});
+    SetColor(FadedToWidth(startWidth, endWidth));
     DrawBezierThick(points, kThinnestAliasedStroke, kThinnestAliasedStroke, t0, t1);
     SetColor(color);
+}
+
+rgb_color QK_Graphics::FadedToWidth(float startWidth, float endWidth) const {
+    const float share = std::clamp((startWidth + endWidth) / 2, 0.0f, 1.0f);
+    return {fColor.r, fColor.g, fColor.b, uint8_t(std::lround(float(fColor.a) * share))};
 }
 
 /// Strokes what shows of a curve that passes behind the viewer: each visible run whole, and without caps.

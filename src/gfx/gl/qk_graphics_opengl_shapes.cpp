@@ -166,12 +166,22 @@ void QK_Graphics_OpenGL_Fixed::DrawBezierThick(const QK_Vector2* points, float s
                                                float t1) {
     if (!fOpenGLMode)
         return QK_Graphics::DrawBezierThick(points, startWidth, endWidth, t0, t1);
-    SetLineWidth((startWidth + endWidth) / 2);
+    // OpenGL draws a line thinner than a pixel a pixel wide, so such a line is faded by its share of a pixel, to lay
+    // down as much ink as the export's.
+    const float width = (startWidth + endWidth) / 2;
+    const bool thin = width < 1;
+    if (thin) {
+        const rgb_color faded = FadedToWidth(startWidth, endWidth);
+        glColor4ub(faded.r, faded.g, faded.b, faded.a);
+    }
+    SetLineWidth(std::max(width, 1.0f));
     {
         const ScopedValue thinPen(fPenWidth, 1);
         DrawBezier(points);
     }
     SetLineWidth(static_cast<float>(fPenWidth));
+    if (thin)
+        glColor4ub(fColor.r, fColor.g, fColor.b, fColor.a);
 }
 
 void QK_Graphics_OpenGL_Fixed::_DrawBezierThick(const QK_Vector2* points, float startWidth, float endWidth, float t0,

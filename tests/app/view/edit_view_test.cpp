@@ -2276,3 +2276,36 @@ TEST_F(EditViewTest, AHairlineOfABalloonScaledDownShowsAsFaintAsInTheExport) {
                               });
     }
 }
+
+/// A panel's border thinner than a pixel, as when its line is thin or the panel is far from the camera, shows in the
+/// OpenGL view as faint as in the software view, which fades it by its share of a pixel; one of a pixel or more as
+/// wide: OpenGL drew every thinner line a pixel wide in full colour.
+TEST_F(EditViewTest, APanelsBorderThinnerThanAPixelShowsAsFaintInOpenGL) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    // The background and the panel in one colour, so that the ink of the border is counted over it alone.
+    constexpr rgb_color kGrey = {192, 192, 192, 255};
+    fDoc->SetBackCol(kGrey);
+    M_Style& style = static_cast<GroupLayer*>(fPanel)->Layer(0)->VectorMesh()->GetShape(0)->fMyStyle;
+    style.fDefineFillCol = style.fDefineLineCol = style.fDefineLineWidth = true;
+    style.fFillCol.SetValue(0, kGrey);
+    style.fLineCol.SetValue(0, rgb_color{0, 0, 0, 255});
+    // Of the frame's height: a third of a pixel, two thirds, a pixel and a fifth, two pixels.
+    for (const float width : {0.0008f, 0.0015f, 0.003f, 0.005f}) {
+        style.fLineWidth = width;
+        fDoc->Refresh();
+        std::array<float, 2> ink{};
+        float pixels = 0;
+        for (const bool openGL : {false, true}) {
+            const std::string name = "edit_view_thin_border_" + std::to_string(width) + (openGL ? "_gl" : "_software");
+            QK_BaseImage seen;
+            QK_BaseImage exported;
+            ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
+            // Below the frame's edge.
+            ink[openGL] = InkOfFirstLineDown(seen, 2);
+            pixels = width * float(seen.Height());
+        }
+        EXPECT_NEAR(ink[1], ink[0], 0.05f) << width;
+        // Without smoothing a line is whole pixels wide.
+        EXPECT_NEAR(ink[1], pixels < 1 ? pixels : std::round(pixels), 0.05f) << width;
+    }
+}

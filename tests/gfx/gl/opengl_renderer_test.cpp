@@ -332,4 +332,31 @@ TEST(OpenGLRenderer, DrawsThickCurvesAsWideLinesAndSelectionsTranslucent) {
     EXPECT_TRUE((ColorAt(image, 80, 139) == kInk) != (ColorAt(image, 80, 140) == kInk));
 }
 
+/// How many pixels of ink a column crosses, from the darkness of each pixel over the paper.
+float InkDownColumn(const QK_BaseImage& image, int x) {
+    float ink = 0;
+    for (int y = 0; y < image.Height(); ++y)
+        ink += float(kPaper.r - ColorAt(image, x, y).r) / float(kPaper.r - kInk.r);
+    return ink;
+}
+
+/// A thick curve thinner than a pixel lays down its share of a pixel of ink, smoothed or not, as the export draws it;
+/// one of a pixel or more keeps its width: OpenGL drew every thinner one a pixel wide in full colour.
+TEST(OpenGLRenderer, DrawsACurveThinnerThanAPixelFadedByItsShare) {
+    struct Case {
+        float width, ink;
+    };
+    constexpr Case kCases[] = {{0.1f, 0.1f}, {0.4f, 0.4f}, {0.7f, 0.7f}, {1, 1}, {2, 2}, {3, 3}};
+    for (const bool smooth : {false, true}) {
+        for (const auto& [width, ink] : kCases) {
+            const QK_BaseImage image = InOpenGL([&](QK_Graphics& g) {
+                g.SetSmoothing(smooth);
+                const QK_Vector2 points[4] = {{10, 80.3f}, {60, 80.3f}, {100, 80.3f}, {150, 80.3f}};
+                g.DrawBezierThick(points, width, width);
+            });
+            EXPECT_NEAR(InkDownColumn(image, 77), ink, 0.02f) << width << ", " << smooth;
+        }
+    }
+}
+
 }  // namespace
