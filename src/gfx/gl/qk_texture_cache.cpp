@@ -45,19 +45,19 @@ unsigned QK_TextureCache::Serial() {
     return gInstance ? gInstancesMade : 0;
 }
 
-QK_TextureObject* QK_TextureCache::LoadTexture(const QK_image* image, bool smooth, bool keepCopy) {
+QK_TextureObject* QK_TextureCache::LoadTexture(const QK_image* image, bool smooth, bool keepCopy, bool premultiplied) {
     if (!image || !image->Is32Bit())
         return nullptr;
     // A stale texture is passed over, or two holders would keep handing it to each other and it would never shrink.
     for (const auto& texture : fTextures) {
-        if (texture->fSource == image && !texture->fStale) {
+        if (texture->fSource == image && !texture->fStale && texture->fPremultiplied == premultiplied) {
             ++texture->fUseCount;
             return texture.get();
         }
     }
 
     MakeRoomFor(*image);
-    auto texture = std::make_unique<QK_TextureObject>(image, fPowerOfTwo, fCap);
+    auto texture = std::make_unique<QK_TextureObject>(image, fPowerOfTwo, fCap, premultiplied);
     if (!texture->fValid)
         return nullptr;
     texture->fSmooth = texture->fMipMapped = smooth;

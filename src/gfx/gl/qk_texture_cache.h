@@ -23,7 +23,8 @@ public:
 
     /// The texture of `image`, which is known by its address; null when none can be made. `smooth` asks for linear
     /// filtering and mip maps. `keepCopy` keeps the resampled pixels, which makes UpdateTexturePixels cheaper.
-    QK_TextureObject* LoadTexture(const QK_image* image, bool smooth, bool keepCopy);
+    /// `premultiplied` asks for a texture that holds its colours multiplied by their alphas (QK_TextureObject).
+    QK_TextureObject* LoadTexture(const QK_image* image, bool smooth, bool keepCopy, bool premultiplied = false);
     void BindTexture(QK_TextureObject* texture);
     /// Uploads the image again, after its pixels have changed.
     void UpdateTexturePixels(QK_TextureObject* texture);

@@ -21,7 +21,8 @@ int LargestSide(uint64_t cap) {
 
 }  // namespace
 
-QK_TextureObject::QK_TextureObject(const QK_image* source, bool powerOfTwo, uint64_t cap) : fSource(source) {
+QK_TextureObject::QK_TextureObject(const QK_image* source, bool powerOfTwo, uint64_t cap, bool premultiplied)
+    : fPremultiplied(premultiplied), fSource(source) {
     const int imageSide = std::max(source->width, source->height);
     const int side = std::min(LargestSide(cap), imageSide);
     if (powerOfTwo) {
@@ -41,13 +42,15 @@ void QK_TextureObject::UpdatePixels() {
         QK_ImageOps::Blit(fSource, fCopy);
     else
         QK_ImageOps::StretchBlit(fSource, fCopy, 0, 0, fWidth, fHeight, true);
+    if (fPremultiplied)
+        QK_ImageOps::PremultiplyAlpha(fCopy);
 }
 
 const QK_image* QK_TextureObject::Pixels() {
     if (fCopy.IsValid())
         return fCopy;
     // OpenGL takes rows from the top down only.
-    if (fSource->width == fWidth && fSource->height == fHeight && fSource->rowBytes > 0)
+    if (fSource->width == fWidth && fSource->height == fHeight && fSource->rowBytes > 0 && !fPremultiplied)
         return fSource;
     if (fCopy.Initialize(fWidth, fHeight, 32) != kResultOk)
         return nullptr;

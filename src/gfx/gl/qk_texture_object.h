@@ -8,7 +8,7 @@
 class QK_TextureObject {
 public:
     /// Chooses the texture's size, at most `cap` bytes, and resamples the image if that is not its own.
-    QK_TextureObject(const QK_image* source, bool powerOfTwo, uint64_t cap);
+    QK_TextureObject(const QK_image* source, bool powerOfTwo, uint64_t cap, bool premultiplied = false);
 
     /// Refreshes the resampled copy, if there is one, from the source.
     void UpdatePixels();
@@ -19,6 +19,9 @@ public:
     int fHeight;
     bool fSmooth = true;
     bool fMipMapped = false;
+    /// Holds the source's colours multiplied by their alphas, which filtering and mip maps mix without darkening the
+    /// edges that border on transparent pixels; it is blended as such.
+    bool fPremultiplied = false;
     const QK_image* fSource;
     int fUseCount = 1;
     bool fStale = false;  ///< The cache is short of room: the holder should release the texture and load it again.

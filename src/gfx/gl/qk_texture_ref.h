@@ -13,7 +13,7 @@ public:
 
     /// Call before each drawing, with the GL context current. Keeps the texture held, unless it shows another image
     /// or the cache wants it rebuilt smaller. Null when no texture can be made.
-    QK_TextureObject* Load(const QK_image* image, bool smooth, bool keepCopy);
+    QK_TextureObject* Load(const QK_image* image, bool smooth, bool keepCopy, bool premultiplied = false);
     /// Call before the image is freed or changes size.
     void Release();
 

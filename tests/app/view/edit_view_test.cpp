@@ -2250,7 +2250,8 @@ float InkOfFirstLineDown(const QK_BaseImage& picture, int from) {
 
 /// A balloon's outline in a text scaled down to a small part of the frame, thinner than a pixel, lays down in either
 /// renderer as much ink as the export does: the software view, which draws without smoothing, drew it two pixels
-/// black, where the export draws a pixel of light grey.
+/// black, where the export draws a pixel of light grey; the OpenGL view, which draws the text from a picture, mixed
+/// the picture's edge with the transparent black around it as it filtered it, and showed about twice the ink.
 TEST_F(EditViewTest, AHairlineOfABalloonScaledDownShowsAsFaintAsInTheExport) {
     const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
     AppEngineHost host;
@@ -2272,7 +2273,10 @@ TEST_F(EditViewTest, AHairlineOfABalloonScaledDownShowsAsFaintAsInTheExport) {
                                       return InkOfFirstLineDown(picture, picture.Height() * 3 / 10);
                                   };
                                   EXPECT_GT(ink(exported), 0.1f) << shot;
-                                  EXPECT_NEAR(ink(seen), ink(exported), 0.3f) << shot;
+                                  // The software view draws without smoothing, and widens a hairline to a pixel
+                                  // and a half, which gives its ink less exactly.
+                                  const bool openGL = shot.ends_with("_gl");
+                                  EXPECT_NEAR(ink(seen), ink(exported), openGL ? 0.05f : 0.3f) << shot;
                               });
     }
 }

@@ -69,6 +69,19 @@ TEST_F(TextureCache, SharesATextureUntilItsLastUserLetsGo) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
+/// A texture of premultiplied colours is one of its own, which holds them so while the image stays straight.
+TEST_F(TextureCache, KeepsAPremultipliedTextureApartFromTheStraightOne) {
+    const QK_BaseImage image = SolidImage(6, 4, {200, 100, 40, 128});
+    QK_TextureRef straight;
+    QK_TextureRef premultiplied;
+    straight.Load(image, true, false);
+    premultiplied.Load(image, true, false, true);
+    ASSERT_NE(straight.Get(), premultiplied.Get());
+    EXPECT_EQ(ColorAt(ReadBack(straight.Get()), 1, 1), (rgb_color{200, 100, 40, 128}));
+    EXPECT_EQ(ColorAt(ReadBack(premultiplied.Get()), 1, 1), (rgb_color{100, 50, 20, 128}));
+    EXPECT_EQ(ColorAt(image, 1, 1), (rgb_color{200, 100, 40, 128}));
+}
+
 TEST_F(TextureCache, UpdatesAReducedTextureWithOrWithoutItsCopy) {
     for (const bool keepCopy : {true, false}) {
         QK_BaseImage image = SolidImage(4096, 2, {1, 2, 3, 255});

@@ -79,7 +79,12 @@ void BeginGLTexture(QK_TextureObject* texture, float opacity, bool repeat) {
     glEnable(GL_TEXTURE_2D);
     QK_TextureCache::Instance()->BindTexture(texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, faded ? GL_MODULATE : GL_REPLACE);
-    glColor4f(1, 1, 1, faded ? opacity : 1);
+    // A texture of premultiplied colours is faded in all four channels, and blended as it holds them.
+    const float alpha = faded ? opacity : 1;
+    const float colors = texture->fPremultiplied ? alpha : 1;
+    glColor4f(colors, colors, colors, alpha);
+    if (texture->fPremultiplied)
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // Plain GL_CLAMP would blend the border's colour into the picture's edge.
     for (const GLenum direction : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T})
         glTexParameteri(GL_TEXTURE_2D, direction, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
@@ -87,4 +92,6 @@ void BeginGLTexture(QK_TextureObject* texture, float opacity, bool repeat) {
 
 void EndGLTexture() {
     glDisable(GL_TEXTURE_2D);
+    // As the views blend, whatever the texture was.
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }

@@ -102,7 +102,7 @@ void VexoLayer::DrawMeWithCachedImage(VexoDoc* doc, XGraphics* g, const QK_image
         fCachedTexture.Release();
         g->SetColor(255, 255, 255, RoundToByte(opacity * 255));
         g->SetTexture(fCachedImage.Image());
-    } else if (QK_TextureObject* texture = fCachedTexture.Load(fCachedImage.Image(), true, false)) {
+    } else if (QK_TextureObject* texture = fCachedTexture.Load(fCachedImage.Image(), true, false, true)) {
         BeginGLTexture(texture, opacity, false);
     }
 
