@@ -54,6 +54,11 @@ protected:
         GuiTest::SetUp();
         QK_ImageIo::InitImageLoader();
         VexoGlobals::InitializeGlobals();
+        StartAgain();
+    }
+
+    /// A new story, its first panel in the middle of the page, on a grey background.
+    void StartAgain() {
         fDoc = NewStory();
         VexoGlobals::CurrentDocument = fDoc.get();
         fPanel = PlixUtils::GetPanel(PlixUtils::CurrentPage(fDoc.get()), 0);
@@ -1780,6 +1785,20 @@ TEST_F(EditViewTest, APanelShowsWhatItHoldsThroughItsBorderAtPartOpacity) {
     }
 }
 
+namespace {
+
+/// A fill near white and a black line a twentieth of a unit wide, as a panel's shape looks in the tests of its line.
+void GiveLightFillAndThickLine(M_Style& style) {
+    style.fDefineFillCol = true;
+    style.fFillCol.SetValue(0, rgb_color{250, 250, 250, 255});
+    style.fDefineLineCol = true;
+    style.fLineCol.SetValue(0, rgb_color{0, 0, 0, 255});
+    style.fDefineLineWidth = true;
+    style.fLineWidth = 0.05f;
+}
+
+}  // namespace
+
 /// A panel's shape at part opacity with a fill and a thick line, in a panel that also holds a layer not masked, shows
 /// its line over its fill in either renderer as the export does, the two as one picture at the shape's opacity: the
 /// view laid the line on the fill, each at that opacity, and its inner half showed the fill through it. What the panel
@@ -1791,22 +1810,12 @@ TEST_F(EditViewTest, APanelsShapeAtPartOpacityShowsItsLineOverItsFillAsOnePictur
     const rgb_color background = fDoc->BackCol();
     // The masked picture's width, in panels: inside the panel, or reaching over its border.
     for (const float across : {0.25f, 2.5f}) {
-        fDoc = NewStory();
-        VexoGlobals::CurrentDocument = fDoc.get();
-        fPanel = PlixUtils::GetPanel(PlixUtils::CurrentPage(fDoc.get()), 0);
-        fPanel->fTranslation.SetValue(0, {});
-        fDoc->SetBackCol(background);
+        StartAgain();
         MediaFiles files;
         VexoLayer* shape = BlueMaskedByThePanelsShape(files, 0, width * 2 * across);
         AddSquarePicture(*fDoc, files, "red.png", {200, 0, 0, 255}, 0, width * 0.2f, fPanel)
             ->SetMaskingMode(MM_NOTMASKED);
-        M_Style& style = shape->VectorMesh()->GetShape(0)->fMyStyle;
-        style.fDefineFillCol = true;
-        style.fFillCol.SetValue(0, rgb_color{250, 250, 250, 255});
-        style.fDefineLineCol = true;
-        style.fLineCol.SetValue(0, rgb_color{0, 0, 0, 255});
-        style.fDefineLineWidth = true;
-        style.fLineWidth = 0.05f;
+        GiveLightFillAndThickLine(shape->VectorMesh()->GetShape(0)->fMyStyle);
         for (const float opacity : {0.3f, 0.6f}) {
             shape->fAlpha.SetValue(0, opacity);
             fDoc->Refresh();
@@ -1836,6 +1845,58 @@ TEST_F(EditViewTest, APanelsShapeAtPartOpacityShowsItsLineOverItsFillAsOnePictur
                         EXPECT_NEAR(inView.r, row[x].r, 8) << shot << " at " << x;
                         EXPECT_NEAR(inView.b, row[x].b, 8) << shot << " at " << x;
                     }
+                });
+        }
+    }
+}
+
+/// A panel's shape at part opacity whose second shape's fill lies over the first shape's line shows what the panel
+/// holds under that fill in either renderer, as the export does, whose mask takes each shape's fill and line in drawing
+/// order: the view cut every line out of all the fills, which left the panel shut there. In a panel not all masked the
+/// lines stay out of the mask; in one all masked they are in it. The second fill opaque, or itself half transparent.
+TEST_F(EditViewTest, APanelShowsWhatItHoldsUnderAFillOverAnEarlierShapesLine) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    const QK_BBox bounds = PlixUtils::PanelBounds(fPanel);
+    const float width = bounds.fMax.x - bounds.fMin.x;
+    const float height = bounds.fMax.y - bounds.fMin.y;
+    const struct {
+        bool fAllMasked;
+        uint8_t fSecondAlpha;
+    } looks[] = {{false, 255}, {true, 255}, {false, 128}, {true, 128}};
+    for (const auto& [allMasked, secondAlpha] : looks) {
+        StartAgain();
+        MediaFiles files;
+        VexoLayer* shape = BlueMaskedByThePanelsShape(files, 0, width * 2.5f);
+        if (!allMasked) {
+            AddSquarePicture(*fDoc, files, "red.png", {200, 0, 0, 255}, 0, width * 0.1f, fPanel)
+                ->SetMaskingMode(MM_NOTMASKED);
+        }
+        M_Mesh& mesh = *shape->VectorMesh();
+        GiveLightFillAndThickLine(mesh.GetShape(0)->fMyStyle);
+        // Across the first shape's left line, its own line well out of the way of the first's.
+        AddRectangleShape(mesh, width * 0.3f, height * 0.3f, {192, 192, 192, secondAlpha},
+                          {bounds.fMin.x, (bounds.fMin.y + bounds.fMax.y) / 2});
+        for (const float opacity : {0.3f, 0.6f}) {
+            shape->fAlpha.SetValue(0, opacity);
+            fDoc->Refresh();
+            const std::string name = std::string("edit_view_fill_over_line_") +
+                                     (allMasked ? "all_masked_" : "not_all_masked_") + std::to_string(secondAlpha) +
+                                     "_" + std::to_string(opacity);
+            SeenAndExportedByBoth(
+                name, [&](const QK_BaseImage& seen, const QK_BaseImage& exported, const std::string& shot) {
+                    // Along the middle row over the left part of the panel, across both shapes' lines and fills,
+                    // leaving out the pixels at an edge, which the view draws without smoothing.
+                    const Pixel32* row = exported.Row32(exported.Height() / 2);
+                    const Pixel32* inView = seen.Row32(seen.Height() / 2);
+                    int compared = 0;
+                    for (int x = 1; x < exported.Width() / 3; ++x) {
+                        if (std::abs(row[x].r - row[x - 1].r) > 4 || std::abs(row[x].r - row[x + 1].r) > 4)
+                            continue;
+                        ++compared;
+                        EXPECT_NEAR(inView[x].r, row[x].r, 8) << shot << " at " << x;
+                        EXPECT_NEAR(inView[x].b, row[x].b, 8) << shot << " at " << x;
+                    }
+                    EXPECT_GT(compared, exported.Width() / 4) << shot;
                 });
         }
     }

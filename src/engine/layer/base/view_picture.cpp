@@ -148,7 +148,8 @@ void ViewPicture::LayOnWithin(ViewPicture& coverage, bool cut) {
     });
 }
 
-void ViewPicture::AddCoverage(ViewPicture& more, bool cut) {
+template <class Alpha>
+void ViewPicture::ChangeCoverage(ViewPicture& more, bool grows, Alpha alpha) {
     if (!IsValid() || !more.IsValid())
         return;
     const QK_Rect added = Touched(*more.fKept->fGraphics).Intersection(fKept->fPixels.Image()->Bounds());
@@ -156,21 +157,34 @@ void ViewPicture::AddCoverage(ViewPicture& more, bool cut) {
         return;
     XGraphics& g = *fKept->fGraphics;
     g.EndDraw();
-    if (!cut)
+    if (grows)
         g.Touch(added);
     const QK_image* pixels = fKept->fPixels.Image();
     const QK_image* levels = more.fKept->fPixels.Image();
     for (int y = added.top; y <= added.bottom; ++y) {
         Pixel32* row = pixels->Row32(y);
         const Pixel32* level = levels->Row32(y);
-        for (int x = added.left; x <= added.right; ++x) {
-            const int alpha = row[x].a + (cut ? -level[x].a : level[x].a);
-            row[x].a = uint8_t(std::clamp(alpha, 0, 255));
-        }
+        for (int x = added.left; x <= added.right; ++x)
+            row[x].a = alpha(row[x].a, level[x].a);
     }
 }
 
-void ViewPicture::LayOnWithinPanel(ViewPicture& fill, ViewPicture& border, uint8_t opacity) {
+void ViewPicture::AddCoverage(ViewPicture& more, bool cut) {
+    ChangeCoverage(more, !cut,
+                   [cut](int alpha, int level) { return uint8_t(std::clamp(alpha + (cut ? -level : level), 0, 255)); });
+}
+
+void ViewPicture::LayCoverageOver(ViewPicture& more, uint8_t opacity) {
+    if (opacity == 0)
+        return;
+    ChangeCoverage(more, true, [opacity](int alpha, int level) {
+        // Unfaded, what was drawn leaves 1 - alpha / opacity of `more` to show; faded again, that is what it adds.
+        const int left = std::max(0, opacity - alpha);
+        return uint8_t(std::min(255, alpha + (level * left + opacity / 2) / opacity));
+    });
+}
+
+void ViewPicture::LayOnWithinPanel(ViewPicture& fill, ViewPicture& border, uint8_t opacity, bool fillHasLines) {
     if (!IsValid() || !fill.IsValid() || !border.IsValid())
         return;
     // The shape shows where nothing else was drawn too.
@@ -183,7 +197,7 @@ void ViewPicture::LayOnWithinPanel(ViewPicture& fill, ViewPicture& border, uint8
         fKept->fGraphics->Touch(covered);
     const QK_image* fills = fill.fKept->fPixels.Image();
     const QK_image* lines = border.fKept->fPixels.Image();
-    LayOnWithin(covered, [fills, lines, opacity](int x, int y, Pixel32 pixel) {
+    LayOnWithin(covered, [fills, lines, opacity, fillHasLines](int x, int y, Pixel32 pixel) {
         const Pixel32 under = fills->Row32(y)[x];
         const Pixel32 line = lines->Row32(y)[x];
         // Most of a panel is inside its border, clear of its lines.
@@ -191,7 +205,8 @@ void ViewPicture::LayOnWithinPanel(ViewPicture& fill, ViewPicture& border, uint8
             return PremultipliedOver(Pixel32::FromWord(MulAlphaWord(under.a, pixel.Word())), under);
         // The line over the fill as one picture faded by the opacity, which each of them holds now.
         const Pixel32 shape =
-            Pixel32::FromWord(line.Word() + MulAlphaWord(255 - DivAlpha(opacity, line.a), under.Word()));
+            fillHasLines ? under
+                         : Pixel32::FromWord(line.Word() + MulAlphaWord(255 - DivAlpha(opacity, line.a), under.Word()));
         const Pixel32 within = Pixel32::FromWord(MulAlphaWord(shape.a, pixel.Word()));
         return PremultipliedOver(line, PremultipliedOver(within, shape));
     });

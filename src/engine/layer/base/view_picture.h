@@ -31,10 +31,15 @@ public:
     /// Adds the coverage of `more` to what was drawn, or with `cut` takes it away, as the output's mask of levels takes
     /// one layer after another: alpha by alpha, up to opaque or down to clear. The colours are left as they were.
     void AddCoverage(ViewPicture& more, bool cut);
+    /// Lays the coverage of `more` over what was drawn, both being the art of one layer drawn at its `opacity` (of
+    /// 255), as though it had been drawn into the layer's picture before that was faded: where what was drawn is opaque
+    /// for that opacity, `more` adds nothing. The colours are left as they were.
+    void LayCoverageOver(ViewPicture& more, uint8_t opacity);
     /// Lays what was drawn on the view within a panel's shape, not yet shown: `fill`, the shape's fills, and `border`,
     /// its lines, both drawn at the shape's `opacity` (of 255). As the output draws them, the shape shows under what
     /// was drawn as one picture at that opacity, whose coverage scales what was drawn, and the border again over it.
-    void LayOnWithinPanel(ViewPicture& fill, ViewPicture& border, uint8_t opacity);
+    /// With `fillHasLines`, `fill` is that picture already, its lines drawn in it in their order among the fills.
+    void LayOnWithinPanel(ViewPicture& fill, ViewPicture& border, uint8_t opacity, bool fillHasLines = false);
 
     /// One of the thread's kept pictures; in use while a ViewPicture holds it.
     struct Kept;
@@ -43,6 +48,10 @@ private:
     /// Sets each pixel drawn inside `covered` to `within(x, y, pixel)`, and the others clear; then lays the picture on.
     template <class Within>
     void LayOnWithin(QK_Rect covered, Within within);
+    /// Sets the alpha of each pixel where `more` was drawn to `alpha(its alpha, that of more)`, the colours left as
+    /// they were; what was drawn spreads to where `more` was drawn when it `grows`.
+    template <class Alpha>
+    void ChangeCoverage(ViewPicture& more, bool grows, Alpha alpha);
 
     XGraphics& fView;
     Kept* fKept = nullptr;

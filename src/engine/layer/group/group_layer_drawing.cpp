@@ -222,35 +222,68 @@ private:
     const bool fFailed = VexoGlobals::OpenGLDrawingFailed;
 };
 
-/// While it lives, the shapes of a layer leave one of their parts out: their lines, where a bordered panel's shape
-/// draws them again on top, or their fills. Nothing, for a null layer or one without a mesh.
-class PartLeftOut {
+/// While it lives, the shapes of a layer leave out the parts that `keeps(index, part)` does not keep: their lines,
+/// where a bordered panel's shape draws them again on top, or their fills, or a run of the shapes whole. Nothing, for a
+/// null layer or one without a mesh.
+class PartsLeftOut {
 public:
     enum Part { kLines, kFills };
 
-    PartLeftOut(const VexoLayer* layer, Part part) : fPart(part) {
+    /// Leaves out `part` of every shape.
+    PartsLeftOut(const VexoLayer* layer, Part part) : PartsLeftOut(layer, [part](int, Part p) { return p != part; }) {}
+
+    template <class Keeps>
+    PartsLeftOut(const VexoLayer* layer, Keeps keeps) {
         const M_Mesh* mesh = layer ? layer->VectorMesh() : nullptr;
         for (int i = 0; mesh && i < mesh->GetNumShapes(); ++i) {
             M_Shape* shape = mesh->GetShape(i);
-            if (bool& drawn = Drawn(*shape)) {
-                drawn = false;
-                fChanged.push_back(shape);
+            for (const Part part : {kLines, kFills}) {
+                if (bool& drawn = Drawn(*shape, part); drawn && !keeps(i, part)) {
+                    drawn = false;
+                    fChanged.push_back({shape, part});
+                }
             }
         }
     }
-    ~PartLeftOut() {
-        for (M_Shape* shape : fChanged)
-            Drawn(*shape) = true;
+    ~PartsLeftOut() {
+        for (const auto& [shape, part] : fChanged)
+            Drawn(*shape, part) = true;
     }
-    PartLeftOut(const PartLeftOut&) = delete;
-    PartLeftOut& operator=(const PartLeftOut&) = delete;
+    PartsLeftOut(const PartsLeftOut&) = delete;
+    PartsLeftOut& operator=(const PartsLeftOut&) = delete;
 
 private:
-    bool& Drawn(M_Shape& shape) const { return fPart == kLines ? shape.fHasOutline : shape.fHasFill; }
+    static bool& Drawn(M_Shape& shape, Part part) { return part == kLines ? shape.fHasOutline : shape.fHasFill; }
 
-    const Part fPart;
-    std::vector<M_Shape*> fChanged;
+    std::vector<std::pair<M_Shape*, Part>> fChanged;
 };
+
+/// The last shape of each run of the shapes of `art` in drawing order, a run ending at each shape whose line a later
+/// shape's fill may cover: the output takes each shape's fill and then its line, so that such a fill covers again
+/// what the line cut out of the mask, or hides the line under it. One run, ending past the last shape, where no
+/// line has a fill after it, or for art without a mesh.
+std::vector<int> RunEnds(const VexoLayer& art) {
+    const M_Mesh* mesh = art.VectorMesh();
+    const int count = mesh ? mesh->GetNumShapes() : 0;
+    std::vector<int> ends;
+    bool filledLater = false;
+    for (int i = count - 1; i >= 0; --i) {
+        const M_Shape& shape = *mesh->GetShape(i);
+        if (shape.fHidden)
+            continue;
+        if (shape.fHasOutline && filledLater)
+            ends.push_back(i);
+        filledLater = filledLater || shape.fHasFill;
+    }
+    std::ranges::reverse(ends);
+    ends.push_back(count);
+    return ends;
+}
+
+/// Whether a line of `art` lies under a later shape's fill, in drawing order.
+bool HasLinesUnderLaterFills(const VexoLayer& art) {
+    return RunEnds(art).size() > 1;
+}
 
 /// Lays `picture` on `view` through the masks around the group alone, its own level being shut where the picture
 /// shows, after `lay` has made it ready and before it lays it on.
@@ -281,9 +314,10 @@ bool KeepsLinesOutOfMask(VexoLayer& art) {
 }
 
 /// Draws the art that makes a group's mask into a picture of its own, seen and as it is, whose alpha is then the
-/// mask's coverage, as the output takes it: the lines that the art keeps out of the mask cut it where they lie over its
-/// fills, so that what it masks does not cover them. A `bordered` panel's shape, not yet shown, is drawn as it shows,
-/// and leaves its lines out for DrawBorder. False, having drawn nothing, when there was no memory for the pictures.
+/// mask's coverage, as the output takes it: the lines that the art keeps out of the mask cut it where they lie over the
+/// fills drawn before them, so that what it masks does not cover them, and a later fill covers the cut again. A
+/// `bordered` panel's shape, not yet shown, is drawn as it shows, and leaves its lines out for DrawBorder but where
+/// HasLinesUnderLaterFills. False, having drawn nothing, when there was no memory for the pictures.
 bool DrawCoverage(ViewPicture& coverage, const GroupLayer& group, const LayerDrawCall& call, VexoLayer& art,
                   bool bordered) {
     if (!coverage.IsValid())
@@ -295,22 +329,39 @@ bool DrawCoverage(ViewPicture& coverage, const GroupLayer& group, const LayerDra
         apart.fMode = &mode;
         apart.fCurrent = nullptr;
     }
-    const bool cutByLines = !bordered && KeepsLinesOutOfMask(art);
-    {
-        const PartLeftOut lines(bordered || cutByLines ? &art : nullptr, PartLeftOut::kLines);
-        // An enlarged picture's soft edge ramps as in the output, not in steps.
-        coverage.Graphics().SetTexelsMixed(true);
+    // An enlarged picture's soft edge ramps as in the output, not in steps.
+    coverage.Graphics().SetTexelsMixed(true);
+    if (bordered || !KeepsLinesOutOfMask(art)) {
+        const PartsLeftOut lines(bordered && !HasLinesUnderLaterFills(art) ? &art : nullptr, PartsLeftOut::kLines);
         DrawArtInto(coverage, group, apart, art);
-    }
-    if (!cutByLines)
         return true;
-    ViewPicture lines(*call.fGraphics);
-    if (!lines.IsValid())
-        return false;
-    const PartLeftOut fills(&art, PartLeftOut::kFills);
-    lines.Graphics().SetTexelsMixed(true);
-    DrawArtInto(lines, group, apart, art);
-    coverage.AddCoverage(lines, true);
+    }
+    // Each run's fills over the coverage so far, as they lie in the art's picture, then its lines cut it.
+    const uint8_t opacity = RoundToByte(std::clamp(OpacityInMask(art), 0.0f, 1.0f) * 255);
+    const auto drawRun = [&](ViewPicture& into, PartsLeftOut::Part drawn, int from, int to) {
+        const PartsLeftOut others(
+            &art, [&](int i, PartsLeftOut::Part part) { return part == drawn && i >= from && i <= to; });
+        into.Graphics().SetTexelsMixed(true);
+        DrawArtInto(into, group, apart, art);
+    };
+    int first = 0;
+    for (const int last : RunEnds(art)) {
+        if (first == 0) {
+            drawRun(coverage, PartsLeftOut::kFills, first, last);
+        } else {
+            ViewPicture fills(*call.fGraphics);
+            if (!fills.IsValid())
+                return false;
+            drawRun(fills, PartsLeftOut::kFills, first, last);
+            coverage.LayCoverageOver(fills, opacity);
+        }
+        ViewPicture lines(*call.fGraphics);
+        if (!lines.IsValid())
+            return false;
+        drawRun(lines, PartsLeftOut::kLines, first, last);
+        coverage.AddCoverage(lines, true);
+        first = last + 1;
+    }
     return true;
 }
 
@@ -343,6 +394,7 @@ bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, int
     std::optional<ViewPicture> coverage(std::in_place, *call.fGraphics);
     if (!DrawCoverage(*coverage, group, call, *group.LayerByDepth(from), bordered))
         return false;
+    bool shapeWithLines = bordered && HasLinesUnderLaterFills(*group.LayerByDepth(from));
     // Where the group shows all, and nothing cleared it, the coverage is what the art cuts.
     bool showsAll = group.GetGroupMask() == GROUP_MASK_SHOW_ALL && from == 0 && !ClearsMask(art.MaskingMode());
     // False when there was no memory for the picture.
@@ -372,7 +424,7 @@ bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, int
             return;
         LayOnThroughOuterMasks(*call.fGraphics, [&] {
             if (border)
-                masked->LayOnWithinPanel(*coverage, *border, opacity);
+                masked->LayOnWithinPanel(*coverage, *border, opacity, shapeWithLines);
             else
                 masked->LayOnWithin(*coverage, showsAll);
         });
@@ -391,6 +443,7 @@ bool DrawThroughCoverage(const GroupLayer& group, const LayerDrawCall& call, int
                 // What the mask held before it no longer counts.
                 coverage.reset();
                 showsAll = false;
+                shapeWithLines = false;
                 covered = DrawCoverage(coverage.emplace(*call.fGraphics), group, call, child, false);
             } else {
                 covered = addCoverage(child);
@@ -430,7 +483,7 @@ void DrawChildren(GroupLayer& group, bool isPanel, const LayerDrawCall& call) {
         const PanelShapeRole role(isPanel && i == 0 ? child : nullptr, PanelShapeRole::kMask);
         // The border comes again on top, so here the shape leaves its lines out: drawn twice, they would build up on
         // each other wherever the panel is part transparent.
-        const PartLeftOut lines(bordered && i == 0 ? child : nullptr, PartLeftOut::kLines);
+        const PartsLeftOut lines(bordered && i == 0 ? child : nullptr, PartsLeftOut::kLines);
         call.DrawChild(*child);
     }
     if (bordered) {
