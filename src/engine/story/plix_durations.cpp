@@ -4,6 +4,7 @@
 #include "engine/layer/group/group_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/story/shown_page.h"
+#include "engine/story/story_settings.h"
 #include "engine/vexo_globals.h"
 
 namespace {
@@ -37,23 +38,23 @@ int ContentDuration(const VexoLayer& panel) {
 /// The duration set under `key`; else the longest of what the layer holds and its own moves; else the default.
 int Duration(VexoLayer& layer, const char* key, bool ignoreOpacity) {
     if (const int fixed = layer.Metadata()->GetInt(key); fixed > 0)
-        return fixed;
+        return std::min(fixed, kLongestDuration);
     const int content = PlixUtils::IsPanel(&layer) ? ContentDuration(layer) : layer.LayerDuration();
     const int duration =
         std::max({content, layer.fTranslation.Duration(), layer.fScale.Duration(), layer.fRotationZ.Duration(),
                   layer.fVisibility.Duration(), ignoreOpacity ? 0 : layer.fAlpha.Duration()});
-    return duration > 0 ? duration : StillDuration(layer.Doc());
+    return std::min(duration > 0 ? duration : StillDuration(layer.Doc()), kLongestDuration);
 }
 
 /// A page's fixed length; else the longest of its children, each from where it starts, and of the camera's moves.
 int PageLength(VexoLayer& page, const AnimChannel& track, const AnimChannel& zoom, const AnimChannel& roll) {
     if (const int fixed = page.Metadata()->GetInt(kPageDurationKey); fixed > 0)
-        return fixed;
+        return std::min(fixed, kLongestDuration);
     int duration = std::max({track.Duration(), zoom.Duration(), roll.Duration()});
     for (const auto& child : page.Children())
         duration =
             std::max(duration, SaturateToInt(int64_t{PlixUtils::LayerDuration(child.get())} - child->TimingOffset()));
-    return duration > 0 ? duration : OneSecond(page.Doc());
+    return duration > 0 ? std::min(duration, kLongestDuration) : OneSecond(page.Doc());
 }
 
 }  // namespace

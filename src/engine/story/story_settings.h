@@ -39,6 +39,11 @@ inline constexpr int kPageTransitionCut = 1;
 inline constexpr int kDefaultTransitionDuration = 12;
 inline constexpr float kDefaultAutomaticPanelOpacity = 0.1f;
 
+/// The most frames a page, panel or floater lasts, set or worked out: as far as a frame can be typed or picked on the
+/// timeline. Laying the pages out walks every frame of each, so a longer one, typed or read from a file, froze the
+/// program for minutes.
+inline constexpr int kLongestDuration = 1000000;
+
 /// The hold of a camera key at which playback waits for the reader.
 inline constexpr int kPausePointHold = -1;
 

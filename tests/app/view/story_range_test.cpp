@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/story/plix_utils.h"
+#include "engine/story/story_settings.h"
 #include "tests/app/support/movie_export_test.h"
 #include "tests/gui/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
@@ -76,6 +77,26 @@ TEST_F(StoryRange, PlayingAndExportingLeaveTheRangeTheStoryWasSavedWith) {
         const std::string text = SavedText();
         EXPECT_TRUE(text == saved) << text.substr(0, text.find("fps"));
     }
+}
+
+// A page of a stored story that claims to last some two billion frames plays as the longest page the program makes,
+// where laying it out froze the window for minutes.
+TEST_F(StoryRange, APageStoredAsLastingForEverPlaysAsTheLongestPage) {
+    std::unique_ptr<VexoDoc> story = NewStory(2);
+    PlixUtils::SetPageDuration(PlixUtils::GetPage(story.get(), 0), 2147483000);
+    PlixUtils::SetPageDuration(PlixUtils::GetPage(story.get(), 1), 20);
+    story->SetPath(fFolder.Path("Story.plix").c_str());
+    ASSERT_EQ(story->Save("Story.plix"), kResultOk);
+    Start(fFolder.Path("Story.plix"));
+    ASSERT_TRUE(WaitFor([] { return Doc() && PlixUtils::CountPages(Doc()) == 2; }));
+    EXPECT_EQ(Doc()->EndFrame(), kLongestDuration);
+
+    FakeClock clock;
+    Send(Msg::TogglePlayback);
+    ASSERT_TRUE(AppHost::Current().IsPlaying());
+    EXPECT_EQ(PlixUtils::GetPage(Doc(), 1)->TimingOffset(), -1 - kLongestDuration) << "the second page follows";
+    Send(Msg::TogglePlayback);
+    EXPECT_FALSE(AppHost::Current().IsPlaying());
 }
 
 }  // namespace

@@ -310,6 +310,9 @@ bool GeneralTab::Validate() {
     valid = QK_Dialog::ValidateInt(fOpacity, 0, kMostOpacity) && valid;
     if (fOutlineWidth)
         valid = QK_Dialog::ValidateInt(fOutlineWidth, 1, kMostOutline) && valid;
+    // Only the section of the dialog's kind of layer has its field; a missing one passes.
+    for (QK_TextControl* duration : {fPageDuration, fPanelDuration, fFloaterDuration})
+        valid = QK_Dialog::ValidateInt(duration, 0, kLongestDuration) && valid;
     return valid;
 }
 
