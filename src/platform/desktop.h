@@ -52,7 +52,16 @@ public:
     /// The icon of all windows; null is the desktop's own choice.
     static void SetIcon(const QK_image* icon);
 
-    static void OpenFile(const std::string& path);
+    /// Why the desktop opened no program for a file.
+    enum class OpenFailure {
+        kNoOpener,   ///< Its opener is not installed, or could not be started.
+        kNoProgram,  ///< No program is set to open files of that kind.
+        kFailed,     ///< The opener, or the program it chose, gave up.
+    };
+    /// Opens the file with the program that the desktop has for its kind. The opener may wait for that program to end;
+    /// the process does not wait for either, and leaves them running when it ends. `failed`, when given, is called on
+    /// the main thread once the opener has ended in failure.
+    static void OpenFile(const std::string& path, std::function<void(OpenFailure)> failed = {});
     /// Escapes what an address cannot hold.
     static void OpenAddress(const std::string& address);
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "tests/support/temp_dir.h"
 
@@ -20,7 +21,9 @@ printf '%s\n' "$1" >>"$PANELVIA_TEST_OPENED_LOG"
 case $1 in
 http://* | https://*) [ -z "$BROWSER" ] || exec "$BROWSER" "$1" ;;
 esac
+exit "${PANELVIA_TEST_OPENER_STATUS:-0}"
 )";
+constexpr const char* kStatusVariable = "PANELVIA_TEST_OPENER_STATUS";
 
 }  // namespace
 
@@ -41,4 +44,11 @@ std::vector<std::string> OpenedOnTheDesktop() {
     for (std::string line; std::getline(text, line);)
         lines.push_back(line);
     return lines;
+}
+
+void SetDesktopOpenerStatus(int status) {
+    if (status == 0)
+        unsetenv(kStatusVariable);
+    else
+        setenv(kStatusVariable, std::to_string(status).c_str(), 1);
 }

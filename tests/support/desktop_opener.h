@@ -10,3 +10,7 @@ void InstallDesktopOpenerStandIn(const std::string& folder);
 
 /// What the desktop was asked to open so far, oldest first.
 std::vector<std::string> OpenedOnTheDesktop();
+
+/// From now on the stand-in ends with that status once it has logged a file, as the real opener ends with 3 where no
+/// program opens files of its kind. 0 is success again.
+void SetDesktopOpenerStatus(int status);

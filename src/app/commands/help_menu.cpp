@@ -2,6 +2,7 @@
 #include "app/commands/command_table.h"
 #include "app/commands/window_handlers.h"
 #include "app/messages.h"
+#include "app/shell/desktop_opening.h"
 #include "app/shell/plix_wnd.h"
 #include "app/shell/sharing.h"
 #include "app/shell/support_links.h"
@@ -59,7 +60,7 @@ void OpenManual(CommandContext& context) {
     const char* name = context.Code() == Msg::QuickStart ? "/Application/QuickStartPro=Panelvia Quick Start.pdf"
                                                          : "/Application/ManualPro=Panelvia Reference Manual.pdf";
     const QK_Path folder = BuiltInSupportFolder(kManualsFolder).Child(QK_App::LocaleEnglishName());
-    QK_App::LaunchFile(folder.Child(QK_App::AppString(name)));
+    OpenOnTheDesktop(folder.Child(QK_App::AppString(name)));
 }
 
 void OpenSupportLink(CommandContext& context) {
@@ -74,7 +75,7 @@ void OpenContentFolder(CommandContext& context) {
     const bool resources = context.Code() == Msg::OpenProjectResources;
     const QK_Path folder = UserSupportFolder(resources ? "Project Resources" : nullptr);
     if (UserSupportFolder().DirExists() && folder.CreateDir())
-        QK_App::LaunchFile(folder);
+        OpenOnTheDesktop(folder);
     else
         SetContentFolder(context);
 }

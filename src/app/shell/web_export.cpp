@@ -5,6 +5,7 @@
 
 #include "app/app_info.h"
 #include "app/shell/alerts.h"
+#include "app/shell/desktop_opening.h"
 #include "app/shell/folder_copy.h"
 #include "app/shell/ibooks_widget.h"
 #include "app/support_folders.h"
@@ -203,7 +204,7 @@ std::unique_ptr<QK_Error> ExportDocumentIBooksWidget(VexoDoc& doc, const ExportI
 
 void OpenExportedHTML(const QK_Path& folder) {
     if (folder.Child(kPageFile).FileExists())
-        QK_App::LaunchFile(folder.Child(kPageFile));
+        OpenOnTheDesktop(folder.Child(kPageFile));
 }
 
 HTMLPreview::~HTMLPreview() {

@@ -7,6 +7,7 @@
 #include "app/app_host.h"
 #include "app/messages.h"
 #include "app/shell/alerts.h"
+#include "app/shell/desktop_opening.h"
 #include "app/shell/plix.h"
 #include "app/view/background_render.h"
 #include "app/view/picture_view.h"
@@ -404,5 +405,5 @@ void AnimWnd::OnClose() {
     if (!failure.IsEmpty())
         Warn(failure);
     if (fMovieWritten || cutShort)
-        QK_App::LaunchFile(fOptions->fOutputPath);
+        OpenOnTheDesktop(fOptions->fOutputPath);
 }

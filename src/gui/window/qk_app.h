@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -185,7 +186,9 @@ public:
     const QK_image* ResourceImage(const char* name);
     /// Looks among the installed fonts for a file of that name.
     static std::unique_ptr<QK_Font> GetFont(const char* fileName, int faceIndex);
-    static void LaunchFile(const char* path);
+    /// Opens the file with the desktop's program for its kind. Where the desktop opens none, `failed`, when given, is
+    /// told why in the user's words, on the main thread and later.
+    static void LaunchFile(const char* path, std::function<void(const QK_String& why)> failed = {});
     static void LaunchURL(const char* url);
     static void RevealItemAtPath(const char* path);
     static unsigned CurrentModifierKeys();

@@ -73,9 +73,23 @@ std::unique_ptr<QK_Font> QK_App::GetFont(const char* fileName, int faceIndex) {
     return QK_Font::CreateFontByFileName(fileName, faceIndex);
 }
 
-void QK_App::LaunchFile(const char* path) {
-    if (path)
-        Desktop::OpenFile(path);
+void QK_App::LaunchFile(const char* path, std::function<void(const QK_String& why)> failed) {
+    if (!path)
+        return;
+    if (!failed)
+        return Desktop::OpenFile(path);
+    Desktop::OpenFile(path, [failed = std::move(failed)](Desktop::OpenFailure failure) {
+        switch (failure) {
+            case Desktop::OpenFailure::kNoOpener:
+                return failed(
+                    AppString("/Alerts/Opening/NoOpener=The desktop's opener of files, xdg-open, could not "
+                              "be started. Is it installed?"));
+            case Desktop::OpenFailure::kNoProgram:
+                return failed(AppString("/Alerts/Opening/NoProgram=No program is set to open files of this kind."));
+            case Desktop::OpenFailure::kFailed:
+                return failed(AppString("/Alerts/Opening/Failed=The program chosen to open it gave up."));
+        }
+    });
 }
 
 void QK_App::LaunchURL(const char* url) {

@@ -1,5 +1,9 @@
 // Images, cursors, the clipboard, other programs and the user's settings.
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QClipboard>
 #include <QDateTime>
@@ -11,6 +15,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <thread>
 
 #include "base/io/app_paths.h"
 #include "base/thread/main_thread.h"
@@ -21,6 +29,10 @@
 #include "platform/user_settings.h"
 
 namespace {
+
+/// The desktop's opener of files, found on the PATH; it ends with this status when no program opens the file's kind.
+constexpr const char* kOpener = "xdg-open";
+constexpr int kOpenerFoundNoProgram = 3;
 
 /// Asks the file manager to select the file; where none answers, opens the folder that holds it.
 bool RevealFile(const char* path) {
@@ -45,6 +57,33 @@ bool RevealFile(const char* path) {
                                  "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
                                  "array:string:" + address, "string:"});
     return true;
+}
+
+/// The desktop's opener, started on a file's address; its process number, or -1 when it could not be started.
+pid_t StartOpener(const char* address) {
+    const char* arguments[] = {kOpener, address, nullptr};
+    // A write to a closed pipe is this program's to ignore, and not the opener's or the player's.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t ours;
+    sigemptyset(&ours);
+    sigaddset(&ours, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &ours);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t child = -1;
+    const bool started =
+        posix_spawnp(&child, kOpener, nullptr, &attributes, const_cast<char* const*>(arguments), environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    return started ? child : -1;
+}
+
+/// What the opener's exit status says went wrong, if anything.
+std::optional<Desktop::OpenFailure> OpenerFailure(int status) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return std::nullopt;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kOpenerFoundNoProgram)
+        return Desktop::OpenFailure::kNoProgram;
+    return Desktop::OpenFailure::kFailed;
 }
 
 std::string IconAsPng(const char* path, int pixels) {
@@ -117,8 +156,24 @@ void Clipboard::SetImage(const QK_image& image, bool useAlpha) {
     QGuiApplication::clipboard()->setImage(ToQt(image, useAlpha));
 }
 
-void Desktop::OpenFile(const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(ToQt(path)).absoluteFilePath()));
+void Desktop::OpenFile(const std::string& path, std::function<void(OpenFailure)> failed) {
+    const QByteArray address = QUrl::fromLocalFile(QFileInfo(ToQt(path)).absoluteFilePath()).toEncoded();
+    const pid_t opener = StartOpener(address.constData());
+    if (opener < 0) {
+        if (failed)
+            failed(OpenFailure::kNoOpener);
+        return;
+    }
+    // The opener may wait for the player it starts, for as long as the user watches, so nobody waits for it but this
+    // thread, which the end of the process takes with it. Collecting its status also keeps it from lingering as a
+    // zombie.
+    std::thread([opener, failed = std::move(failed)] {
+        int status = 0;
+        while (waitpid(opener, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (const std::optional<OpenFailure> failure = OpenerFailure(status); failure && failed)
+            PostToMainThread([failed, failure] { failed(*failure); });
+    }).detach();
 }
 
 void Desktop::OpenAddress(const std::string& address) {

@@ -46,6 +46,7 @@
 #include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
+#include "tests/support/desktop_opener.h"
 #include "tests/support/pipe_reader.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
@@ -241,6 +242,42 @@ TEST_F(ExportWindowsTest, ExportMovieWritesTheMovieThatTheDialogAsksFor) {
     EXPECT_TRUE(fAlerts->Take().empty());
     EXPECT_GT(movie.FileSize(), 1000);
     delete OpenWindowOfKind<AnimWnd>();  // Closing it would start the desktop's player.
+}
+
+// The export window shows the movie with the desktop's program as it closes. Where the desktop opened none, the user
+// was told nothing and could only guess why no player came.
+TEST_F(ExportWindowsTest, AMovieThatTheDesktopOpensNoProgramForSaysWhy) {
+    const ScopeGuard succeeding([] { SetDesktopOpenerStatus(0); });
+    const struct {
+        int status;
+        const char* why;
+    } openers[] = {
+        {3, "No program is set to open files of this kind."},
+        {4, "The program chosen to open it gave up."},
+        {0, nullptr},
+    };
+    for (const auto& opener : openers) {
+        SCOPED_TRACE(opener.status);
+        SetDesktopOpenerStatus(opener.status);
+        const size_t opened = OpenedOnTheDesktop().size();
+        const WeakPtr<AnimWnd> window = ExportWindow("Preset|MP4 (H.264-AAC)", "story.mp4", 2);
+        FakeClock clock;
+        ASSERT_TRUE(WaitFor([&] {
+            clock.Advance(kPoll);
+            return QK_String(Bars(*window).front()->Label()).BeginsWith("Finished");
+        }));
+        window->CloseWindow();
+        ASSERT_TRUE(WaitFor([&] { return OpenedOnTheDesktop().size() > opened; }));
+        if (!opener.why) {
+            Settle();
+            EXPECT_TRUE(fAlerts->Take().empty());
+            continue;
+        }
+        EXPECT_EQ(AlertsUntil([](const auto& alerts) { return !alerts.empty(); }),
+                  std::vector<std::string>{"Nothing opened \"story.mp4\"."});
+        EXPECT_EQ(fAlerts->LastLines(), (std::vector<std::string>{"Nothing opened \"story.mp4\".", opener.why,
+                                                                  PathOf("story.mp4").Buffer()}));
+    }
 }
 
 // A story wider than 2048 pixels renders on one worker, but the window gave the movie's encoder threads as for four
