@@ -9,6 +9,8 @@
 #include "app/view/main_layer.h"
 #include "base/message/qk_message.h"
 #include "gui/widgets/qk_progress_wnd.h"
+#include "gui/window/event_scope.h"
+#include "gui/window/qk_app.h"
 #include "gui/window/qk_docking_view.h"
 
 namespace {
@@ -160,8 +162,16 @@ bool CompanionWindows::CloseExportWindows() {
     for (WindowList open = fExportWindows; !open.empty(); open.pop_back()) {
         if (open.back())
             open.back()->CloseWindow();
-        if (open.back())
-            return false;
+        if (!open.back())
+            continue;
+        // Inside its own event, as when Ctrl+Q is pressed there, the window closes only once that is over; the
+        // program then quits, unless the window stayed.
+        if (open.back()->IsClosePending())
+            RunAfterEvent([closing = open.back()] {
+                if (!closing)
+                    QK_App::gApp->Quit();
+            });
+        return false;
     }
     return true;
 }

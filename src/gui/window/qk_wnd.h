@@ -81,6 +81,8 @@ public:
     /// Asks CloseOK, unless the application is ending; then calls OnClose and deletes the window. Inside one of the
     /// window's own events all that waits until the event is over.
     void CloseWindow();
+    /// From CloseWindow until the window is gone, unless CloseOK refused.
+    bool IsClosePending() const { return fClosePending; }
     virtual bool CloseOK();
     virtual void OnClose() {}
     /// Marks the window as being inside an event. EventScope does so too, and nests.

@@ -441,6 +441,30 @@ TEST_F(ExportWindowsTest, AMovieGoesOnWhileItsStoryIsEditedSavedAndClosed) {
     EXPECT_TRUE(fAlerts->Take().empty());
 }
 
+// Ctrl+Q pressed in the window of a finished export closed the story and the window, but the program went on with an
+// empty main window: the window closes only once its own key is handled, and quitting took it for one that refused.
+TEST_F(ExportWindowsTest, CtrlQInTheWindowOfAFinishedExportQuits) {
+    PlixUtils::SetPageDuration(PlixUtils::CurrentPage(Doc()), 3);
+    VexoGlobals::PreferredExportFormat = "Preset|MP4 (H.264-AAC)";
+    fFileDialogs.WillChoose({PathOf("story.mp4").Buffer()});
+    WhenModal([](QK_Wnd& dialog) { dialog.Layer(0)->SendMessage(MSG_OK); });
+    FakeClock clock;
+    Send(Msg::ExportMovie);
+    const WeakPtr<AnimWnd> window = OpenWindowOfKind<AnimWnd>();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitFor([&] {
+        clock.Advance(kPoll);
+        return QK_String(Bars(*window).front()->Label()).BeginsWith("Finished");
+    }));
+    const size_t opened = OpenedOnTheDesktop().size();
+    PressKey(window.Get(), 'q', MODIFIER_COMMAND);
+    Settle();
+    EXPECT_TRUE(fApp->IsTerminating());
+    EXPECT_FALSE(window);
+    EXPECT_TRUE(WaitFor([&] { return OpenedOnTheDesktop().size() > opened; })) << "the movie is shown as ever";
+    EXPECT_TRUE(fAlerts->Take().empty());
+}
+
 TEST_F(ExportWindowsTest, QuittingDuringAnExportAsksAndThenStopsItsThreads) {
     const WeakPtr<AnimWnd> window = StartLongExport("Image|PNG", fFolder.Path().c_str());
     ASSERT_TRUE(window);
