@@ -69,14 +69,7 @@ QK_Path QK_TempFolder() {
     return QK_TempFilename().Parent();
 }
 
-bool QK_LaunchApp(const char* path, const QK_ArgumentList& arguments) {
-    if (!QK_Path(path).FileExists())
-        return false;
-    std::vector<char*> words = {const_cast<char*>(path)};
-    for (const QK_String& argument : arguments)
-        words.push_back(const_cast<char*>(argument.Buffer()));
-    words.push_back(nullptr);
-
+int QK_StartProgram(const char* path, char* const* arguments, bool searchPath) {
     // A write to a closed pipe is this program's to ignore, and not the started one's.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -85,10 +78,23 @@ bool QK_LaunchApp(const char* path, const QK_ArgumentList& arguments) {
     sigaddset(&ours, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &ours);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t child = 0;
-    const bool started = posix_spawn(&child, path, nullptr, &attributes, words.data(), environ) == 0;
+    pid_t child = -1;
+    const auto spawn = searchPath ? posix_spawnp : posix_spawn;
+    const bool started = spawn(&child, path, nullptr, &attributes, arguments, environ) == 0;
     posix_spawnattr_destroy(&attributes);
-    if (!started)
+    return started ? child : -1;
+}
+
+bool QK_LaunchApp(const char* path, const QK_ArgumentList& arguments) {
+    if (!QK_Path(path).FileExists())
+        return false;
+    std::vector<char*> words = {const_cast<char*>(path)};
+    for (const QK_String& argument : arguments)
+        words.push_back(const_cast<char*>(argument.Buffer()));
+    words.push_back(nullptr);
+
+    const pid_t child = QK_StartProgram(path, words.data(), false);
+    if (child < 0)
         return false;
     // Somebody has to collect the exit status, or the process would linger as a zombie.
     std::thread([child] {

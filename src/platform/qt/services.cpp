@@ -1,8 +1,6 @@
 // Images, cursors, the clipboard, other programs and the user's settings.
 
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <QBuffer>
 #include <QClipboard>
@@ -16,7 +14,6 @@
 #include <QStandardPaths>
 #include <QtEndian>
 #include <cerrno>
-#include <csignal>
 #include <optional>
 #include <thread>
 
@@ -62,19 +59,7 @@ bool RevealFile(const char* path) {
 /// The desktop's opener, started on a file's address; its process number, or -1 when it could not be started.
 pid_t StartOpener(const char* address) {
     const char* arguments[] = {kOpener, address, nullptr};
-    // A write to a closed pipe is this program's to ignore, and not the opener's or the player's.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t ours;
-    sigemptyset(&ours);
-    sigaddset(&ours, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &ours);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t child = -1;
-    const bool started =
-        posix_spawnp(&child, kOpener, nullptr, &attributes, const_cast<char* const*>(arguments), environ) == 0;
-    posix_spawnattr_destroy(&attributes);
-    return started ? child : -1;
+    return QK_StartProgram(kOpener, const_cast<char* const*>(arguments), true);
 }
 
 /// What the opener's exit status says went wrong, if anything.
