@@ -180,6 +180,12 @@ TEST_F(SolidArt, CellsOfTheCapsLeaveNoEdgeOpenThatTheWholeCutDoesNot) {
     // that no triangle of the caps shared. The same ring with no points between the corners is cut whole.
     EXPECT_EQ(openEdges(RingOfTies(20, 60, {0, 0})), 0);
     EXPECT_EQ(openEdges(RingOfTies(1, 60, {0, 0})), 0);
+
+    // At (4000, 4000) the sides of 600 ties, sampled finer than a float step there, run back along themselves and
+    // along other passes by a step or two, and the cutter takes points of one pass as corners on another's side,
+    // which the walls went past: 22 open edges. The walls are split at those; 4 are left where two passes cross at a
+    // narrow angle a step from a point of the cutter's.
+    EXPECT_LE(openEdges(RingOfTies(20, 600, {4000, 4000})), 4);
 }
 
 namespace {
@@ -655,6 +661,17 @@ TEST(SolidArtStory, SavedOutlinesThatMeetThemselvesGiveClosedSolids) {
           {0.25f, 0},
           {0, 0.875f}},
          {0.5f, 0.5f}},
+        // Away from the origin the cutter takes a point of the outline that lies on a side, or a float step from it,
+        // as a corner of that side, where the walls went past it: a triangle whose top side is drawn out and back past
+        // its first point left 6 open edges, points on sides beside a run along another 10.
+        {"triangle whose top side runs out and back past its first point",
+         PEAKED,
+         {{250.125f, 250.5f}, {250.375f, 250.5f}, {250, 250.5f}, {250.25f, 250.125f}},
+         {250.2f, 250.3f}},
+        {"points on sides beside a run along another",
+         PEAKED,
+         {{250, 250.375f}, {250.25f, 250.5f}, {250.25f, 250}, {250.125f, 250.375f}, {250.25f, 250.375f}},
+         {250.15f, 250.25f}},
     };
     for (const auto& shape : kShapes) {
         SCOPED_TRACE(shape.name);

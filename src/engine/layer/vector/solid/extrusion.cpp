@@ -218,6 +218,7 @@ public:
         }
         TurnWallsTheCapsFaceAway(firstFace);
         TextureCaps(firstFace);
+        SplitWallsAtTheRimsLoosePoints(firstFace);
     }
 
 private:
@@ -244,27 +245,184 @@ private:
     /// solid on its outer side: it is turned round, with its normals. A wall with no edge of the caps along it keeps
     /// its contour's way.
     void TurnWallsTheCapsFaceAway(int firstCapFace) {
-        const auto key = [](int from, int to) { return (uint64_t(uint32_t(from)) << 32) | uint32_t(to); };
+        const std::unordered_set<uint64_t> capEdges = FrontCapEdges(firstCapFace);
+        for (int index = fFirstFace; index < firstCapFace; ++index)
+            TurnIfTheCapRunsAlong(*fModel.Face(index), capEdges);
+    }
+
+    static uint64_t EdgeKey(int from, int to) { return (uint64_t(uint32_t(from)) << 32) | uint32_t(to); }
+
+    /// Each edge of the front cap, the way it runs.
+    std::unordered_set<uint64_t> FrontCapEdges(int firstCapFace) const {
         std::unordered_set<uint64_t> capEdges;
         for (int index = firstCapFace; index < fModel.CountFaces(); ++index) {
             const M_Face3D& face = *fModel.Face(index);
-            if (face.Normal(0) != kFrontNormal)
+            if (face.groupTag == kExtrudedSideGroup || face.Normal(0) != kFrontNormal)
                 continue;
             for (int corner = 0; corner < face.numP; ++corner)
-                capEdges.insert(key(face.Vertex(corner), face.Vertex((corner + 1) % face.numP)));
+                capEdges.insert(EdgeKey(face.Vertex(corner), face.Vertex((corner + 1) % face.numP)));
         }
+        return capEdges;
+    }
+
+    void TurnIfTheCapRunsAlong(M_Face3D& wall, const std::unordered_set<uint64_t>& capEdges) {
+        // Corners 3 and 0 are on the front, and the wall runs from 3 to 0 along it.
+        if (!capEdges.contains(EdgeKey(wall.Vertex(3), wall.Vertex(0))))
+            return;
+        const int first = fModel.AddNormal(-fModel.Normal(wall.Normal(3)));
+        const int second = fModel.AddNormal(-fModel.Normal(wall.Normal(0)));
+        M_Face3D turned = QuadFace(
+            {wall.Vertex(3), wall.Vertex(2), wall.Vertex(1), wall.Vertex(0)}, {first, first, second, second},
+            {wall.TexturePoint(3), wall.TexturePoint(2), wall.TexturePoint(1), wall.TexturePoint(0)}, wall.matID);
+        turned.groupTag = wall.groupTag;
+        wall = turned;
+    }
+
+    /// Far from the origin the outline can run back along itself, or along another pass, by a float step or two, as a
+    /// side sampled in steps finer than a float does: the cutter then takes a point of one pass as a corner on the
+    /// other pass's side, which the walls go past, and those edges of the rim were left open. Where a wall's front
+    /// edge is left without its match, and points of the rim that are left so too lie on it, it is split at them,
+    /// each piece facing away from the cap as any wall does. Shapes whose rim is closed are left as they are.
+    void SplitWallsAtTheRimsLoosePoints(int firstCapFace) {
+        const RimUses uses(fModel, fFirstFace);
+        const std::vector<int> points = uses.LoosePointsByX(fModel);
+        if (points.empty())
+            return;
+        const std::unordered_set<uint64_t> capEdges = FrontCapEdges(firstCapFace);
         for (int index = fFirstFace; index < firstCapFace; ++index) {
-            M_Face3D& wall = *fModel.Face(index);
-            // Corners 3 and 0 are on the front, and the wall runs from 3 to 0 along it.
-            if (!capEdges.contains(key(wall.Vertex(3), wall.Vertex(0))))
+            const M_Face3D& wall = *fModel.Face(index);
+            const int from = wall.Vertex(3), to = wall.Vertex(0);
+            if (!uses.Loose(from, to))
                 continue;
-            const int first = fModel.AddNormal(-fModel.Normal(wall.Normal(3)));
-            const int second = fModel.AddNormal(-fModel.Normal(wall.Normal(0)));
-            M_Face3D turned = QuadFace(
-                {wall.Vertex(3), wall.Vertex(2), wall.Vertex(1), wall.Vertex(0)}, {first, first, second, second},
-                {wall.TexturePoint(3), wall.TexturePoint(2), wall.TexturePoint(1), wall.TexturePoint(0)}, wall.matID);
-            turned.groupTag = wall.groupTag;
-            wall = turned;
+            const std::vector<std::pair<double, int>> on = PointsOnTheFront(wall, points);
+            if (on.empty())
+                continue;
+            // Only where the rim has loose edges between each point and the next, as the cap's own.
+            bool joined = uses.Loose(from, on.front().second) && uses.Loose(on.back().second, to);
+            for (size_t k = 0; joined && k + 1 < on.size(); ++k)
+                joined = uses.Loose(on[k].second, on[k + 1].second);
+            std::vector<int> backs;
+            for (const auto& [share, point] : on) {
+                backs.push_back(fCapVertices.Find(fModel, QK_Vector3(fModel.Point(point).XY(), -SolidDepth(fShape))));
+                joined = joined && backs.back() >= 0;
+            }
+            if (joined)
+                SplitWall(index, on, backs, capEdges);
+        }
+    }
+
+    /// How often each edge along the front is used, the way it runs, by this shape's walls and front cap.
+    class RimUses {
+    public:
+        RimUses(const M_Mesh3D& model, int firstFace) {
+            for (int index = firstFace; index < model.CountFaces(); ++index) {
+                const M_Face3D& face = *model.Face(index);
+                if (face.groupTag == kExtrudedSideGroup) {
+                    ++fUses[EdgeKey(face.Vertex(3), face.Vertex(0))];
+                } else if (face.Normal(0) == kFrontNormal) {
+                    for (int corner = 0; corner < face.numP; ++corner)
+                        ++fUses[EdgeKey(face.Vertex(corner), face.Vertex((corner + 1) % face.numP))];
+                }
+            }
+        }
+
+        /// Whether the edge between two vertices is used more often one way than the other.
+        bool Loose(int one, int other) const { return Count(EdgeKey(one, other)) != Count(EdgeKey(other, one)); }
+
+        /// The ends of loose edges, by x.
+        std::vector<int> LoosePointsByX(const M_Mesh3D& model) const {
+            std::vector<int> points;
+            for (const auto& [key, count] : fUses) {
+                const int from = int(uint32_t(key >> 32)), to = int(uint32_t(key));
+                if (Loose(from, to)) {
+                    points.push_back(from);
+                    points.push_back(to);
+                }
+            }
+            std::sort(points.begin(), points.end(), [&model](int one, int other) {
+                return std::pair(model.Point(one).x, one) < std::pair(model.Point(other).x, other);
+            });
+            points.erase(std::unique(points.begin(), points.end()), points.end());
+            return points;
+        }
+
+    private:
+        int Count(uint64_t key) const {
+            const auto found = fUses.find(key);
+            return found == fUses.end() ? 0 : found->second;
+        }
+
+        std::unordered_map<uint64_t, int> fUses;
+    };
+
+    /// Of `points` by x, those that lie on the wall's front edge within two float steps, between its ends, with their
+    /// share of the way from corner 3 to corner 0, in that order.
+    std::vector<std::pair<double, int>> PointsOnTheFront(const M_Face3D& wall, const std::vector<int>& points) const {
+        std::vector<std::pair<double, int>> on;
+        const int from = wall.Vertex(3), to = wall.Vertex(0);
+        const QK_Vector2 a = fModel.Point(from).XY(), b = fModel.Point(to).XY();
+        const QK_Vector2 way = b - a;
+        const double length = std::sqrt(double(way.SquaredMag()));
+        if (length == 0)
+            return on;
+        const float reach = 2 * std::numeric_limits<float>::epsilon() * std::max({std::abs(a.x), std::abs(a.y), 1.0f});
+        const auto first = std::lower_bound(points.begin(), points.end(), std::min(a.x, b.x) - reach,
+                                            [this](int one, float x) { return fModel.Point(one).x < x; });
+        for (auto point = first; point != points.end() && fModel.Point(*point).x <= std::max(a.x, b.x) + reach;
+             ++point) {
+            const QK_Vector2 place = fModel.Point(*point).XY();
+            if (*point == from || *point == to || place == a || place == b)
+                continue;
+            const QK_Vector2 offset = place - a;
+            const double share = (double(offset.x) * way.x + double(offset.y) * way.y) / (length * length);
+            const double apart = std::abs(double(way.x) * offset.y - double(way.y) * offset.x) / length;
+            if (share > 0 && share < 1 && apart <= reach)
+                on.push_back({share, *point});
+        }
+        std::sort(on.begin(), on.end());
+        return on;
+    }
+
+    /// Splits the wall at the front vertices `on` it, whose back ones are `backs`: the wall becomes the first piece,
+    /// and the others are added. Each piece's normals and texture run as the wall's between its ends.
+    void SplitWall(int index, const std::vector<std::pair<double, int>>& on, const std::vector<int>& backs,
+                   const std::unordered_set<uint64_t>& capEdges) {
+        const M_Face3D wall = *fModel.Face(index);
+        struct Column {
+            int fFront, fBack, fNormal, fFrontTexel, fBackTexel;
+        };
+        // From corners 3 and 2 to corners 0 and 1.
+        std::vector<Column> columns = {
+            {wall.Vertex(3), wall.Vertex(2), wall.Normal(3), wall.TexturePoint(3), wall.TexturePoint(2)}};
+        for (size_t k = 0; k < on.size(); ++k) {
+            const float share = float(on[k].first);
+            const QK_Vector3 between =
+                fModel.Normal(wall.Normal(3)) * (1 - share) + fModel.Normal(wall.Normal(0)) * share;
+            const float size = between.Mag();
+            const auto texel = [&](int start, int end) {
+                return fModel.AddTexturePoint(fModel.TexturePoint(start) * (1 - share) +
+                                              fModel.TexturePoint(end) * share);
+            };
+            const int frontTexel = texel(wall.TexturePoint(3), wall.TexturePoint(0));
+            const int backTexel = texel(wall.TexturePoint(2), wall.TexturePoint(1));
+            columns.push_back({on[k].second, backs[k],
+                               fModel.AddNormal(size > 0 ? between / size : fModel.Normal(wall.Normal(3))), frontTexel,
+                               backTexel});
+        }
+        columns.push_back({wall.Vertex(0), wall.Vertex(1), wall.Normal(0), wall.TexturePoint(0), wall.TexturePoint(1)});
+        for (size_t k = 0; k + 1 < columns.size(); ++k) {
+            const Column& start = columns[k];
+            const Column& end = columns[k + 1];
+            M_Face3D piece =
+                QuadFace({end.fFront, end.fBack, start.fBack, start.fFront},
+                         {end.fNormal, end.fNormal, start.fNormal, start.fNormal},
+                         {end.fFrontTexel, end.fBackTexel, start.fBackTexel, start.fFrontTexel}, wall.matID);
+            piece.groupTag = wall.groupTag;
+            TurnIfTheCapRunsAlong(piece, capEdges);
+            if (k == 0)
+                *fModel.Face(index) = piece;
+            else
+                fModel.AddFace(piece);
         }
     }
 
