@@ -30,6 +30,23 @@ int CountOpenEdges(M_Mesh3D& model) {
     return count;
 }
 
+/// Edges used more often one way than the other by the faces' windings, each way counted: where a face of a closed
+/// solid faces the wrong way, its edges run as its neighbours' do.
+int CountUnpairedEdges(const M_Mesh3D& model) {
+    std::map<std::pair<int, int>, int> uses;
+    for (int index = 0; index < model.CountFaces(); ++index) {
+        const M_Face3D& face = *model.Face(index);
+        for (int corner = 0; corner < face.numP; ++corner)
+            ++uses[{face.Vertex(corner), face.Vertex((corner + 1) % face.numP)}];
+    }
+    int unpaired = 0;
+    for (const auto& [edge, count] : uses) {
+        const auto back = uses.find({edge.second, edge.first});
+        unpaired += back == uses.end() || back->second != count;
+    }
+    return unpaired;
+}
+
 class SolidArt : public testing::Test {
 protected:
     M_Mesh3D& Build(int mode, bool render) { return Build(fLayer, mode, render); }
@@ -40,6 +57,16 @@ protected:
         layer.Purge3DLayer();
         layer.Update3D(render, nullptr);
         return *static_cast<Mesh3DLayer*>(layer.Get3DLayer())->Mesh();
+    }
+
+    /// The model of an outline through `points` with sharp corners, on a layer of its own, at render quality.
+    M_Mesh3D& BuildOutline(const std::vector<QK_Vector2>& points) {
+        MeshLayer& layer = fScene.AddLayer();
+        M_Curve& curve = AddCurveThrough(layer.fMesh, points, true);
+        for (int position = 0; position < curve.GetNumPoints(); ++position)
+            curve.SetCurvature(position, PEAKED, 0);
+        AddShapeOver(layer.fMesh, curve).f3DThickness.SetValue(0, 0.01f);
+        return Build(layer, VECTOR3D_EXTRUDE, true);
     }
 
     VectorScene fScene;
@@ -148,12 +175,7 @@ std::vector<QK_Vector2> RingOfTies(int pointsASide, int ties, QK_Vector2 centre)
 // there and the walls did not, and each tie left 12 edges open. The walls are now split at both.
 TEST_F(SolidArt, CellsOfTheCapsLeaveNoEdgeOpenThatTheWholeCutDoesNot) {
     const auto openEdges = [this](const std::vector<QK_Vector2>& points) {
-        MeshLayer& layer = fScene.AddLayer();
-        M_Curve& curve = AddCurveThrough(layer.fMesh, points, true);
-        for (int position = 0; position < curve.GetNumPoints(); ++position)
-            curve.SetCurvature(position, PEAKED, 0);
-        AddShapeOver(layer.fMesh, curve).f3DThickness.SetValue(0, 0.01f);
-        return CountOpenEdges(Build(layer, VECTOR3D_EXTRUDE, true));
+        return CountOpenEdges(BuildOutline(points));
     };
 
     // A ladder of ties with a little wobble, each side a single step.
@@ -186,6 +208,20 @@ TEST_F(SolidArt, CellsOfTheCapsLeaveNoEdgeOpenThatTheWholeCutDoesNot) {
     // which the walls went past: 22 open edges. The walls are split at those; 4 are left where two passes cross at a
     // narrow angle a step from a point of the cutter's.
     EXPECT_LE(openEdges(RingOfTies(20, 600, {4000, 4000})), 4);
+}
+
+// Where two sides of a ring of ties far from the origin cross a float step from another corner of the cutter, four
+// walls share the crossing's vertex and the caps' corner there, and the cutter's triangle between the two corners has
+// two at that vertex: it covers nothing and runs both ways along its side, and a wall that the cap ran along one way
+// was turned round by it, facing into the solid (35 edges of a ring of 600 at (1000, -700) ran as their neighbours',
+// 28 of 1,600 ties of 7 points a side). A wall is turned only where the cap runs along it more often its own way.
+TEST_F(SolidArt, WallsWhereFourMeetFaceAwayFromTheCaps) {
+    for (const auto& [pointsASide, ties] : {std::pair(20, 600), std::pair(7, 1600)}) {
+        SCOPED_TRACE(testing::Message() << ties << " ties");
+        M_Mesh3D& model = BuildOutline(RingOfTies(pointsASide, ties, {1000, -700}));
+        EXPECT_EQ(CountOpenEdges(model), 0);
+        EXPECT_EQ(CountUnpairedEdges(model), 0);
+    }
 }
 
 namespace {
@@ -491,13 +527,11 @@ TEST_F(SolidArt, AClosedSolidUsesEachEdgeAsOftenEachWayAndFacesOutwards) {
         AddContours(layer, shape.curvature, shape.contours);
         M_Mesh3D& model = Build(layer, VECTOR3D_EXTRUDE, shape.render);
         EXPECT_EQ(CountOpenEdges(model), 0);
-        std::map<std::pair<int, int>, int> uses;
+        EXPECT_EQ(CountUnpairedEdges(model), 0);
         double volume = 0, front = 0;
         int inwards = 0;
         for (int index = 0; index < model.CountFaces(); ++index) {
             const M_Face3D& face = *model.Face(index);
-            for (int corner = 0; corner < face.numP; ++corner)
-                ++uses[{face.Vertex(corner), face.Vertex((corner + 1) % face.numP)}];
             const QK_Vector3 a = model.Point(face.Vertex(0));
             for (int corner = 1; corner + 1 < face.numP; ++corner) {
                 const QK_Vector3 b = model.Point(face.Vertex(corner)), c = model.Point(face.Vertex(corner + 1));
@@ -514,12 +548,6 @@ TEST_F(SolidArt, AClosedSolidUsesEachEdgeAsOftenEachWayAndFacesOutwards) {
                 inwards += most <= 0;
             }
         }
-        int unpaired = 0;
-        for (const auto& [edge, count] : uses) {
-            const auto back = uses.find({edge.second, edge.first});
-            unpaired += back == uses.end() || back->second != count;
-        }
-        EXPECT_EQ(unpaired, 0);
         EXPECT_EQ(inwards, 0) << "walls whose normals face into the solid";
         const double expected = (shape.area > 0 ? shape.area : front) * 0.1;
         EXPECT_NEAR(front, expected / 0.1, expected * 1e-3);

@@ -245,29 +245,39 @@ private:
     /// solid on its outer side: it is turned round, with its normals. A wall with no edge of the caps along it keeps
     /// its contour's way.
     void TurnWallsTheCapsFaceAway(int firstCapFace) {
-        const std::unordered_set<uint64_t> capEdges = FrontCapEdges(firstCapFace);
+        const CapEdges capEdges = FrontCapEdges(firstCapFace);
         for (int index = fFirstFace; index < firstCapFace; ++index)
             TurnIfTheCapRunsAlong(*fModel.Face(index), capEdges);
     }
 
     static uint64_t EdgeKey(int from, int to) { return (uint64_t(uint32_t(from)) << 32) | uint32_t(to); }
 
-    /// Each edge of the front cap, the way it runs.
-    std::unordered_set<uint64_t> FrontCapEdges(int firstCapFace) const {
-        std::unordered_set<uint64_t> capEdges;
+    /// How often the front cap uses each edge, the way it runs.
+    using CapEdges = std::unordered_map<uint64_t, int>;
+
+    CapEdges FrontCapEdges(int firstCapFace) const {
+        CapEdges capEdges;
         for (int index = firstCapFace; index < fModel.CountFaces(); ++index) {
             const M_Face3D& face = *fModel.Face(index);
             if (face.groupTag == kExtrudedSideGroup || face.Normal(0) != kFrontNormal)
                 continue;
             for (int corner = 0; corner < face.numP; ++corner)
-                capEdges.insert(EdgeKey(face.Vertex(corner), face.Vertex((corner + 1) % face.numP)));
+                ++capEdges[EdgeKey(face.Vertex(corner), face.Vertex((corner + 1) % face.numP))];
         }
         return capEdges;
     }
 
-    void TurnIfTheCapRunsAlong(M_Face3D& wall, const std::unordered_set<uint64_t>& capEdges) {
+    /// Where a crossing shared by four walls lies a float step from another corner of the cutter, both corners take
+    /// its vertex, and the cutter's triangle between them has two corners at one vertex: it covers nothing and runs
+    /// both ways along its side. A wall is therefore turned only where the cap runs along it more often its own way
+    /// than the other.
+    void TurnIfTheCapRunsAlong(M_Face3D& wall, const CapEdges& capEdges) {
+        const auto count = [&capEdges](int from, int to) {
+            const auto found = capEdges.find(EdgeKey(from, to));
+            return found == capEdges.end() ? 0 : found->second;
+        };
         // Corners 3 and 0 are on the front, and the wall runs from 3 to 0 along it.
-        if (!capEdges.contains(EdgeKey(wall.Vertex(3), wall.Vertex(0))))
+        if (count(wall.Vertex(3), wall.Vertex(0)) <= count(wall.Vertex(0), wall.Vertex(3)))
             return;
         const int first = fModel.AddNormal(-fModel.Normal(wall.Normal(3)));
         const int second = fModel.AddNormal(-fModel.Normal(wall.Normal(0)));
@@ -288,7 +298,7 @@ private:
         const std::vector<int> points = uses.LoosePointsByX(fModel);
         if (points.empty())
             return;
-        const std::unordered_set<uint64_t> capEdges = FrontCapEdges(firstCapFace);
+        const CapEdges capEdges = FrontCapEdges(firstCapFace);
         for (int index = fFirstFace; index < firstCapFace; ++index) {
             const M_Face3D& wall = *fModel.Face(index);
             const int from = wall.Vertex(3), to = wall.Vertex(0);
@@ -297,10 +307,11 @@ private:
             const std::vector<std::pair<double, int>> on = PointsOnTheFront(wall, points);
             if (on.empty())
                 continue;
-            // Only where the rim has loose edges between each point and the next, as the cap's own.
-            bool joined = uses.Loose(from, on.front().second) && uses.Loose(on.back().second, to);
+            // Only where the rim has edges between each point and the next. Such an edge may be used as often each
+            // way, where the cap lies on both sides of two passes that run along one another.
+            bool joined = uses.Used(from, on.front().second) && uses.Used(on.back().second, to);
             for (size_t k = 0; joined && k + 1 < on.size(); ++k)
-                joined = uses.Loose(on[k].second, on[k + 1].second);
+                joined = uses.Used(on[k].second, on[k + 1].second);
             std::vector<int> backs;
             for (const auto& [share, point] : on) {
                 backs.push_back(fCapVertices.Find(fModel, QK_Vector3(fModel.Point(point).XY(), -SolidDepth(fShape))));
@@ -328,6 +339,9 @@ private:
 
         /// Whether the edge between two vertices is used more often one way than the other.
         bool Loose(int one, int other) const { return Count(EdgeKey(one, other)) != Count(EdgeKey(other, one)); }
+
+        /// Whether an edge joins the two either way.
+        bool Used(int one, int other) const { return Count(EdgeKey(one, other)) + Count(EdgeKey(other, one)) > 0; }
 
         /// The ends of loose edges, by x.
         std::vector<int> LoosePointsByX(const M_Mesh3D& model) const {
@@ -386,7 +400,7 @@ private:
     /// Splits the wall at the front vertices `on` it, whose back ones are `backs`: the wall becomes the first piece,
     /// and the others are added. Each piece's normals and texture run as the wall's between its ends.
     void SplitWall(int index, const std::vector<std::pair<double, int>>& on, const std::vector<int>& backs,
-                   const std::unordered_set<uint64_t>& capEdges) {
+                   const CapEdges& capEdges) {
         const M_Face3D wall = *fModel.Face(index);
         struct Column {
             int fFront, fBack, fNormal, fFrontTexel, fBackTexel;
