@@ -11,6 +11,7 @@
 
 #include "archive/nrzip/encoder.h"
 #include "archive/nrzip/nrzip.h"
+#include "base/util/sanitizers.h"
 #include "tests/archive/support/archive_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -341,9 +342,14 @@ TEST(ArchivePacking, AFileThatGrowsWhileItIsPackedIsStoredAtItsLengthWhenFoundAn
         std::string whole;  // the file as it grows
         uint64_t size;      // when it is found
         bool watched;
-    } rows[] = {{temp.Path("noise.bin"), kNoiseSize, false},
-                {temp.Path("noise.bin"), kNoiseSize, true},
-                {sparse, kSparseSize, false}};
+    } rows[] = {
+        {temp.Path("noise.bin"), kNoiseSize, false},
+        {temp.Path("noise.bin"), kNoiseSize, true},
+#if !PANELVIA_ADDRESS_SANITIZER && !PANELVIA_THREAD_SANITIZER
+        // Deflating 4 GiB takes minutes under a sanitizer; there the rows above show the same cut.
+        {sparse, kSparseSize, false}
+#endif
+    };
     ASSERT_EQ(::truncate(sparse.c_str(), off_t(kSparseSize)), 0);
     const std::string archive = temp.Path("out.zip");
     for (const auto& row : rows) {
@@ -389,11 +395,69 @@ TEST(ArchivePacking, AFileThatGrowsWhileItIsPackedIsStoredAtItsLengthWhenFoundAn
     }
 }
 
+// The room for a Zip64 extra is kept in an item's first local header when it is announced, before a byte of its data
+// is seen: each method and cipher keeps it for an item whose stored form could reach 4 GiB, as the worst growth of
+// data that does not compress makes it (deflate 0.06 %, bzip2 0.8 %, PPMd 3.1 %; 12 bytes of the traditional
+// cipher, 28 of AES), and not far below. Announced at that size, 10 bytes written show where the room was kept.
+TEST(ArchivePacking, AnItemAnnouncedNear4GiBKeepsRoomForZip64WhateverItsMethodAndCipher) {
+    constexpr uint64_t k4GiB = 1ull << 32, kMiB = 1 << 20;
+    const struct {
+        int method, level, encryption;
+        uint64_t announced;
+        bool zip64;
+    } rows[] = {
+        {kNRZipStored, 0, kNRZipTraditional, k4GiB - 1 - 12, true},
+        {kNRZipStored, 0, kNRZipAes256, k4GiB - 1 - 28, true},
+        {kNRZipStored, 0, kNRZipAes256, k4GiB - kMiB, false},
+        {kNRZipDeflate, 1, kNRZipNoEncryption, k4GiB - kMiB, true},
+        {kNRZipDeflate64, 9, kNRZipAes256, k4GiB - kMiB, true},
+        {kNRZipDeflate, 5, kNRZipNoEncryption, 3 * k4GiB / 4, false},
+        {kNRZipBzip2, 1, kNRZipTraditional, k4GiB - 32 * kMiB, true},
+        {kNRZipPpmd, 3, kNRZipAes256, k4GiB - 100 * kMiB, true},
+        {kNRZipPpmd, 3, kNRZipNoEncryption, 3 * k4GiB / 4, false},
+    };
+    TempDir temp;
+    const std::string archive = temp.Path("near.zip");
+    for (const auto& row : rows) {
+        SCOPED_TRACE("method " + std::to_string(row.method) + ", level " + std::to_string(row.level) + ", encryption " +
+                     std::to_string(row.encryption) + ", " + std::to_string(row.announced));
+        const bool encrypt = row.encryption != kNRZipNoEncryption;
+        NRZipHandle handle = nullptr;
+        ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, row.method, row.level, encrypt ? "pass" : nullptr,
+                                       row.encryption, &handle));
+        _NRZipItemInfo info;
+        info.size = row.announced;
+        ASSERT_TRUE(NRZipFileCreate(handle, "near.bin", &info, encrypt)) << NRZipGetLastErrorMessage(handle);
+        ASSERT_TRUE(NRZipFileWrite(handle, "ten bytes.", 10));
+        ASSERT_TRUE(NRZipFileFinish(handle)) << NRZipGetLastErrorMessage(handle);
+        ASSERT_TRUE(NRZipArchiveFinish(handle, nullptr)) << NRZipGetLastErrorMessage(nullptr);
+        // The extras of the local header: whether one is the Zip64 extra.
+        CommandResult result = RunShell(
+            "python3 -c 'import struct, sys, zipfile\n"
+            "i = zipfile.ZipFile(sys.argv[1]).getinfo(\"near.bin\")\n"
+            "f = open(sys.argv[1], \"rb\"); f.seek(i.header_offset); h = f.read(30)\n"
+            "name, length = struct.unpack(\"<HH\", h[26:30]); f.seek(name, 1); e = f.read(length); ids = []\n"
+            "while e: ids.append(struct.unpack(\"<H\", e[:2])[0]); e = e[4 + struct.unpack(\"<H\", e[2:4])[0]:]\n"
+            "print(i.file_size, 1 in ids)' " +
+            Quote(archive));
+        EXPECT_EQ(result.text, std::string("10 ") + (row.zip64 ? "True" : "False") + "\n") << result.text;
+        result = RunShell(Quote(ZipArchiveTool()) + " extract " + Quote(archive) + " " + Quote(temp.Path("out")) +
+                          " --passphrase pass && cat " + Quote(temp.Path("out/near.bin")) + " && rm -r " +
+                          Quote(temp.Path("out")));
+        EXPECT_EQ(result.text, "ten bytes.") << result.text;
+    }
+}
+
 // A file just under 4 GiB whose stored form reaches 4 GiB, as one that does not compress, or here one that is
 // stored and encrypted, which adds the cipher's 12 bytes: its first local header holds the Zip64 extra, so that the
 // header written after the data can describe it. The archive is written whole; unzip and 7zz take minutes on it, so
 // the headers are looked at here with Python's own reading of them.
 TEST(ArchivePacking, AFileJustUnder4GiBWhoseStoredFormPassesItIsStoredWithZip64) {
+#if PANELVIA_ADDRESS_SANITIZER || PANELVIA_THREAD_SANITIZER
+    // Encrypting 4 GiB byte by byte takes minutes under a sanitizer, near the test's time limit on a loaded machine;
+    // there the items announced near 4 GiB above stand for it, through the same headers.
+    GTEST_SKIP() << "4 GiB of encryption is too slow under a sanitizer";
+#endif
     TempDir temp;
     constexpr uint64_t kSize = 0xFFFFFFFFull - 4;
     struct statvfs disk;
