@@ -19,8 +19,8 @@ constexpr uint32_t kUnixDirectoryMode = 040755;
 constexpr uint64_t kCipherGrowth = 64;
 
 // Whether an item announced below 4 GiB may still be stored at 4 GiB or more: data that does not compress grows by a
-// compressor's blocks and tables (ours add under 0.1 % in deflate, under 1 % in bzip2 and 2.4 % in PPMd with its
-// smallest model; a sixteenth with 64 KiB is well above each), and by the cipher's bytes.
+// compressor's blocks and tables (ours add under 0.1 % in deflate, under 1 % in bzip2 and at most 3.1 % in PPMd, with
+// the small models of its low levels; a sixteenth with 64 KiB is well above each), and by the cipher's bytes.
 bool MayStorePast32Bits(const item_header& header) {
     const uint64_t data = header.uncompressed_size;
     const uint64_t compressor = header.method == method::kStored ? 0 : data / 16 + 65536;

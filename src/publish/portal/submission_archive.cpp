@@ -65,7 +65,8 @@ std::unique_ptr<QK_Error> CreateSubmissionArchive(const std::string& archive, co
         NRZipArchiveFinish(handle, nullptr);
         return Failure("/PublishingPortal/Error/ArchiveAddFailed=Failed to add html folder to archive", cause.c_str());
     }
-    // A file passed over or cut short would be missing from the story on the portal, without a word to the user.
+    // A file passed over, cut short or grown while it was packed would be missing or wrong in the story on the portal,
+    // without a word to the user.
     const char* warnings = NRZipGetWarnings(handle);
     const std::string passed = warnings ? Shown(warnings, root) : std::string();
     if (!NRZipArchiveFinish(handle, nullptr))
