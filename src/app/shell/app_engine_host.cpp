@@ -14,7 +14,6 @@
 #include "gui/window/qk_cursor.h"
 #include "media/image/qk_image_io.h"
 #include "platform/secret_store.h"
-#include "script/host/qk_lua.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ int AppEngineHost::Alert(EngineAlert& alert) {
     int button = EngineHost::Alert(alert);
     // A script run from the command line has nobody to press OK, and would never end: what it is told goes to
     // standard error. It is still asked its questions.
-    if (QK_Lua::gSendOutputToStdout && alert.fKind != EngineAlert::Kind::Question) {
+    if (QK_App::gApp && QK_App::gApp->IsUnattended() && alert.fKind != EngineAlert::Kind::Question) {
         QK_String text;
         for (const char* line : alert.fLines)
             text += line && *line ? QK_String(text.IsEmpty() ? "" : " ") + line : QK_String();

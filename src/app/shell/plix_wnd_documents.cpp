@@ -191,6 +191,10 @@ void PlixWnd::RunDelayedScript() {
         return;
     ScriptInterface scriptInterface(fDoc.get(), fHost->CurEditView());
     fHost->Scripts()->RunPlainScript(script, &scriptInterface);
+    // A script that builds a story for the user to work on, as a rigged figure to try the bone tools on, leaves the
+    // window open: from then on a failed save or export must show, or the user would take the work for kept.
+    if (!scriptInterface.AskedToQuit())
+        QK_App::gApp->HandOverToTheUser();
 }
 
 void PlixWnd::ShowDocument(std::unique_ptr<VexoDoc> doc) {

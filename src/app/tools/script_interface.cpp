@@ -130,6 +130,7 @@ bool ScriptInterface::DisableDrawingTools() {
 void ScriptInterface::Quit() {
     if (fDoc)
         fDoc->SetClean();
+    fAskedToQuit = true;
     AppHost::Current().PostToWindow(MSG_QUIT);
 }
 

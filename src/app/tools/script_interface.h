@@ -45,6 +45,7 @@ public:
     void TakeLayer(VexoLayer* layer);
     /// A script asked the main window for a new or another document, so nothing it had selected is left.
     bool AskedForAnotherDocument() const { return fAskedForAnotherDocument; }
+    bool AskedToQuit() const { return fAskedToQuit; }
 
     // Frame, refresh and state
 
@@ -215,6 +216,7 @@ private:
     std::unique_ptr<QK_FileLister> fFileLister;
     QK_String fReturnedText;  ///< What AppDir or GetNextFile gave last.
     bool fAskedForAnotherDocument = false;
+    bool fAskedToQuit = false;
 };
 
 /// Redraws the edit views.

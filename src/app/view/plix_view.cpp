@@ -1,7 +1,5 @@
 #include "app/view/plix_view.h"
 
-#include <cstdio>
-
 #include "app/app_host.h"
 #include "app/messages.h"
 #include "app/shell/alerts.h"
@@ -20,7 +18,6 @@
 #include "gfx/image/qk_image_ops.h"
 #include "gui/window/qk_cursor.h"
 #include "gui/window/qk_wnd.h"
-#include "script/host/qk_lua.h"
 
 namespace {
 
@@ -180,11 +177,8 @@ void PlixView::ReportDrawingFailure(const std::exception_ptr& thrown) {
 }
 
 void PlixView::TellUser(const char* headline, const char* text) {
-    // A script run from the command line has nobody to press OK, and would never end.
-    if (QK_Lua::gSendOutputToStdout)
-        std::fprintf(stderr, "%s %s\n", headline, text);
-    else
-        Warn(headline, text);
+    // In a script's run from the command line the alert goes to standard error, as nobody is there to press OK.
+    Warn(headline, text);
 }
 
 void PlixView::InnerDraw() {

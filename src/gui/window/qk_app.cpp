@@ -113,7 +113,7 @@ void QK_App::ConnectToDesktop() {
 }
 
 bool QK_App::IsUnattended() const {
-    return RunsUnattended(FilesOnCommandLine()[0]);
+    return !fHandedOver && RunsUnattended(FilesOnCommandLine()[0]);
 }
 
 QK_StringList QK_App::FilesOnCommandLine() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -88,8 +89,11 @@ public:
     virtual void ReadyToRun(const char* /*startupPath*/) {}
     /// Whether nobody will be there to answer an alert, as when the start-up file is a script.
     virtual bool RunsUnattended(const char* /*startupPath*/) const { return false; }
-    /// RunsUnattended for the file that this run started with.
+    /// RunsUnattended for the file that this run started with, until the user has the window.
     bool IsUnattended() const;
+    /// The script that the run started with has ended and left the window open: whoever closes it is there to read
+    /// what the program tells from now on.
+    void HandOverToTheUser() { fHandedOver = true; }
     /// Whether the argument after this option is its value, and so no file to open.
     virtual bool OptionTakesValue(const char* /*option*/) const { return false; }
     virtual void OnQuit() {}
@@ -264,6 +268,7 @@ private:
     /// The signal that asked the run to end, which then ends the process; 0 for none.
     static inline int fEndSignal = 0;
     bool fTerminating = false;
+    std::atomic<bool> fHandedOver = false;  // alerts may be raised on any thread
     EventLoop* fMainLoop = nullptr;
     QK_Path fStartupFilePath;
     QK_Locker fAppLock;

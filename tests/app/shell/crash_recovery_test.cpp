@@ -437,6 +437,37 @@ TEST(CommandLineRun, AFailedSaveKeepsTheStoryMarkedAsChanged) {
     EXPECT_TRUE(program.IsRunning()) << "it quit with the work unsaved";
 }
 
+// A script that builds a story for the user to work on, and so does not quit, leaves the window to the user: what
+// goes wrong from then on is told in an alert, as in any run, and not on a standard error that nobody reads. Here the
+// story's folder is gone when the user saves.
+TEST(CommandLineRun, AScriptThatLeavesTheWindowOpenLeavesWhatGoesWrongAfterItToTheUsersEyes) {
+    const TempDir home;
+    WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"FALSE\"\n");
+    std::filesystem::create_directory(home.Path("stories"));
+    const std::string script = home.Write("rig.lua", R"(
+        function VexoScript(context)
+            context:FileSaveAs([[)" + home.Path("stories/work.plix") +
+                                                         R"(]])
+        end)");
+    const std::string errors = home.Path("errors.txt");
+    RunningProgram program(home, {script}, errors);
+    const std::string opened = std::string("work.plix - ") + kApplicationName;
+    ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, opened).empty() || !program.IsRunning(); }));
+    // The splash can still be going.
+    ASSERT_TRUE(Eventually([&] { return WindowsTitled(program, kApplicationName).empty() || !program.IsRunning(); }));
+    std::filesystem::remove_all(home.Path("stories"));
+
+    constexpr std::string_view kFailure = "The document wasn't saved properly.";
+    ASSERT_TRUE(Eventually([&] {
+        for (const std::string& window : WindowsTitled(program, opened))
+            PressIn(window, "ctrl+s");
+        return !WindowsTitled(program, kApplicationName).empty() ||
+               ReadWholeFile(errors).find(kFailure) != std::string::npos || !program.IsRunning();
+    }));
+    EXPECT_FALSE(WindowsTitled(program, kApplicationName).empty()) << "no alert, but " << ReadWholeFile(errors);
+    EXPECT_EQ(ReadWholeFile(errors).find(kFailure), std::string::npos) << ReadWholeFile(errors);
+}
+
 TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
     const TempDir home;
     WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"TRUE\"\n");
