@@ -13,7 +13,8 @@
 // clang-format off
 #define PANELVIA_UNICODE_FUNCTIONS(X)                                                                                  \
     X(u_strFindFirst) X(u_strFoldCase) X(u_strFromUTF8WithSub) X(unorm2_getNFDInstance) X(unorm2_normalize)            \
-    X(u_shapeArabic) X(ubidi_openSized) X(ubidi_setPara) X(ubidi_writeReordered) X(ubidi_close)
+    X(u_shapeArabic) X(ubidi_openSized) X(ubidi_setPara) X(ubidi_writeReordered) X(ubidi_close)                        \
+    X(ubidi_getBaseDirection)
 // clang-format on
 
 struct UnicodeFunctions {

@@ -150,3 +150,21 @@ bool HoldsRightToLeft(std::string_view text) {
     }
     return false;
 }
+
+bool SetsFromTheRight(std::string_view text) {
+    if (!HoldsRightToLeft(text))
+        return false;
+    const UnicodeFunctions* icu = UnicodeLibrary();
+    if (!icu)
+        return false;
+    std::u32string characters;
+    characters.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    for (size_t position = 0; position < text.size();) {
+        UChar32 character;
+        U8_NEXT(bytes, position, text.size(), character);
+        characters.push_back(character < 0 ? char32_t(0xFFFD) : char32_t(character));
+    }
+    const std::u16string units = ToUnits(characters);
+    return icu->ubidi_getBaseDirection(units.data(), int32_t(units.size())) == UBIDI_RTL;
+}

@@ -14,3 +14,7 @@ std::u32string InVisualOrder(const std::u32string& text);
 bool HoldsRightToLeft(const std::u32string& text);
 /// The same for UTF-8, read only from the first byte that can begin such a letter.
 bool HoldsRightToLeft(std::string_view text);
+
+/// Whether a line is set from the right: its first letter of a strong direction, or a mark of direction, is
+/// right-to-left. A line without right-to-left letters is not, and is only scanned.
+bool SetsFromTheRight(std::string_view text);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/text/ascii.h"
+#include "base/text/visual_order.h"
 #include "gfx/font/qk_font.h"
 
 namespace {
@@ -89,11 +90,27 @@ bool StartsParagraph(const QK_String& text, int place) {
     return place == 0 || IsLineBreak(text.GetAt(place - 1));
 }
 
+bool ParagraphFromTheRight(std::string_view bytes, int start) {
+    const size_t end = bytes.find_first_of(kLineBreaks, start);
+    return SetsFromTheRight(bytes.substr(start, end == bytes.npos ? bytes.npos : end - start));
+}
+
 }  // namespace
+
+// A line is drawn alone, and set from the right or the left by its own first letter; the mark, which has no glyph,
+// gives it its paragraph's direction instead. Words are wrapped in the order they were typed, and each line is then
+// put in reading order.
+std::string InParagraphDirection(std::string_view line, bool paragraphFromTheRight) {
+    constexpr char kLeftToRightMark[] = "\u200E";
+    constexpr char kRightToLeftMark[] = "\u200F";
+    if (SetsFromTheRight(line) == paragraphFromTheRight)
+        return std::string(line);
+    return (paragraphFromTheRight ? kRightToLeftMark : kLeftToRightMark) + std::string(line);
+}
 
 QK_String WordLine::TrimmedIn(const QK_String& text) const {
     const Ink ink = InkIn(text.View(), start, end);
-    return text.Slice(ink.start, ink.end);
+    return InParagraphDirection(text.View().substr(ink.start, ink.end - ink.start), paragraphFromTheRight);
 }
 
 // A word of white space alone leaves what the line shows as it was, so only a word with something to show is
@@ -104,7 +121,10 @@ std::vector<WordLine> WrapWords(const QK_String& text, const TextMeasure& measur
     const auto endOfWord = [&](int start) { return EndOfWord(text, start, rules); };
     const auto widthOf = [&](Ink ink) { return measure(text.Slice(ink.start, ink.end)); };
     std::vector<WordLine> lines;
+    bool fromTheRight = false;
     for (int start = 0; start < text.Length(); start = lines.back().end) {
+        if (StartsParagraph(text, start))
+            fromTheRight = ParagraphFromTheRight(bytes, start);
         // An indent that is drawn is measured with the line.
         const bool indented = rules.keepsIndent && StartsParagraph(text, start);
         const auto inkOf = [&](int end) {
@@ -139,6 +159,7 @@ std::vector<WordLine> WrapWords(const QK_String& text, const TextMeasure& measur
             if (const int cut = tooWide ? CutInWord(text, word, measure, width) : word.end; cut < word.end)
                 line.end = cut;
         }
+        line.paragraphFromTheRight = fromTheRight;
         lines.push_back(line);
     }
     return lines;
@@ -159,7 +180,8 @@ std::vector<std::string> WrapText(const char* text, int maxWidth, const TextMeas
     for (const WordLine& line : WrapWords(whole, measure, maxWidth, kDrawnTextRules)) {
         const Ink ink = InkIn(bytes, line.start, line.end);
         const int start = StartsParagraph(whole, line.start) ? line.start : ink.start;
-        lines.emplace_back(bytes.substr(start, ink.end > ink.start ? ink.end - start : 0));
+        lines.push_back(InParagraphDirection(bytes.substr(start, ink.end > ink.start ? ink.end - start : 0),
+                                             line.paragraphFromTheRight));
     }
     return lines;
 }

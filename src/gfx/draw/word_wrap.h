@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/text/qk_string.h"
@@ -13,6 +14,10 @@ class QK_Font;
 /// Gives the width of a zero-terminated UTF-8 text.
 using TextMeasure = std::function<int(const char*)>;
 
+/// A line of a paragraph, to be drawn alone: led by a mark of the paragraph's direction where the line's own first
+/// letter would set it the other way.
+std::string InParagraphDirection(std::string_view line, bool paragraphFromTheRight);
+
 /// Whether the text holds a line feed or a carriage return.
 bool HasLineBreak(const char* text);
 
@@ -20,8 +25,11 @@ bool HasLineBreak(const char* text);
 struct WordLine {
     int start = 0;
     int end = 0;
+    /// Whether the paragraph the line belongs to is set from the right, as its first letter decides.
+    bool paragraphFromTheRight = false;
 
-    /// What a label draws: the line without white space at either end.
+    /// What a label draws: the line without white space at either end, led by a mark of its paragraph's direction
+    /// where the line's own first letter would set it the other way.
     QK_String TrimmedIn(const QK_String& text) const;
 };
 
@@ -57,5 +65,5 @@ std::vector<WordLine> WrapWords(const QK_String& text, const QK_Font& font, int 
                                 LongWords longWords = LongWords::Kept);
 
 /// The lines of a drawn string, right-trimmed, under kDrawnTextRules: every line no wider than `maxWidth` but for
-/// a single character too wide by itself.
+/// a single character too wide by itself. A line is led by a mark of its paragraph's direction, as TrimmedIn's is.
 std::vector<std::string> WrapText(const char* text, int maxWidth, const TextMeasure& measure);

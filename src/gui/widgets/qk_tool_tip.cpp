@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/message/qk_message.h"
+#include "base/text/visual_order.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
@@ -47,8 +48,11 @@ void QK_ToolTip::BreakIntoLines(int maxWidth) {
     const auto measure = [&font](const char* text) { return font.StringWidth(text); };
     std::vector<std::string> lines = WrapText(fText, maxWidth >= kSmallestWrapWidth ? maxWidth : INT_MAX, measure);
     const bool tooWide = lines.size() == 1 && measure(fText) + 2 * kPadding.x > fHost->Bounds().Width();
-    if (tooWide && fText.Find(' ') > 0)
-        lines = {fText.LeftTo(' ').Std(), fText.RightAfterFirst(' ').Std()};
+    if (tooWide && fText.Find(' ') > 0) {
+        const bool fromTheRight = SetsFromTheRight(fText.View());
+        lines = {InParagraphDirection(fText.LeftTo(' ').View(), fromTheRight),
+                 InParagraphDirection(fText.RightAfterFirst(' ').View(), fromTheRight)};
+    }
 
     // A line that is still wider than the window, such as a long path, goes on over the next lines as in a label,
     // where it was cut at the window's edge.

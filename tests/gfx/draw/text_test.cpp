@@ -87,3 +87,33 @@ TEST_F(Text, TheDropShadowSurroundsTheText) {
     fCanvas.DrawStringWithDropShadow(0, 200, "AA", kTextRight, kTextTop);
     EXPECT_EQ(fCanvas.InkedRect(), InkAt("AA", 30, 40));
 }
+
+// Words wrap in the order they were typed, and each line then reads in the direction of its paragraph, not of its own
+// first letter. The override of U+202D to U+202C draws the glyphs from left to right as they stand.
+TEST(WrappedText, EachLineReadsInTheDirectionOfItsParagraph) {
+    const std::unique_ptr<QK_Font> font = QK_Font::CreateFontByName("DejaVu Sans Book");
+    const struct {
+        const char* text;
+        const char* firstLine;
+        const char* asDrawn;
+    } cases[] = {
+        // A line of Hebrew in a paragraph that begins in Latin keeps the words' order from the left.
+        {"sky \u05D0\u05D1 \u05D2\u05D3 end", "sky \u05D0\u05D1",
+         "\u202Dsky \u05D1\u05D0\u202C\n\u202D\u05D3\u05D2 end\u202C"},
+        // A line of Latin in a paragraph of Hebrew ends at its left.
+        {"\u05D0\u05D1 \u05D2\u05D3 sky!", "\u05D0\u05D1 \u05D2\u05D3",
+         "\u202D\u05D3\u05D2 \u05D1\u05D0\u202C\n\u202D!sky\u202C"},
+    };
+    for (const auto& [text, firstLine, asDrawn] : cases) {
+        SCOPED_TRACE(text);
+        Canvas wrapped(300, 80);
+        Canvas expected(300, 80);
+        wrapped.SetFont(font.get());
+        expected.SetFont(font.get());
+        wrapped.DrawString(text, {10, 0, 10 + font->StringWidth(firstLine) - 1, 70}, kTextWrap, kTextTop);
+        expected.DrawString(asDrawn, {10, 0, 289, 70}, kTextWrap, kTextTop);
+        ASSERT_TRUE(expected.InkedRect().has_value());
+        EXPECT_GT(expected.InkedRect()->Height(), font->LineToLineHeight()) << "two lines";
+        EXPECT_EQ(MaxDifference(wrapped.Image(), expected.Image()), 0);
+    }
+}

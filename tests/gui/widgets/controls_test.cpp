@@ -1,6 +1,7 @@
 
 
 #include "base/message/qk_message.h"
+#include "base/text/visual_order.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/draw/word_wrap.h"
 #include "gfx/font/qk_font.h"
@@ -127,6 +128,21 @@ TEST_F(ControlsTest, WordsWrapWholeAndBreaksAreKept) {
     for (const WordLine& line : WrapWords(text, font, font.StringWidth("one two")))
         lines.push_back(line.TrimmedIn(text));
     EXPECT_THAT(lines, ElementsAre("one two", "three", "Donaudampfschifffahrt", "", "last"));
+}
+
+// The text of an alert that names a layer in Hebrew reads on its next line from the left, as its paragraph does; the
+// override of U+202D to U+202C draws the glyphs from left to right as they stand.
+TEST_F(ControlsTest, AWrappedLabelSetsEachLineInTheDirectionOfItsParagraph) {
+    const QK_Font& font = *QK_App::gRegularFont;
+    const auto label = [](const char* text) { return new QK_DynamicText(text, 0, kTextWrap, FOLLOW_LEFT_TOP, true); };
+    QK_DynamicText* wrapped = label("Delete \u05E2\u05E5 \u05D9\u05E8\u05D5\u05E7 now?");
+    QK_DynamicText* asDrawn = label("\u202DDelete \u05E5\u05E2\u202C\n\u202D\u05E7\u05D5\u05E8\u05D9 now?\u202C");
+    ShowColumn({wrapped, asDrawn});
+    for (QK_DynamicText* shown : {wrapped, asDrawn}) {
+        shown->SetShape(font.StringWidth("Delete \u05E2\u05E5"), QK_DynamicText::WrappedHeight(font, 2));
+        shown->Redraw();
+    }
+    EXPECT_EQ(PixelsOf(wrapped), PixelsOf(asDrawn));
 }
 
 // A label cut a word wider than its line at its right edge, so the end of a long path in an alert was never seen.
@@ -278,6 +294,27 @@ TEST_F(ControlsTest, AToolTipWiderThanItsWindowGoesOnOverTheNextLines) {
         EXPECT_TRUE(tip->Lines().front().Std().ends_with("/") || tip->Lines().front() == "Opens");
         window->CloseWindow();
     }
+}
+
+// A tooltip that begins in Latin and goes on in Hebrew over several lines reads each of them from the left, as its
+// first line; a line of Hebrew alone was set from the right.
+TEST_F(ControlsTest, EveryLineOfAToolTipIsSetInTheDirectionOfItsFirst) {
+    std::string text = "Opens";
+    for (int word = 0; word < 40; ++word)
+        text += " \u05E2\u05E5 \u05D9\u05E8\u05D5\u05E7";
+    auto* button = new QK_Button("Wide enough to move in", 1);
+    button->SetToolTip(text.c_str());
+    QK_Wnd* window = ShowColumn({button});
+    window->OnMouseEnter();
+    MoveMouse({button, {5, 5}});
+    fClock.Advance(0.8);
+    ASSERT_EQ(window->FloatingLayers().size(), 1u);
+    const auto* tip = dynamic_cast<const QK_ToolTip*>(window->FloatingLayers()[0]);
+    ASSERT_TRUE(tip);
+    ASSERT_GT(tip->Lines().size(), 2u);
+    for (const QK_String& line : tip->Lines())
+        EXPECT_FALSE(SetsFromTheRight(line.View())) << line.Buffer();
+    window->CloseWindow();
 }
 
 TEST_F(ControlsTest, ProgressShowsAtOnceAndStopsItsTimerWithItsWindow) {
