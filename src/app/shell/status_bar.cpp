@@ -45,6 +45,6 @@ void StatusBar::DrawMe() {
     if (!area.IsNormal())
         return;
     g->SetClipRect(area);
-    PaintText(g, fLeft, area, kTextLeft, QK_ColorOps::Text);
+    PaintText(g, fLeft, area, StartInView(*QK_App::gRegularFont, fLeft, area.Width()), QK_ColorOps::Text);
     g->ClearClipRect();
 }

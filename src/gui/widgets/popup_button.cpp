@@ -20,7 +20,6 @@ void PopupButton::PaintButton(QK_Graphics* g, const char* text, int radius, bool
 
     const QK_Rect textArea(content.left + 2 * radius, content.top, content.right - height, content.bottom);
     g->SetClipRect(textArea);
-    PaintText(g, text, textArea, Font()->StringWidth(text) > textArea.Width() ? kTextLeft : kTextCenter,
-              LabelColor(IsEnabled()));
+    PaintText(g, text, textArea, StartInView(*Font(), text, textArea.Width(), kTextCenter), LabelColor(IsEnabled()));
     g->ClearClipRect();
 }

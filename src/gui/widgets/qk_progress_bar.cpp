@@ -41,7 +41,6 @@ void QK_ProgressBar::RedrawMe(QK_Graphics* g) {
     // A label too long for the bar keeps its start in view.
     if (!fLabel.IsEmpty()) {
         const QK_Rect room = Inset(Bounds(), 4, 0);
-        PaintText(g, fLabel, room, Font()->StringWidth(fLabel) > room.Width() ? kTextLeft : kTextCenter,
-                  QK_ColorOps::Text);
+        PaintText(g, fLabel, room, StartInView(*Font(), fLabel, room.Width(), kTextCenter), QK_ColorOps::Text);
     }
 }

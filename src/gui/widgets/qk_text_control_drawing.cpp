@@ -122,7 +122,9 @@ std::optional<QK_Rect> QK_TextControl::PaintLine(QK_Graphics* g, const QK_String
     const auto xOf = [&](int place) {
         return row.left + (multiLine ? OffsetInLine(*Font(), shown, line, place, true) : WidthTo(shown, place));
     };
-    PaintText(g, text, row, kTextLeft, IsEnabled() ? QK_ColorOps::EditableText : QK_ColorOps::DisabledText);
+    // A field being edited shows the place of its caret; the others keep the start of their text in view.
+    const QK_textAlignment alignment = IsFocused() || multiLine ? kTextLeft : StartInView(*Font(), text, row.Width());
+    PaintText(g, text, row, alignment, IsEnabled() ? QK_ColorOps::EditableText : QK_ColorOps::DisabledText);
     if (!IsFocused())
         return std::nullopt;
 

@@ -6,7 +6,9 @@
 #include <limits>
 
 #include "base/math/numeric.h"
+#include "base/text/visual_order.h"
 #include "gfx/draw/qk_graphics.h"
+#include "gfx/font/qk_font.h"
 #include "gfx/image/alpha_math.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_base_widget.h"
@@ -259,6 +261,12 @@ void PaintText(QK_Graphics* g, const char* text, const QK_Rect& rect, QK_textAli
     g->SetColor(color);
     g->DrawStringWithDropShadow(QK_BaseWidget::gTextBlur, QK_BaseWidget::gTextBlurOpacity, text, rect, alignment,
                                 kTextCenter);
+}
+
+QK_textAlignment StartInView(const QK_Font& font, const char* text, int room, QK_textAlignment fits) {
+    if (font.StringWidth(text) <= room)
+        return fits;
+    return SetsFromTheRight(text ? text : "") ? kTextRight : kTextLeft;
 }
 
 void PaintTextBelow(QK_Graphics* g, const char* text, QK_Point topLeft, rgb_color color) {

@@ -11,6 +11,7 @@
 #include "base/math/rgb_color.h"
 #include "gfx/draw/qk_text_alignment.h"
 
+class QK_Font;
 class QK_Graphics;
 struct QK_image;
 
@@ -73,5 +74,8 @@ void PaintImagePart(QK_Graphics* g, const QK_image* image, const QK_Rect& source
 void PaintText(QK_Graphics* g, const char* text, const QK_Rect& rect, QK_textAlignment alignment, rgb_color color);
 /// The same, hanging from a point.
 void PaintTextBelow(QK_Graphics* g, const char* text, QK_Point topLeft, rgb_color color);
+/// The alignment of a line that keeps its start in view where it is wider than `room`: at the left, or at the right
+/// for a line set from the right; a line that fits is aligned as `fits` says.
+QK_textAlignment StartInView(const QK_Font& font, const char* text, int room, QK_textAlignment fits = kTextLeft);
 /// The theme's colour for a label.
 rgb_color LabelColor(bool enabled);

@@ -10,10 +10,12 @@
 #include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_dynamic_text.h"
+#include "gui/widgets/qk_progress_bar.h"
 #include "gui/widgets/qk_progress_wnd.h"
 #include "gui/widgets/qk_radio_button.h"
 #include "gui/widgets/qk_static_picture.h"
 #include "gui/widgets/qk_static_text.h"
+#include "gui/widgets/qk_text_control.h"
 #include "gui/widgets/qk_tool_bar.h"
 #include "gui/widgets/qk_tool_tip.h"
 #include "gui/widgets/tool_strips.h"
@@ -143,6 +145,41 @@ TEST_F(ControlsTest, AWrappedLabelSetsEachLineInTheDirectionOfItsParagraph) {
         shown->Redraw();
     }
     EXPECT_EQ(PixelsOf(wrapped), PixelsOf(asDrawn));
+}
+
+// A field or a bar too narrow for its text shows the start of it, which for a text set from the right is at the
+// right: texts that differ only in their last word look the same, and those that differ in their first do not.
+TEST_F(ControlsTest, ATextTooWideForItsFieldOrBarShowsItsStartInEitherDirection) {
+    std::string hebrew;
+    for (int word = 0; word < 12; ++word)
+        hebrew += " \u05D9\u05E8\u05D5\u05E7";
+    const struct {
+        const char* first;
+        const char* otherFirst;
+        std::string middle;
+    } texts[] = {{"\u05E2\u05E5", "\u05E2\u05DC", hebrew}, {"The", "One", " green tree that stands by the house"}};
+    const auto field = [](const std::string& text) -> QK_BaseWidget* { return new QK_TextControl(120, text.c_str()); };
+    const auto bar = [](const std::string& text) -> QK_BaseWidget* {
+        auto* shown = new QK_ProgressBar(120);
+        shown->SetLabel(text.c_str());
+        return shown;
+    };
+    for (const auto& make : {std::function<QK_BaseWidget*(const std::string&)>(field), {bar}}) {
+        for (const auto& text : texts) {
+            SCOPED_TRACE(text.first);
+            QK_BaseWidget* shown = make(text.first + text.middle + " 1");
+            QK_BaseWidget* otherLast = make(text.first + text.middle + " 2");
+            QK_BaseWidget* otherFirst = make(text.otherFirst + text.middle + " 1");
+            QK_Wnd* window = ShowColumn({shown, otherLast, otherFirst});
+            for (QK_BaseWidget* each : {shown, otherLast, otherFirst}) {
+                each->SetShape(120, each->Height());
+                each->Redraw();
+            }
+            EXPECT_EQ(PixelsOf(shown), PixelsOf(otherLast));
+            EXPECT_NE(PixelsOf(shown), PixelsOf(otherFirst));
+            window->CloseWindow();
+        }
+    }
 }
 
 // A label cut a word wider than its line at its right edge, so the end of a long path in an alert was never seen.
