@@ -3,6 +3,7 @@
 #include "base/text/visual_order.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <unicode/utf8.h>
 
@@ -157,14 +158,14 @@ bool SetsFromTheRight(std::string_view text) {
     const UnicodeFunctions* icu = UnicodeLibrary();
     if (!icu)
         return false;
-    std::u32string characters;
-    characters.reserve(text.size());
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    for (size_t position = 0; position < text.size();) {
-        UChar32 character;
-        U8_NEXT(bytes, position, text.size(), character);
-        characters.push_back(character < 0 ? char32_t(0xFFFD) : char32_t(character));
-    }
-    const std::u16string units = ToUnits(characters);
+    const int32_t length = int32_t(std::min<size_t>(text.size(), INT32_MAX));
+    constexpr UChar32 kReplacement = 0xFFFD;
+    const std::u16string units = Produced(
+        [&](UChar* out, int32_t room, UErrorCode* status) {
+            int32_t written = 0;
+            icu->u_strFromUTF8WithSub(out, room, &written, text.data(), length, kReplacement, nullptr, status);
+            return written;
+        },
+        length);
     return icu->ubidi_getBaseDirection(units.data(), int32_t(units.size())) == UBIDI_RTL;
 }

@@ -300,20 +300,26 @@ TEST_F(ControlsTest, AToolTipComesWhenThePointerRestsAndGoesWhenItMovesOn) {
     EXPECT_EQ(fClock.CountTimers(), 0);
 }
 
+/// The tooltip of a button in a window of its own, once the pointer has rested on the button; null where none shows.
+const QK_ToolTip* RestOnAButtonWithTheToolTip(const std::string& text, FakeClock& clock, QK_Wnd** window) {
+    auto* button = new QK_Button("Wide enough to move in", 1);
+    button->SetToolTip(text.c_str());
+    *window = ShowColumn({button});
+    (*window)->OnMouseEnter();
+    MoveMouse({button, {5, 5}});
+    clock.Advance(0.8);
+    const auto& layers = (*window)->FloatingLayers();
+    return layers.size() == 1 ? dynamic_cast<const QK_ToolTip*>(layers[0]) : nullptr;
+}
+
 // A tooltip kept a word wider than its window, such as a long path, whole on one line, which ran on past the
 // window's right edge. It now goes on over the next lines as a label does, and stays in the window.
 TEST_F(ControlsTest, AToolTipWiderThanItsWindowGoesOnOverTheNextLines) {
     const std::string path = "/home/someone/Stories/the_kites_and_the_boats_on_the_lake/second_draft/Kites.plix";
     for (const std::string& text : {path, "Opens " + path + " again"}) {
         SCOPED_TRACE(text);
-        auto* button = new QK_Button("Wide enough to move in", 1);
-        button->SetToolTip(text.c_str());
-        QK_Wnd* window = ShowColumn({button});
-        window->OnMouseEnter();
-        MoveMouse({button, {5, 5}});
-        fClock.Advance(0.8);
-        ASSERT_EQ(window->FloatingLayers().size(), 1u);
-        const auto* tip = dynamic_cast<const QK_ToolTip*>(window->FloatingLayers()[0]);
+        QK_Wnd* window = nullptr;
+        const QK_ToolTip* tip = RestOnAButtonWithTheToolTip(text, fClock, &window);
         ASSERT_TRUE(tip);
         if (text == path)
             SaveScreenshot(window, "tooltip_with_a_long_path");
@@ -339,14 +345,8 @@ TEST_F(ControlsTest, EveryLineOfAToolTipIsSetInTheDirectionOfItsFirst) {
     std::string text = "Opens";
     for (int word = 0; word < 40; ++word)
         text += " \u05E2\u05E5 \u05D9\u05E8\u05D5\u05E7";
-    auto* button = new QK_Button("Wide enough to move in", 1);
-    button->SetToolTip(text.c_str());
-    QK_Wnd* window = ShowColumn({button});
-    window->OnMouseEnter();
-    MoveMouse({button, {5, 5}});
-    fClock.Advance(0.8);
-    ASSERT_EQ(window->FloatingLayers().size(), 1u);
-    const auto* tip = dynamic_cast<const QK_ToolTip*>(window->FloatingLayers()[0]);
+    QK_Wnd* window = nullptr;
+    const QK_ToolTip* tip = RestOnAButtonWithTheToolTip(text, fClock, &window);
     ASSERT_TRUE(tip);
     ASSERT_GT(tip->Lines().size(), 2u);
     for (const QK_String& line : tip->Lines())
