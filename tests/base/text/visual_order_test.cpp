@@ -57,4 +57,17 @@ TEST(VisualOrder, FindsRightToLeftLettersInUtf8) {
     }
 }
 
+// The first letter of a strong direction decides, as it does where a line is put in reading order; digits and
+// punctuation do not, and a mark does.
+TEST(VisualOrder, FindsWhetherALineIsSetFromTheRight) {
+    const std::pair<std::string, bool> lines[] = {
+        {"", false},         {"sky \u05D0\u05D1", false}, {"12 (\u05D0\u05D1) sky", true}, {"\u0628 sky", true},
+        {"\u200Fsky", true}, {"\u061Csky", true},         {"\u200E\u05D0\u05D1", false},   {"\xFF\u05D0", true},
+    };
+    for (const auto& [line, fromTheRight] : lines) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(SetsFromTheRight(line), fromTheRight);
+    }
+}
+
 }  // namespace
