@@ -30,12 +30,19 @@ ByteTable BrighteningTable(float amount) {
 
 void ShiftLightness(const QK_image* image, float amount) {
     const int shift = std::clamp(RoundToInt(amount * 255), -255, 255);
-    ForEachPixel(image, [shift](Pixel32& pixel) {
+    // Art is mostly runs of one colour, and the trip through hue, saturation and value is most of a fade's cost: a
+    // pixel like the one before takes its result.
+    Pixel32 last{}, lastShifted{};
+    ForEachPixel(image, [&](Pixel32& pixel) {
         if (pixel.a == 0)
             return;
-        hsv_color color = QK_ColorOps::Rgb2Hsv(pixel.Color());
-        color.v = ClampToByte(color.v + shift);
-        pixel = Pixel32::FromColor(QK_ColorOps::Hsv2Rgb(color));
+        if (pixel != last) {
+            last = pixel;
+            hsv_color color = QK_ColorOps::Rgb2Hsv(pixel.Color());
+            color.v = ClampToByte(color.v + shift);
+            lastShifted = Pixel32::FromColor(QK_ColorOps::Hsv2Rgb(color));
+        }
+        pixel = lastShifted;
     });
 }
 
