@@ -619,7 +619,7 @@
     const kCopyHeadroom = 1.25;  // for the perspective and leaning of the camera
     const kMaskingModes = ['MASKED', 'NOTMASKED', 'ADD_MASK', 'SUB_MASK', 'ADD_MASK_INVIS', 'SUB_MASK_INVIS',
                            'CLEAR_ADD_MASK', 'CLEAR_ADD_MASK_INVIS'];
-    const MM_MASKED = 0, MM_ADD_MASK = 2, MM_SUB_MASK = 3, MM_ADD_MASK_INVIS = 4, MM_SUB_MASK_INVIS = 5,
+    const MM_MASKED = 0, MM_NOTMASKED = 1, MM_ADD_MASK = 2, MM_SUB_MASK = 3, MM_ADD_MASK_INVIS = 4, MM_SUB_MASK_INVIS = 5,
           MM_CLEAR_ADD_MASK = 6, MM_CLEAR_ADD_MASK_INVIS = 7;
     const kBlendOperations = {NORMAL: 'source-over', MULTIPLY: 'multiply', SCREEN: 'screen', OVERLAY: 'overlay',
                               ADD: 'lighter', DIFFERENCE: 'difference', HUE: 'hue', SATURATION: 'saturation',
@@ -1276,6 +1276,9 @@
         this.pool = pool;
         this.width = pool.width;
         this.height = pool.height;
+        // For each canvas of a layer in a masked group that the group lays normally on its own, as a panel lays its
+        // content: the group's canvas.
+        this.laidOver = new Map();
     }
 
     // From clip space to canvas pixels: the frame is 2 units high, centred, with y upward.
@@ -1705,7 +1708,12 @@
                     mode = MM_ADD_MASK_INVIS;
                 this.DrawOutline(drawn, child, frame, true, child.hasOutline);
             } else {
+                const normal = child.blendOperation === 'source-over' &&
+                               (mode === MM_MASKED || mode === MM_NOTMASKED);
+                if (normal)
+                    this.laidOver.set(drawn, context);
                 this.DrawLayer(drawn, child, frame, true);
+                this.laidOver.delete(drawn);
             }
             this.Mask(context, mask, drawn, mode, child.blendOperation);
             this.pool.Give(drawn);
@@ -1783,11 +1791,23 @@
         // lightens the art with the children, as a page's fade does, and not by how dark the background is.
         const blends = (child) => child && child.blendOperation !== 'source-over';
         const fades = transition.mode === 101 || transition.mode === 102;
-        const beneath = !beneathAll && (blends(shown) || blends(next) || fades) ? context : null;
+        let beneath = !beneathAll && (blends(shown) || blends(next) || fades) ? context : null;
+        // In a panel the context holds nothing of the panel's art: a fade takes that art from the canvas that the
+        // panel lays this one on. Blending children still blend only on this canvas, so as normal ones there.
+        const under = beneath && fades ? this.laidOver.get(context) : undefined;
+        if (under) {
+            beneath = this.pool.Take();
+            beneath.drawImage(under.canvas, 0, 0);
+            beneath.drawImage(context.canvas, 0, 0);
+        }
+        const unblended = Boolean(under);
         // The incoming child is drawn as it looks at its key, with the camera of that frame.
-        const outgoing = this.DrawOnBackground(shown, frame, this.doc.camera, seeThrough, beneath);
+        const outgoing = this.DrawOnBackground(shown, frame, this.doc.camera, seeThrough, beneath, unblended);
         const keyFrame = nextFrame - layer.TotalTimingOffset();
-        const incoming = this.DrawOnBackground(next, keyFrame, CameraMatrix(this.doc, keyFrame), seeThrough, beneath);
+        const incoming = this.DrawOnBackground(next, keyFrame, CameraMatrix(this.doc, keyFrame), seeThrough, beneath,
+                                               unblended);
+        if (under)
+            this.pool.Give(beneath);
         const composed = beneathAll ? context : this.pool.Take();
         this.Transition(composed, transition.mode, progress, outgoing, incoming, seeThrough);
         if (!beneathAll) {
@@ -1800,14 +1820,14 @@
 
     // A see-through transition keeps its children see-through, as every frame of a see-through story is. With
     // `beneath`, the layer is drawn on a copy of it.
-    Renderer.prototype.DrawOnBackground = function (layer, frame, camera, seeThrough, beneath) {
+    Renderer.prototype.DrawOnBackground = function (layer, frame, camera, seeThrough, beneath, unblended) {
         const target = this.pool.Take();
         if (beneath)
             target.drawImage(beneath.canvas, 0, 0);
         const saved = this.doc.camera;
         this.doc.camera = camera;
         if (layer)
-            this.DrawLayer(target, layer, frame);
+            this.DrawLayer(target, layer, frame, unblended);
         this.doc.camera = saved;
         if (!seeThrough)
             this.PaintBackgroundBeneath(target);

@@ -1640,39 +1640,44 @@ TEST(WebPlayerTransitions, ASwitchsChildrenKeepTheirBlendModeThroughItsTransitio
 }
 
 /// A switch's fade over art darkens or lightens that art as a page's fade does, by its own lightness, whatever the
-/// story's background and however the children blend. Beside children laid normally, the art was covered by the faded
-/// background with the cover it needs to show over the background: over a black one, none, so that the art stayed lit
-/// while a fade to black went through black; over a white one, a fade to black was still grey half-way.
+/// story's background and however the children blend, on the page and in a panel alike. Beside children laid
+/// normally, the art was covered by the faded background with the cover it needs to show over the background: over a
+/// black one, none, so that the art stayed lit while a fade to black went through black; over a white one, a fade to
+/// black was still grey half-way. In a panel, where the switch is drawn apart from the panel's art, that was so for
+/// children of every blend mode.
 TEST(WebPlayerTransitions, ASwitchsFadeMovesTheLightnessOfTheArtBeneathIt) {
     QK_ImageIo::InitImageLoader();
     MediaFiles files;
     for (const int transition : {kTransitionFadeToBlack, kTransitionFadeToWhite}) {
         std::optional<rgb_color> fading;  // beside the boxes, a quarter of the way in, as the first story shows it
-        for (const rgb_color background :
-             {rgb_color{40, 40, 60, 255}, rgb_color{0, 0, 0, 255}, rgb_color{255, 255, 255, 255}}) {
-            for (const bool multiplies : {true, false}) {
-                SCOPED_TRACE(testing::Message() << transition << ", background " << int(background.r) << ", "
-                                                << (multiplies ? "multiplying" : "normal"));
-                const std::unique_ptr<VexoDoc> doc = SwitchOverArt(false, transition);
-                doc->SetBackCol(background);
-                for (const char* child : {"Red", "Orange"})
-                    LayerNamed(*doc, child)->SetBlendingMode(multiplies ? BM_MULTIPLY : BM_NORMAL);
-                doc->SetPath(files.Path("switch.plix").c_str());
-                const PlaybackTiming timing(*doc);
-                QK_BaseImage quarter, half;
-                ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 15, &quarter, kWidth, false), 0);
-                ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 18, &half, kWidth, false), 0);
-                if (!fading)
-                    fading = ColorAt(quarter, 60, 120);
-                EXPECT_THAT(ColorAt(quarter, 60, 120), IsNearColor(*fading, 2));
-                const uint8_t end = transition == kTransitionFadeToBlack ? 0 : 255;
-                EXPECT_THAT(ColorAt(half, 60, 120), IsNearColor(rgb_color{end, end, end, 255}, 2));
-                for (const int frame : {15, 18}) {
-                    const QK_BaseImage played = PlayedFrame(*doc, files, frame);
-                    const QK_BaseImage& render = frame == 15 ? quarter : half;
-                    for (const int x : {60, 160, 180})
-                        EXPECT_THAT(ColorAt(played, x, 120), IsNearColor(ColorAt(render, x, 120), 4))
-                            << frame << ", " << x;
+        for (const bool inPanel : {false, true}) {
+            for (const rgb_color background :
+                 {rgb_color{40, 40, 60, 255}, rgb_color{0, 0, 0, 255}, rgb_color{255, 255, 255, 255}}) {
+                for (const bool multiplies : {true, false}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << transition << (inPanel ? ", in a panel" : ", on the page") << ", background "
+                                 << int(background.r) << ", " << (multiplies ? "multiplying" : "normal"));
+                    const std::unique_ptr<VexoDoc> doc = SwitchOverArt(inPanel, transition);
+                    doc->SetBackCol(background);
+                    for (const char* child : {"Red", "Orange"})
+                        LayerNamed(*doc, child)->SetBlendingMode(multiplies ? BM_MULTIPLY : BM_NORMAL);
+                    doc->SetPath(files.Path("switch.plix").c_str());
+                    const PlaybackTiming timing(*doc);
+                    QK_BaseImage quarter, half;
+                    ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 15, &quarter, kWidth, false), 0);
+                    ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 18, &half, kWidth, false), 0);
+                    if (!fading)
+                        fading = ColorAt(quarter, 60, 120);
+                    EXPECT_THAT(ColorAt(quarter, 60, 120), IsNearColor(*fading, 2));
+                    const uint8_t end = transition == kTransitionFadeToBlack ? 0 : 255;
+                    EXPECT_THAT(ColorAt(half, 60, 120), IsNearColor(rgb_color{end, end, end, 255}, 2));
+                    for (const int frame : {15, 18}) {
+                        const QK_BaseImage played = PlayedFrame(*doc, files, frame);
+                        const QK_BaseImage& render = frame == 15 ? quarter : half;
+                        for (const int x : {60, 160, 180})
+                            EXPECT_THAT(ColorAt(played, x, 120), IsNearColor(ColorAt(render, x, 120), 4))
+                                << frame << ", " << x;
+                    }
                 }
             }
         }

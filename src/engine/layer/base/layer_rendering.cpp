@@ -49,6 +49,10 @@ void LayerRendering::RenderPass(int pass) {
         return RenderOnePass(fLayer, pass, fContext);
 
     const ScopedValue detached(fContext.fOptions->fAuxGraphics, nullptr);
+    // Effects would change a picture of what lies beneath along with the layer's own.
+    const bool overTarget = fLaidNormally && !fHasEffects && fImage.Width() == fContext.fTarget->width &&
+                            fImage.Height() == fContext.fTarget->height;
+    const ScopedValue laidOver(fContext.fOptions->fLaidOver, overTarget ? fContext.fTarget : nullptr);
     RenderContext offscreen = fContext;
     offscreen.fTarget = fImage.Image();
     RenderOnePass(fLayer, pass, offscreen);

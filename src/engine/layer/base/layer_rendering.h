@@ -25,6 +25,8 @@ public:
 
     /// Gives an image of this size to a layer that asked for none. It has none still when memory is short.
     void ForceImage(int width, int height);
+    /// Says that the image, when forced, will be laid over the target normally (`VexoRenderOptions::fLaidOver`).
+    void LayNormallyOverTarget() { fLaidNormally = true; }
 
     /// Whether the layer asked for an image of its own.
     bool HasEffects() const { return fHasEffects; }
@@ -56,6 +58,7 @@ private:
     LayerImage fImage;
     bool fHasEffects;
     bool fPremultiplied = false;
+    bool fLaidNormally = false;
 };
 
 /// Whether a BM_ mode lays an image on its target by plain alpha compositing, as unknown modes do too.

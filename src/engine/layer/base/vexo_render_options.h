@@ -79,6 +79,9 @@ struct VexoRenderOptions {
     bool fLinesOnly = false;
     bool fFillsOnly = false;
     bool fShadowPass = false;  ///< A layer is being rendered again, for its perspective shadow.
+    /// While a layer renders into an image of its own, of the target's size, that its group lays over the target
+    /// normally, as a panel does with its content: that target, what the image will show over. Otherwise null.
+    const QK_image* fLaidOver = nullptr;
     JobScratch<QK_Raster3D> fRaster3D;
     /// Set by a job that fails where a picture does not read, rather than draw a placeholder for it: the first such
     /// picture's failure is then told here, and the render manager ends the job before the frame goes out.

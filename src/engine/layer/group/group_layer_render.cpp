@@ -52,6 +52,9 @@ public:
     MaskedRendering(VexoLayer& child, const RenderContext& context, CoverageMask* mask)
         : fChild(child), fContext(context), fMask(mask), fRendering(child, context) {
         fRendering.ForceImage(context.fTarget->width, context.fTarget->height);
+        const int mode = child.MaskingMode();
+        if (child.BlendingMode() == BM_NORMAL && (mode == MM_MASKED || mode == MM_NOTMASKED))
+            fRendering.LayNormallyOverTarget();
     }
 
     /// With kFills the lines are still shown; they only stay out of the mask.

@@ -37,6 +37,9 @@ struct Ground {
     bool fClear;  ///< The target is a layer image fresh from the pool, so nothing is there yet: only what the child
                   ///< touches needs clearing when it goes back.
     const QK_image* fBeneath = nullptr;  ///< A copy of this, of the target's size, in place of either.
+    /// Whether the child blends with `fBeneath` by its own mode, as it does with the target outside the transition.
+    /// Where the target is an image of the switch's own, the child is laid on nothing there, so as the normal mode.
+    bool fBlendsWithBeneath = true;
 };
 
 /// Makes the context's target a picture of a child (may be null) on the frame's background: the document's colour,
@@ -62,7 +65,7 @@ void RenderOnBackground(VexoLayer* child, VexoLayer& parent, const RenderContext
     rendering.ForceImage(context.fGraphics->Width(), context.fGraphics->Height());
     rendering.RenderPasses();
     rendering.ApplyEffects();
-    if (beneath)
+    if (beneath && ground.fBlendsWithBeneath)
         return rendering.Blend();
     // Laid in one pass, its colours divided on the way, where the child's own mode is the normal one. Over the
     // background or nothing, any other mode shows as the normal one does where nothing lies beneath the switch.
@@ -160,6 +163,18 @@ void SwitchLayer::RenderTransition(const RenderContext& context, int id, int end
     VexoLayer* const next = ChildFor(fSwitchValues.GetValue(endFrame));
     const QK_image* beneath =
         !beneathAll && (BlendsOtherwise(shown) || BlendsOtherwise(next) || FadesEveryPixel(id)) ? &target : nullptr;
+    // In a panel the target is an image of the switch's own, with nothing of the panel's art: a fade takes that art
+    // from the target that the panel lays the image on. Blending children still blend only in the switch's image.
+    LayerImage under;
+    const QK_image* laidOver = context.fOptions->fLaidOver;
+    const bool fadesArtUnder = beneath && FadesEveryPixel(id) && laidOver && laidOver->width == target.width &&
+                               laidOver->height == target.height &&
+                               under.Initialize(target.width, target.height, 32) == 0;
+    if (fadesArtUnder) {
+        QK_ImageOps::Blit(laidOver, under);
+        QK_ImageOps::BlitAlpha(&target, under, 0, 0, true);
+        beneath = under;
+    }
     LayerImage composed;
     RenderContext outgoing = context;
     if (!beneathAll) {
@@ -167,7 +182,7 @@ void SwitchLayer::RenderTransition(const RenderContext& context, int id, int end
             return;
         outgoing.fTarget = composed;
     }
-    RenderOnBackground(shown, *this, outgoing, {seeThrough, !beneathAll, beneath});
+    RenderOnBackground(shown, *this, outgoing, {seeThrough, !beneathAll, beneath, !fadesArtUnder});
     LayerImage incoming(target.width, target.height);
     if (!incoming.IsValid())
         return;
@@ -176,7 +191,7 @@ void SwitchLayer::RenderTransition(const RenderContext& context, int id, int end
     RenderContext offscreen = context;
     offscreen.fTarget = incoming;
     doc->SetCurFrame(SaturateToInt(int64_t{endFrame} - TotalTimingOffset()), false);
-    RenderOnBackground(next, *this, offscreen, {seeThrough, true, beneath});
+    RenderOnBackground(next, *this, offscreen, {seeThrough, true, beneath, !fadesArtUnder});
     doc->SetCurFrame(shownFrame, false);
     const VexoRenderOptions& options = *context.fOptions;
     const auto compose = [&](const QK_image* in, const QK_image* out) {
