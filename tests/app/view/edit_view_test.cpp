@@ -252,6 +252,10 @@ protected:
     /// A blue picture of `side` across the panel, at `x` from its middle, masked by the panel's shape, and the panel's
     /// shape layer, whose first shape's style each test gives its looks.
     VexoLayer* BlueMaskedByThePanelsShape(MediaFiles& files, float x, float side);
+    /// In a fresh story, the panel's shape layer, its first shape light with a thick line, over a blue picture that
+    /// it masks and that reaches past the panel; unless `allMasked`, with a red picture of `redSide` across that it
+    /// does not mask in the panel's middle.
+    VexoLayer* PanelShapeOverBlue(MediaFiles& files, bool allMasked, float redSide);
 
     std::unique_ptr<VexoDoc> fDoc;
     VexoLayer* fPanel = nullptr;
@@ -1799,6 +1803,16 @@ void GiveLightFillAndThickLine(M_Style& style) {
 
 }  // namespace
 
+VexoLayer* EditViewTest::PanelShapeOverBlue(MediaFiles& files, bool allMasked, float redSide) {
+    StartAgain();
+    const QK_BBox bounds = PlixUtils::PanelBounds(fPanel);
+    VexoLayer* shape = BlueMaskedByThePanelsShape(files, 0, (bounds.fMax.x - bounds.fMin.x) * 2.5f);
+    if (!allMasked)
+        AddSquarePicture(*fDoc, files, "red.png", {200, 0, 0, 255}, 0, redSide, fPanel)->SetMaskingMode(MM_NOTMASKED);
+    GiveLightFillAndThickLine(shape->VectorMesh()->GetShape(0)->fMyStyle);
+    return shape;
+}
+
 /// A panel's shape at part opacity with a fill and a thick line, in a panel that also holds a layer not masked, shows
 /// its line over its fill in either renderer as the export does, the two as one picture at the shape's opacity: the
 /// view laid the line on the fill, each at that opacity, and its inner half showed the fill through it. What the panel
@@ -1864,15 +1878,9 @@ TEST_F(EditViewTest, APanelShowsWhatItHoldsUnderAFillOverAnEarlierShapesLine) {
         uint8_t fSecondAlpha;
     } looks[] = {{false, 255}, {true, 255}, {false, 128}, {true, 128}};
     for (const auto& [allMasked, secondAlpha] : looks) {
-        StartAgain();
         MediaFiles files;
-        VexoLayer* shape = BlueMaskedByThePanelsShape(files, 0, width * 2.5f);
-        if (!allMasked) {
-            AddSquarePicture(*fDoc, files, "red.png", {200, 0, 0, 255}, 0, width * 0.1f, fPanel)
-                ->SetMaskingMode(MM_NOTMASKED);
-        }
+        VexoLayer* shape = PanelShapeOverBlue(files, allMasked, width * 0.1f);
         M_Mesh& mesh = *shape->VectorMesh();
-        GiveLightFillAndThickLine(mesh.GetShape(0)->fMyStyle);
         // Across the first shape's left line, its own line well out of the way of the first's.
         AddRectangleShape(mesh, width * 0.3f, height * 0.3f, {192, 192, 192, secondAlpha},
                           {bounds.fMin.x, (bounds.fMin.y + bounds.fMax.y) / 2});
@@ -1897,6 +1905,70 @@ TEST_F(EditViewTest, APanelShowsWhatItHoldsUnderAFillOverAnEarlierShapesLine) {
                         EXPECT_NEAR(inView[x].b, row[x].b, 8) << shot << " at " << x;
                     }
                     EXPECT_GT(compared, exported.Width() / 4) << shot;
+                });
+        }
+    }
+}
+
+/// A panel's shape at part opacity with smaller shapes in it, drawn after it and each outlined and filled, or only
+/// outlined, or only filled, one of them over the panel's edge, or many that overlap one another, shows what it holds
+/// as the export does in either renderer, in a panel all masked or not: the view takes the shapes in runs, each
+/// ending at a line that a later fill may cover.
+TEST_F(EditViewTest, APanelWithShapesInItsShapeLayerShowsWhatItHoldsAsTheExport) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, kProgramQuality);
+    const QK_BBox bounds = PlixUtils::PanelBounds(fPanel);
+    const float width = bounds.fMax.x - bounds.fMin.x;
+    const float height = bounds.fMax.y - bounds.fMin.y;
+    const struct {
+        const char* fName;
+        int fCount;
+        bool fFilled, fOutlined, fLastOverTheEdge;
+    } looks[] = {{"outlined", 3, false, true, false},
+                 {"filled", 3, true, false, false},
+                 {"over_the_edge", 3, true, true, true},
+                 {"many", 12, true, true, false}};
+    for (const auto& look : looks) {
+        for (const bool allMasked : {false, true}) {
+            MediaFiles files;
+            VexoLayer* shape = PanelShapeOverBlue(files, allMasked, width * 0.05f);
+            M_Mesh& mesh = *shape->VectorMesh();
+            for (int i = 0; i < look.fCount; ++i) {
+                const bool overTheEdge = look.fLastOverTheEdge && i == look.fCount - 1;
+                const float x = overTheEdge ? bounds.fMax.x : bounds.fMin.x + width * (0.15f + 0.6f * i / look.fCount);
+                AddRectangleShape(mesh, width * 0.08f, height * 0.3f, {160, 160, 160, 255},
+                                  {x, (bounds.fMin.y + bounds.fMax.y) / 2});
+                M_Shape& added = *mesh.GetShape(mesh.GetNumShapes() - 1);
+                added.fMyStyle.fDefineLineWidth = true;
+                added.fMyStyle.fLineWidth = 0.03f;
+                added.fHasFill = look.fFilled;
+                added.fHasOutline = look.fOutlined;
+            }
+            shape->fAlpha.SetValue(0, 0.3f);
+            fDoc->Refresh();
+            const std::string name =
+                std::string("edit_view_shapes_in_panel_") + look.fName + (allMasked ? "_all_masked" : "_not_all");
+            SeenAndExportedByBoth(
+                name, [&](const QK_BaseImage& seen, const QK_BaseImage& exported, const std::string& shot) {
+                    // Across the panel and its shapes, below the current layer's axis cross and short of the
+                    // frame's last column, leaving out the pixels at an edge, which the view draws without
+                    // smoothing.
+                    const int y = exported.Height() / 2 + 20;
+                    const int axis = seen.Width() / 2;
+                    const Pixel32* row = exported.Row32(y);
+                    const Pixel32* inView = seen.Row32(y);
+                    const auto edge = [&](int x) {
+                        return std::abs(row[x].r - row[x - 1].r) > 4 || std::abs(row[x].r - row[x + 1].r) > 4 ||
+                               std::abs(row[x].b - row[x - 1].b) > 4 || std::abs(row[x].b - row[x + 1].b) > 4;
+                    };
+                    int compared = 0;
+                    for (int x = 1; x + 2 < exported.Width(); ++x) {
+                        if (edge(x) || std::abs(x - axis) < 3)
+                            continue;
+                        ++compared;
+                        EXPECT_NEAR(inView[x].r, row[x].r, 8) << shot << " at " << x;
+                        EXPECT_NEAR(inView[x].b, row[x].b, 8) << shot << " at " << x;
+                    }
+                    EXPECT_GT(compared, exported.Width() / 2) << shot;
                 });
         }
     }
