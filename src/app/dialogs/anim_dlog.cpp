@@ -188,8 +188,8 @@ void AnimDlog::UpdateData(bool save) {
         fMultithreaded->SetValue(fOptions->fMultithreaded);
         return UpdateOptions();
     }
-    fOptions->fStartFrame = fStartFrame->IntValue();
-    fOptions->fEndFrame = fEndFrame->IntValue();
+    fOptions->fStartFrame = TypedInt(fStartFrame);
+    fOptions->fEndFrame = TypedInt(fEndFrame);
     fEndAnimFrame = fOptions->fEndFrame == fDocEndFrame;
     if (const VexoExportFormat* format = CheckedFormat()) {
         fOptions->fExportFormat = *format;
@@ -204,8 +204,10 @@ void AnimDlog::UpdateData(bool save) {
 }
 
 bool AnimDlog::ValidateData() {
-    const bool startIsValid = ValidateInt(fStartFrame, 0, kLastFrame);
-    const bool endIsValid = ValidateInt(fEndFrame, fStartFrame->IntValue(), kLastFrame);
+    // A story of long pages ends past the last frame that can be typed; its end is still taken.
+    const int last = std::max(kLastFrame, fDocEndFrame);
+    const bool startIsValid = ValidateInt(fStartFrame, 0, last);
+    const bool endIsValid = ValidateInt(fEndFrame, TypedInt(fStartFrame), last);
     const VexoExportFormat* format = CheckedFormat();
     if (!format || !startIsValid || !endIsValid)
         return false;

@@ -1,5 +1,8 @@
 #include "gui/widgets/qk_dialog.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "base/message/qk_message.h"
 #include "base/text/app_strings.h"
 #include "base/text/number_text.h"
@@ -222,6 +225,10 @@ void QK_Dialog::DismissDialog() {
 
 bool QK_Dialog::ValidateInt(QK_TextControl* field, int min, int max) {
     return !field || KeepInRange(field, TypedNumber<long long>(field), min, max);
+}
+
+int QK_Dialog::TypedInt(QK_TextControl* field) {
+    return static_cast<int>(std::clamp<long long>(TypedNumber<long long>(field), INT_MIN, INT_MAX));
 }
 
 bool QK_Dialog::ValidateFloat(QK_TextControl* field, float min, float max) {

@@ -46,6 +46,9 @@ public:
     /// A value out of range is replaced by the bound that it passes, and the answer is false.
     static bool ValidateInt(QK_TextControl* field, int min, int max);
     static bool ValidateFloat(QK_TextControl* field, float min, float max);
+    /// The whole number typed in the field, also past the field's own limits, which a range such as a long story's
+    /// frames may pass.
+    static int TypedInt(QK_TextControl* field);
 
     /// Adds a row with Cancel and OK at its right end, and makes them the key buttons.
     virtual void AddStandardOKAndCancelButtons(QK_LayoutView* layout);

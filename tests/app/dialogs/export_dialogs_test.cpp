@@ -245,6 +245,26 @@ TEST_F(ExportDialogs, AFrameTypedBeyondTheLastIsPutRightInItsFieldBeforeTheExpor
     AnimDlog::fSavedDoc = nullptr;
 }
 
+// A story of pages that each last the most a page does ends past the last frame that a field takes. Its end was read
+// from the field as that frame, and the export left out what came after.
+TEST_F(ExportDialogs, AMovieOfAStoryPastTheLastTypedFrameGoesToItsEnd) {
+    AnimDlog::fSavedDoc = nullptr;
+    const int end = 2000001;  // two such pages, laid end to end from frame 1
+    fDoc->SetEndFrame(end);
+    VexoRenderOptions options;
+    auto* dialog = new AnimDlog(fDoc.get(), &options, nullptr);
+    dialog->DoModeless(false);
+    EXPECT_TRUE(dialog->ValidateData());
+    dialog->UpdateData(true);
+    EXPECT_EQ(options.fEndFrame, end);
+    dialog->EndField()->SetValue("3000000");
+    EXPECT_FALSE(dialog->ValidateData());
+    EXPECT_STREQ(dialog->EndField()->Value(), "2000001") << "no further than the story's end";
+    dialog->DismissDialog();
+    Settle();
+    AnimDlog::fSavedDoc = nullptr;
+}
+
 // A story wider than a QuickTime movie takes is reduced in one, and the user is asked first; in the other formats
 // nothing is reduced, and nobody is asked to let it be.
 TEST_F(ExportDialogs, OnlyTheFormatThatReducesLargeFramesAsksToReduceThem) {

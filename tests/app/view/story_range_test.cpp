@@ -7,8 +7,10 @@
 #include <string>
 #include <utility>
 
+#include "app/dialogs/anim_dlog.h"
 #include "engine/story/plix_utils.h"
 #include "engine/story/story_settings.h"
+#include "gui/widgets/qk_text_control.h"
 #include "tests/app/support/movie_export_test.h"
 #include "tests/gui/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
@@ -97,6 +99,34 @@ TEST_F(StoryRange, APageStoredAsLastingForEverPlaysAsTheLongestPage) {
     EXPECT_EQ(PlixUtils::GetPage(Doc(), 1)->TimingOffset(), -1 - kLongestDuration) << "the second page follows";
     Send(Msg::TogglePlayback);
     EXPECT_FALSE(AppHost::Current().IsPlaying());
+}
+
+// Each page lasts at most the longest page, but a story of such pages lasts longer. The Export Movie dialog showed the
+// story's end, refused it at the first OK as past the last frame, and the second OK exported all but the last page.
+TEST_F(StoryRange, AStoryLongerThanTheLongestPageExportsToItsEnd) {
+    std::unique_ptr<VexoDoc> story = NewStory(2);
+    PlixUtils::SetPageDuration(PlixUtils::GetPage(story.get(), 0), 2147483000);
+    PlixUtils::SetPageDuration(PlixUtils::GetPage(story.get(), 1), 20);
+    story->SetPath(fFolder.Path("Story.plix").c_str());
+    ASSERT_EQ(story->Save("Story.plix"), kResultOk);
+    Send(Msg::Open, fFolder.Path("Story.plix"));
+    ASSERT_TRUE(WaitFor([] { return Doc() && PlixUtils::CountPages(Doc()) == 2; }));
+    AnimDlog::fSavedDoc = nullptr;
+
+    const int end = 1 + kLongestDuration + 20;  // the first frame, the capped page and the second page
+    bool asked = false;
+    WhenModal([&](QK_Wnd& window) {
+        auto* dialog = dynamic_cast<AnimDlog*>(window.Layer(0));
+        ASSERT_NE(dialog, nullptr);
+        asked = true;
+        EXPECT_EQ(QK_Dialog::TypedInt(dialog->EndField()), end);
+        EXPECT_TRUE(dialog->ValidateData()) << "the first OK";
+        EXPECT_EQ(QK_Dialog::TypedInt(dialog->EndField()), end);
+        dialog->SendMessage(MSG_CANCEL);  // rather than render a million frames
+    });
+    Send(Msg::ExportMovie);
+    EXPECT_TRUE(asked);
+    AnimDlog::fSavedDoc = nullptr;
 }
 
 }  // namespace
