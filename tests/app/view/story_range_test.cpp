@@ -89,7 +89,7 @@ TEST_F(StoryRange, APageStoredAsLastingForEverPlaysAsTheLongestPage) {
     PlixUtils::SetPageDuration(PlixUtils::GetPage(story.get(), 1), 20);
     story->SetPath(fFolder.Path("Story.plix").c_str());
     ASSERT_EQ(story->Save("Story.plix"), kResultOk);
-    Start(fFolder.Path("Story.plix"));
+    Send(Msg::Open, fFolder.Path("Story.plix"));
     ASSERT_TRUE(WaitFor([] { return Doc() && PlixUtils::CountPages(Doc()) == 2; }));
     EXPECT_EQ(Doc()->EndFrame(), kLongestDuration);
 
