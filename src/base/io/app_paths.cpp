@@ -70,14 +70,18 @@ QK_Path QK_TempFolder() {
 }
 
 int QK_StartProgram(const char* path, char* const* arguments, bool searchPath) {
-    // A write to a closed pipe is this program's to ignore, and not the started one's.
+    // A write to a closed pipe is this program's to ignore, and not the started one's; nor are the signals that the
+    // calling thread blocks, as the main thread blocks that one, the started program's to find blocked.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t ours;
     sigemptyset(&ours);
     sigaddset(&ours, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &ours);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t child = -1;
     const auto spawn = searchPath ? posix_spawnp : posix_spawn;
     const bool started = spawn(&child, path, nullptr, &attributes, arguments, environ) == 0;

@@ -34,7 +34,8 @@ public:
 
 /// Starts a program, without a shell, and does not wait for it.
 bool QK_LaunchApp(const char* path, const QK_ArgumentList& arguments);
-/// Starts a program, without a shell, with the signals that this process ignores for itself back at their defaults.
+/// Starts a program, without a shell, with the signals that this process ignores for itself back at their defaults and
+/// none blocked.
 /// `arguments` begins with the program's name and ends with null; `searchPath` looks for a bare name on the PATH.
 /// Gives the child's process number, which the caller must collect, or -1 when it could not be started.
 int QK_StartProgram(const char* path, char* const* arguments, bool searchPath);

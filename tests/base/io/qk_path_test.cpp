@@ -1,11 +1,13 @@
 #include "base/io/qk_path.h"
 
 #include <gmock/gmock.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "base/io/app_paths.h"
@@ -118,21 +120,34 @@ TEST(Path, LaunchesAProgramWithItsArgumentsUntouched) {
 }
 
 // The program ignores a write to a closed pipe, and a program that it starts must not: a browser's start-up script
-// that pipes into "head" would otherwise go on writing to nobody.
+// that pipes into "head" would otherwise go on writing to nobody. Nor may it find the signal blocked, as the program's
+// main thread has it, which keeps it from ending the same way.
 TEST(Path, LaunchesAProgramThatABrokenPipeEnds) {
     const TempDir folder;
-    const std::string report = folder.Path("ignored.txt");
+    const std::string report = folder.Path("status");
     const auto previous = std::signal(SIGPIPE, SIG_IGN);
     const ScopeGuard restore([previous] { std::signal(SIGPIPE, previous); });
+    sigset_t pipes, blocked;
+    sigemptyset(&pipes);
+    sigaddset(&pipes, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipes, &blocked);
+    const ScopeGuard unblock([blocked] { pthread_sigmask(SIG_SETMASK, &blocked, nullptr); });
+    // A program of its own, and not a shell, which would unblock signals for the commands that it runs.
     QK_ArgumentList arguments;
-    arguments.Add("-c");
-    arguments.Add("grep SigIgn /proc/self/status > \"$0.part\" && mv \"$0.part\" \"$0\"");
+    arguments.Add("/proc/self/status");
     arguments.AddPath(report.c_str());
-    ASSERT_TRUE(QK_LaunchApp("/bin/sh", arguments));
-    WaitServingMainThread([&] { return std::filesystem::exists(report); });
-    // The mask of ignored signals, in hexadecimal; SIGPIPE is signal 13, its bit 1 << 12.
-    const std::string mask = ReadWholeFile(report).substr(std::string("SigIgn:").size());
-    EXPECT_EQ(std::stoull(mask, nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u) << mask;
+    ASSERT_TRUE(QK_LaunchApp("/bin/cp", arguments));
+    WaitServingMainThread([&] { return ReadWholeFile(report).find("SigCgt") != std::string::npos; });
+    // The masks of blocked and ignored signals, in hexadecimal; SIGPIPE is signal 13, its bit 1 << 12.
+    std::istringstream status(ReadWholeFile(report));
+    int masks = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (!line.starts_with("SigBlk:") && !line.starts_with("SigIgn:"))
+            continue;
+        ++masks;
+        EXPECT_EQ(std::stoull(line.substr(line.find(':') + 1), nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u) << line;
+    }
+    EXPECT_EQ(masks, 2);
 }
 
 TEST(Listers, WalkFoldersInOrder) {
