@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -28,6 +29,17 @@ protected:
         std::string text = ReadWholeFile(fFolder.Path("Story.plix"));
         const size_t created = text.find("### Created:");
         return created == std::string::npos ? text : text.erase(created, text.find('\n', created) - created);
+    }
+
+    /// Opens a stored story whose first page claims to last some two billion frames, and whose second lasts 20.
+    void OpenStoryOfAnEndlessPage() {
+        std::unique_ptr<VexoDoc> story = NewStory(2);
+        PlixUtils::SetPageDuration(PlixUtils::GetPage(story.get(), 0), 2147483000);
+        PlixUtils::SetPageDuration(PlixUtils::GetPage(story.get(), 1), 20);
+        story->SetPath(fFolder.Path("Story.plix").c_str());
+        ASSERT_EQ(story->Save("Story.plix"), kResultOk);
+        Send(Msg::Open, fFolder.Path("Story.plix"));
+        ASSERT_TRUE(WaitFor([] { return Doc() && PlixUtils::CountPages(Doc()) == 2; }));
     }
 
     TempDir fFolder;
@@ -84,13 +96,8 @@ TEST_F(StoryRange, PlayingAndExportingLeaveTheRangeTheStoryWasSavedWith) {
 // A page of a stored story that claims to last some two billion frames plays as the longest page the program makes,
 // where laying it out froze the window for minutes.
 TEST_F(StoryRange, APageStoredAsLastingForEverPlaysAsTheLongestPage) {
-    std::unique_ptr<VexoDoc> story = NewStory(2);
-    PlixUtils::SetPageDuration(PlixUtils::GetPage(story.get(), 0), 2147483000);
-    PlixUtils::SetPageDuration(PlixUtils::GetPage(story.get(), 1), 20);
-    story->SetPath(fFolder.Path("Story.plix").c_str());
-    ASSERT_EQ(story->Save("Story.plix"), kResultOk);
-    Send(Msg::Open, fFolder.Path("Story.plix"));
-    ASSERT_TRUE(WaitFor([] { return Doc() && PlixUtils::CountPages(Doc()) == 2; }));
+    OpenStoryOfAnEndlessPage();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(Doc()->EndFrame(), kLongestDuration);
 
     FakeClock clock;
@@ -104,13 +111,8 @@ TEST_F(StoryRange, APageStoredAsLastingForEverPlaysAsTheLongestPage) {
 // Each page lasts at most the longest page, but a story of such pages lasts longer. The Export Movie dialog showed the
 // story's end, refused it at the first OK as past the last frame, and the second OK exported all but the last page.
 TEST_F(StoryRange, AStoryLongerThanTheLongestPageExportsToItsEnd) {
-    std::unique_ptr<VexoDoc> story = NewStory(2);
-    PlixUtils::SetPageDuration(PlixUtils::GetPage(story.get(), 0), 2147483000);
-    PlixUtils::SetPageDuration(PlixUtils::GetPage(story.get(), 1), 20);
-    story->SetPath(fFolder.Path("Story.plix").c_str());
-    ASSERT_EQ(story->Save("Story.plix"), kResultOk);
-    Send(Msg::Open, fFolder.Path("Story.plix"));
-    ASSERT_TRUE(WaitFor([] { return Doc() && PlixUtils::CountPages(Doc()) == 2; }));
+    OpenStoryOfAnEndlessPage();
+    ASSERT_FALSE(HasFatalFailure());
     AnimDlog::fSavedDoc = nullptr;
 
     const int end = 1 + kLongestDuration + 20;  // the first frame, the capped page and the second page
