@@ -216,12 +216,23 @@ public:
             std::swap(triangle[0], triangle[2]);
             AddCapTriangle(triangle, -SolidDepth(fShape), kBackNormal);
         }
-        TurnWallsTheCapsFaceAway(firstFace);
+        const CapEdges capEdges = FrontCapEdges(firstFace);
+        TurnWallsTheCapsFaceAway(firstFace, capEdges);
         TextureCaps(firstFace);
-        SplitWallsAtTheRimsLoosePoints(firstFace);
+        SplitWallsAtTheRimsLoosePoints(firstFace, capEdges);
     }
 
 private:
+    static uint64_t EdgeKey(int from, int to) { return (uint64_t(uint32_t(from)) << 32) | uint32_t(to); }
+
+    /// How often the front cap uses each edge, the way it runs.
+    using CapEdges = std::unordered_map<uint64_t, int>;
+
+    static int CountOf(const CapEdges& edges, uint64_t key) {
+        const auto found = edges.find(key);
+        return found == edges.end() ? 0 : found->second;
+    }
+
     static constexpr int kSample = -1;
     static constexpr int kAtBorder = -2;
     /// Of the largest coordinate: the reach in which the caps' corner is taken to where the outline crosses itself.
@@ -244,16 +255,10 @@ private:
     /// the front, has the solid to the left of each of its edges, and a wall that runs the same way along one has the
     /// solid on its outer side: it is turned round, with its normals. A wall with no edge of the caps along it keeps
     /// its contour's way.
-    void TurnWallsTheCapsFaceAway(int firstCapFace) {
-        const CapEdges capEdges = FrontCapEdges(firstCapFace);
+    void TurnWallsTheCapsFaceAway(int firstCapFace, const CapEdges& capEdges) {
         for (int index = fFirstFace; index < firstCapFace; ++index)
             TurnIfTheCapRunsAlong(*fModel.Face(index), capEdges);
     }
-
-    static uint64_t EdgeKey(int from, int to) { return (uint64_t(uint32_t(from)) << 32) | uint32_t(to); }
-
-    /// How often the front cap uses each edge, the way it runs.
-    using CapEdges = std::unordered_map<uint64_t, int>;
 
     CapEdges FrontCapEdges(int firstCapFace) const {
         CapEdges capEdges;
@@ -272,10 +277,7 @@ private:
     /// both ways along its side. A wall is therefore turned only where the cap runs along it more often its own way
     /// than the other.
     void TurnIfTheCapRunsAlong(M_Face3D& wall, const CapEdges& capEdges) {
-        const auto count = [&capEdges](int from, int to) {
-            const auto found = capEdges.find(EdgeKey(from, to));
-            return found == capEdges.end() ? 0 : found->second;
-        };
+        const auto count = [&capEdges](int from, int to) { return CountOf(capEdges, EdgeKey(from, to)); };
         // Corners 3 and 0 are on the front, and the wall runs from 3 to 0 along it.
         if (count(wall.Vertex(3), wall.Vertex(0)) <= count(wall.Vertex(0), wall.Vertex(3)))
             return;
@@ -293,12 +295,11 @@ private:
     /// other pass's side, which the walls go past, and those edges of the rim were left open. Where a wall's front
     /// edge is left without its match, and points of the rim that are left so too lie on it, it is split at them,
     /// each piece facing away from the cap as any wall does. Shapes whose rim is closed are left as they are.
-    void SplitWallsAtTheRimsLoosePoints(int firstCapFace) {
-        const RimUses uses(fModel, fFirstFace);
+    void SplitWallsAtTheRimsLoosePoints(int firstCapFace, const CapEdges& capEdges) {
+        const RimUses uses(fModel, fFirstFace, firstCapFace, capEdges);
         const std::vector<int> points = uses.LoosePointsByX(fModel);
         if (points.empty())
             return;
-        const CapEdges capEdges = FrontCapEdges(firstCapFace);
         for (int index = fFirstFace; index < firstCapFace; ++index) {
             const M_Face3D& wall = *fModel.Face(index);
             const int from = wall.Vertex(3), to = wall.Vertex(0);
@@ -322,19 +323,16 @@ private:
         }
     }
 
-    /// How often each edge along the front is used, the way it runs, by this shape's walls and front cap.
+    /// How often each edge along the front is used, the way it runs, by this shape's walls and front cap. Every filled
+    /// shape counts them, closed or not: the cap's edges are those counted to turn the walls, and only the walls' are
+    /// counted here.
     class RimUses {
     public:
-        RimUses(const M_Mesh3D& model, int firstFace) {
-            for (int index = firstFace; index < model.CountFaces(); ++index) {
-                const M_Face3D& face = *model.Face(index);
-                if (face.groupTag == kExtrudedSideGroup) {
-                    ++fUses[EdgeKey(face.Vertex(3), face.Vertex(0))];
-                } else if (face.Normal(0) == kFrontNormal) {
-                    for (int corner = 0; corner < face.numP; ++corner)
-                        ++fUses[EdgeKey(face.Vertex(corner), face.Vertex((corner + 1) % face.numP))];
-                }
-            }
+        RimUses(const M_Mesh3D& model, int firstFace, int firstCapFace, const CapEdges& capEdges)
+            : fCapEdges(capEdges) {
+            fWallEdges.reserve(size_t(firstCapFace - firstFace));
+            for (int index = firstFace; index < firstCapFace; ++index)
+                ++fWallEdges[EdgeKey(model.Face(index)->Vertex(3), model.Face(index)->Vertex(0))];
         }
 
         /// Whether the edge between two vertices is used more often one way than the other.
@@ -346,13 +344,18 @@ private:
         /// The ends of loose edges, by x.
         std::vector<int> LoosePointsByX(const M_Mesh3D& model) const {
             std::vector<int> points;
-            for (const auto& [key, count] : fUses) {
+            const auto add = [&](uint64_t key, bool walls) {
                 const int from = int(uint32_t(key >> 32)), to = int(uint32_t(key));
-                if (Loose(from, to)) {
+                // An edge that the cap uses as often each way is loose only where a wall runs along it.
+                if ((walls || CountOf(fCapEdges, key) != CountOf(fCapEdges, EdgeKey(to, from))) && Loose(from, to)) {
                     points.push_back(from);
                     points.push_back(to);
                 }
-            }
+            };
+            for (const auto& [key, count] : fWallEdges)
+                add(key, true);
+            for (const auto& [key, count] : fCapEdges)
+                add(key, false);
             std::sort(points.begin(), points.end(), [&model](int one, int other) {
                 return std::pair(model.Point(one).x, one) < std::pair(model.Point(other).x, other);
             });
@@ -361,12 +364,10 @@ private:
         }
 
     private:
-        int Count(uint64_t key) const {
-            const auto found = fUses.find(key);
-            return found == fUses.end() ? 0 : found->second;
-        }
+        int Count(uint64_t key) const { return CountOf(fWallEdges, key) + CountOf(fCapEdges, key); }
 
-        std::unordered_map<uint64_t, int> fUses;
+        const CapEdges& fCapEdges;
+        CapEdges fWallEdges;
     };
 
     /// Of `points` by x, those that lie on the wall's front edge within two float steps, between its ends, with their
@@ -410,18 +411,16 @@ private:
             {wall.Vertex(3), wall.Vertex(2), wall.Normal(3), wall.TexturePoint(3), wall.TexturePoint(2)}};
         for (size_t k = 0; k < on.size(); ++k) {
             const float share = float(on[k].first);
-            const QK_Vector3 between =
-                fModel.Normal(wall.Normal(3)) * (1 - share) + fModel.Normal(wall.Normal(0)) * share;
-            const float size = between.Mag();
             const auto texel = [&](int start, int end) {
                 return fModel.AddTexturePoint(fModel.TexturePoint(start) * (1 - share) +
                                               fModel.TexturePoint(end) * share);
             };
             const int frontTexel = texel(wall.TexturePoint(3), wall.TexturePoint(0));
             const int backTexel = texel(wall.TexturePoint(2), wall.TexturePoint(1));
-            columns.push_back({on[k].second, backs[k],
-                               fModel.AddNormal(size > 0 ? between / size : fModel.Normal(wall.Normal(3))), frontTexel,
-                               backTexel});
+            columns.push_back(
+                {on[k].second, backs[k],
+                 fModel.AddNormal(NormalBetween(fModel.Normal(wall.Normal(3)), fModel.Normal(wall.Normal(0)), share)),
+                 frontTexel, backTexel});
         }
         columns.push_back({wall.Vertex(0), wall.Vertex(1), wall.Normal(0), wall.TexturePoint(0), wall.TexturePoint(1)});
         for (size_t k = 0; k + 1 < columns.size(); ++k) {
@@ -675,6 +674,13 @@ private:
                std::tuple(other.fSide, other.fOnColumn, other.fBorder);
     }
 
+    /// A wall's normal at `share` of the way between two of its columns: the first one's where they cancel out.
+    static QK_Vector3 NormalBetween(const QK_Vector3& from, const QK_Vector3& to, float share) {
+        const QK_Vector3 between = from * (1 - share) + to * share;
+        const float length = between.Mag();
+        return length > 0 ? between / length : from;
+    }
+
     /// A wall `turnedRound` faces and is lit to the right of its contour's way, else to the left. `firstSample`
     /// counts the samples of the contours before.
     void AddWall(const Contour& contour, size_t firstSample, float u, float uStep, bool turnedRound) {
@@ -767,9 +773,7 @@ private:
                 AddSideCrossings(uint32_t(firstSample + size_t(k)), crossings);
                 for (const WallCrossing& crossing : crossings) {
                     const float share = crossing.fShare;
-                    const QK_Vector3 between = sample.fNormal * (1 - share) + next.fNormal * share;
-                    const float length = between.Mag();
-                    addColumn(crossing.fPosition, length > 0 ? between / length : sample.fNormal, u + share * uStep,
+                    addColumn(crossing.fPosition, NormalBetween(sample.fNormal, next.fNormal, share), u + share * uStep,
                               crossing.fCrossing >= 0 ? crossing.fCrossing : kAtBorder);
                 }
             }
