@@ -848,8 +848,10 @@ TEST_F(MainWindow, AutosavedWorkComesBackAsAModifiedDocument) {
 }
 
 // An artist who plays the story in a steady rhythm can have every tick fall on playback: each one is made up for when
-// it stops, and a stop with none held back writes nothing.
-TEST_F(MainWindow, AnAutosaveHeldBackByPlaybackComesWhenItStops) {
+// it stops, and a stop with none held back writes nothing. The clock stands still, so that each run plays until it is
+// stopped: a page plays for a second, which a loaded machine can spend on its first frames, and a run stopped late
+// leaves the next one to start on the last frame.
+TEST_F(StillClock, AnAutosaveHeldBackByPlaybackComesWhenItStops) {
     Start();
     const QK_Path autosave = Window().Autosaver().File();
     MainLayer& layer = *Window().GetMainLayer();

@@ -233,6 +233,8 @@ TEST_F(TimelineMouseTest, APressOnTheRowsStopsPlaybackSoThatTheDragIsKeptAndUndo
     const QK_Point from = KeyPoint(sky, 10);
     const QK_Point to = KeyPoint(sky, 14);
     const int cameraKeys = Doc()->fCameraTrack.CountKeys();
+    // The page plays for a second, which a loaded machine can spend before the press: it still plays at the press.
+    const FakeClock clock;
     Send(Msg::TogglePlayback);
     ASSERT_TRUE(AppHost::Current().IsPlaying());
     Drag(At(from), At(to));
