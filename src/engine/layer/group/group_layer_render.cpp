@@ -46,7 +46,12 @@ bool KeepsLinesOutOfMask(const VexoLayer& child) {
 /// One child of a masked group, on its way through an image of its own.
 class MaskedRendering {
 public:
-    enum Parts { kAll, kFills, kLines };
+    enum Parts {
+        kAll,
+        kFills,  ///< The lines stay out of the mask, and are still shown.
+        kLines,
+        kAllShowingFills,  ///< All goes into the mask, and the fills alone are shown, the lines being laid on later.
+    };
 
     /// Without a mask, the child is neither masked nor recorded.
     MaskedRendering(VexoLayer& child, const RenderContext& context, CoverageMask* mask)
@@ -57,14 +62,19 @@ public:
             fRendering.LayNormallyOverTarget();
     }
 
-    /// With kFills the lines are still shown; they only stay out of the mask.
     void Run(Parts parts, bool expandMask) {
         const int mode = fChild.MaskingMode();
-        Render(parts);
+        // Effects, a shadow for one, are made of the child whole, and stay so; a child that makes no mask shows whole.
+        if (parts == kAllShowingFills &&
+            (fRendering.HasEffects() || !(AddsToMask(mode) || SubtractsFromMask(mode)) || !fMask))
+            parts = kAll;
+        Render(parts == kAllShowingFills ? kAll : parts);
         if (!fRendering.Image().IsValid())
             return;
-        // A normal blend of the image that is shown does the mask's work as it lays the image down.
-        const bool laidWithMask = fMask && parts != kFills && fChild.BlendingMode() == BM_NORMAL &&
+        // A normal blend of the image that is shown does the mask's work as it lays the image down, where it is the
+        // image that goes into the mask.
+        const bool shownAsRendered = parts == kAll || parts == kLines;
+        const bool laidWithMask = fMask && shownAsRendered && fChild.BlendingMode() == BM_NORMAL &&
                                   (mode == MM_MASKED || (AddsToMask(mode) && !IsUnseen(mode) && !expandMask));
         if (fMask)
             ChangeMask(expandMask, laidWithMask);
@@ -74,6 +84,8 @@ public:
             fRendering.Image().ClearTouched();
             Render(unseen ? kLines : kAll);
         } else if (unseen) {
+            return;
+        } else if (parts == kAllShowingFills && !RenderFillsAlone()) {
             return;
         }
         if (mode == MM_MASKED && fChild.BlendingMode() != BM_NORMAL)
@@ -85,6 +97,20 @@ public:
     }
 
 private:
+    /// Renders the fills of a vector child again, without its lines, which would cut them out of the fills as kFills
+    /// does. False, with nothing to show, when the child shows its lines alone.
+    bool RenderFillsAlone() {
+        auto& art = static_cast<MeshLayer&>(fChild);
+        const int display = art.FillAndStrokeDisplay();
+        if (display == kShowStrokesOnly)
+            return false;
+        fRendering.Image().ClearTouched();
+        art.SetFillAndStrokeDisplay(kShowFillsOnly);
+        const ScopeGuard restored([&art, display] { art.SetFillAndStrokeDisplay(display); });
+        Render(kAll);
+        return true;
+    }
+
     void Render(Parts parts) {
         const ScopedValue fillsOnly(fContext.fOptions->fFillsOnly, parts == kFills);
         const ScopedValue linesOnly(fContext.fOptions->fLinesOnly, parts == kLines);
@@ -194,7 +220,12 @@ void GroupLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, co
     MaskedRendering rendering(child, context, fMask.get());
     if (isBorder)
         return rendering.Run(child.LayerType() == LT_VECTOR ? MaskedRendering::kLines : MaskedRendering::kAll, false);
-    const bool fillsOnly = KeepsLinesOutOfMask(child) && !(isPanelShape && IsAllMasked(*this));
-    rendering.Run(fillsOnly ? MaskedRendering::kFills : MaskedRendering::kAll,
-                  ExpandsMask(child, DrawingOrder().subspan(pass + 1)));
+    // The border pass lays the shape's lines on top, so here they only go into the mask: drawn twice, their soft edges,
+    // and lines part see-through all over, would build up on each other.
+    const bool bordered = isPanelShape && IsAllMasked(*this) && child.LayerType() == LT_VECTOR;
+    const bool fillsOnly = KeepsLinesOutOfMask(child) && !bordered;
+    const auto parts = bordered    ? MaskedRendering::kAllShowingFills
+                       : fillsOnly ? MaskedRendering::kFills
+                                   : MaskedRendering::kAll;
+    rendering.Run(parts, ExpandsMask(child, DrawingOrder().subspan(pass + 1)));
 }
