@@ -2887,6 +2887,16 @@ std::map<std::string, std::string> ShownBySite(const std::string& site) {
 }
 
 /// A story with a rig whose bones are keyed to move, and the frames whose pictures show it as the movie does.
+/// The word "Hello" on the current page.
+TextLayer* AddHello(VexoDoc& doc) {
+    auto* words = static_cast<TextLayer*>(NewLayer(doc, LT_TEXT, "Words", PlixUtils::CurrentPage(&doc)));
+    InsertTextParams params = words->TextParams();
+    params.fText = "Hello";
+    params.fFontName = "DejaVu Sans Bold";
+    words->SetTextParams(&params);
+    return words;
+}
+
 const RiggedStory kMovingRigs[] = {
     {"art bound to an offset bone that turns", TurnOffsetBone, {1, 10}},
     // Its colour shows as it is at the page's first frame.
@@ -2934,6 +2944,24 @@ const RiggedStory kMovingRigs[] = {
          fill.SetValue(24, rgb_color{40, 40, 200, 255});
      },
      {25}},
+    // A text that shows only from frame 10, faded in or moved in, is pictured whole: the player fades and moves the
+    // picture, which is drawn of the text alone and at full opacity.
+    {"a text clear until frame 10",
+     [](VexoDoc& doc) {
+         TextLayer* words = AddHello(doc);
+         words->fAlpha.SetValue(0, 0);
+         words->fAlpha.SetValue(9, 0);
+         words->fAlpha.SetValue(10, 1);
+     },
+     {1, 12}},
+    {"a text moved in from off the frame at frame 10",
+     [](VexoDoc& doc) {
+         TextLayer* words = AddHello(doc);
+         words->fTranslation.SetValue(0, {5, 0, 0});
+         words->fTranslation.SetValue(9, {5, 0, 0});
+         words->fTranslation.SetValue(10, {0, 0, 0});
+     },
+     {1, 12}},
 };
 
 // The page's pictures are taken at the frame they are shown from, whatever frame the editor stands at as the story is
