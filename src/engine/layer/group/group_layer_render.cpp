@@ -64,17 +64,26 @@ public:
 
     void Run(Parts parts, bool expandMask) {
         const int mode = fChild.MaskingMode();
-        // Effects, a shadow for one, are made of the child whole, and stay so; a child that makes no mask shows whole.
+        // Effects, a shadow for one, are made of the child whole, and stay so; a child that is not seen, or makes no
+        // mask, shows its lines no more than once.
         if (parts == kAllShowingFills &&
-            (fRendering.HasEffects() || !(AddsToMask(mode) || SubtractsFromMask(mode)) || !fMask))
+            (fRendering.HasEffects() || IsUnseen(mode) || !fMask || !(AddsToMask(mode) || SubtractsFromMask(mode))))
             parts = kAll;
-        Render(parts == kAllShowingFills ? kAll : parts);
+        if (parts == kAllShowingFills && ShowsLinesAlone()) {
+            // Nothing to show here: the lines only go into the mask, as they would after the fills.
+            Render(kAll);
+            if (fRendering.Image().IsValid())
+                ChangeMask(expandMask, false);
+            return;
+        }
+        if (parts == kAllShowingFills)
+            RenderFillsAlone();
+        else
+            Render(parts);
         if (!fRendering.Image().IsValid())
             return;
-        // A normal blend of the image that is shown does the mask's work as it lays the image down, where it is the
-        // image that goes into the mask.
-        const bool shownAsRendered = parts == kAll || parts == kLines;
-        const bool laidWithMask = fMask && shownAsRendered && fChild.BlendingMode() == BM_NORMAL &&
+        // A normal blend of the image that is shown does the mask's work as it lays the image down.
+        const bool laidWithMask = fMask && parts != kFills && fChild.BlendingMode() == BM_NORMAL &&
                                   (mode == MM_MASKED || (AddsToMask(mode) && !IsUnseen(mode) && !expandMask));
         if (fMask)
             ChangeMask(expandMask, laidWithMask);
@@ -85,8 +94,6 @@ public:
             Render(unseen ? kLines : kAll);
         } else if (unseen) {
             return;
-        } else if (parts == kAllShowingFills && !RenderFillsAlone()) {
-            return;
         }
         if (mode == MM_MASKED && fChild.BlendingMode() != BM_NORMAL)
             BlendInsideCoverage();
@@ -94,21 +101,33 @@ public:
             BlendWithMask();
         else
             fRendering.Blend();
+        if (parts == kAllShowingFills)
+            PutLinesIntoMask(expandMask);
     }
 
 private:
-    /// Renders the fills of a vector child again, without its lines, which would cut them out of the fills as kFills
-    /// does. False, with nothing to show, when the child shows its lines alone.
-    bool RenderFillsAlone() {
+    bool ShowsLinesAlone() const {
+        return static_cast<const MeshLayer&>(fChild).FillAndStrokeDisplay() == kShowStrokesOnly;
+    }
+
+    /// Renders the fills of a vector child without its lines, which would cut them out of the fills as kFills does.
+    void RenderFillsAlone() {
         auto& art = static_cast<MeshLayer&>(fChild);
         const int display = art.FillAndStrokeDisplay();
-        if (display == kShowStrokesOnly)
-            return false;
-        fRendering.Image().ClearTouched();
         art.SetFillAndStrokeDisplay(kShowFillsOnly);
         const ScopeGuard restored([&art, display] { art.SetFillAndStrokeDisplay(display); });
         Render(kAll);
-        return true;
+    }
+
+    /// After the fills, which the mask has taken: the lines, unseen.
+    void PutLinesIntoMask(bool expand) {
+        fRendering.Image().ClearTouched();
+        Render(kLines);
+        if (AddsToMask(fChild.MaskingMode()))
+            fMask->Add(fRendering.Image(), expand);
+        else
+            fMask->Subtract(fRendering.Image());
+        fRendering.Image().ClearTouched();
     }
 
     void Render(Parts parts) {
