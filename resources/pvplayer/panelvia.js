@@ -621,6 +621,9 @@
                            'CLEAR_ADD_MASK', 'CLEAR_ADD_MASK_INVIS'];
     const MM_MASKED = 0, MM_NOTMASKED = 1, MM_ADD_MASK = 2, MM_SUB_MASK = 3, MM_ADD_MASK_INVIS = 4, MM_SUB_MASK_INVIS = 5,
           MM_CLEAR_ADD_MASK = 6, MM_CLEAR_ADD_MASK_INVIS = 7;
+    // The mode that makes the same mask as each mode that makes one, unseen.
+    const kUnseenMode = {[MM_ADD_MASK]: MM_ADD_MASK_INVIS, [MM_SUB_MASK]: MM_SUB_MASK_INVIS,
+                         [MM_CLEAR_ADD_MASK]: MM_CLEAR_ADD_MASK_INVIS};
     const kBlendOperations = {NORMAL: 'source-over', MULTIPLY: 'multiply', SCREEN: 'screen', OVERLAY: 'overlay',
                               ADD: 'lighter', DIFFERENCE: 'difference', HUE: 'hue', SATURATION: 'saturation',
                               COLOR: 'color', LUMINOSITY: 'luminosity'};
@@ -1695,6 +1698,7 @@
             mask.fillRect(0, 0, this.width, this.height);
         }
         const layers = group.layers;
+        const linesOnTop = group.isPanel && this.LinesOnTop(group, frame);
         layers.forEach((child, index) => {
             if (!child.IsShown(frame))
                 return;
@@ -1702,11 +1706,20 @@
             const drawn = this.pool.Take();
             if (group.isPanel && index === 0 && child instanceof MeshLayer) {
                 // An outline without a fill masks as if it had one, and is seen only as its line, drawn on top.
-                // Its line goes into the mask and shows under the content, as in the program, so that a line drawn
-                // again on top has its soft edge drawn twice there too.
+                // Its line goes into the mask, as in the program; where it is drawn again on top, the fill alone is
+                // seen here, so that the line is not laid twice.
                 if (!child.hasFill)
                     mode = MM_ADD_MASK_INVIS;
                 this.DrawOutline(drawn, child, frame, true, child.hasOutline);
+                if (linesOnTop && child.hasOutline && mode in kUnseenMode) {
+                    this.Mask(context, mask, drawn, kUnseenMode[mode], child.blendOperation);
+                    const fill = this.pool.Take();
+                    this.DrawOutline(fill, child, frame, true, false);
+                    this.Lay(context, fill, child.blendOperation, 1, 'none');
+                    this.pool.Give(fill);
+                    this.pool.Give(drawn);
+                    return;
+                }
             } else {
                 const normal = child.blendOperation === 'source-over' &&
                                (mode === MM_MASKED || mode === MM_NOTMASKED);

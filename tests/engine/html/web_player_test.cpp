@@ -1036,9 +1036,9 @@ TEST(WebPlayerCamera, AStoryWith3DOffIsFilmedFlatAsInTheMovie) {
     }
 }
 
-/// A panel's edges bow out a little between its corners, and its line's soft outer edge is drawn twice, once under
-/// the panel's content and once on top: the player draws both as the program does. Looked at closely, the top of a
-/// wide panel over a picture shows them.
+/// A panel's edges bow out a little between its corners, and its line goes into the mask under the panel's content
+/// and shows on top of it: the player draws both as the program does. Looked at closely, the top of a wide panel over
+/// a picture shows them.
 /// A story of one page in the player's size, saved in `files`, with a picture of sky in the panel.
 std::unique_ptr<VexoDoc> StoryWithSkyIn(MediaFiles& files, VexoLayer* (*panelOf)(VexoLayer* page), ImageLayer*& sky) {
     QK_ImageIo::InitImageLoader();
@@ -1388,6 +1388,49 @@ TEST(WebPlayerPanels, APanelOfPartOpacityIsAsFaintAsInTheProgram) {
         outline.fMyStyle.fFillCol.SetValue(0, fill);
         outline.fMyStyle.fLineCol.SetValue(0, line);
         EXPECT_GE(PlayedPsnr(*doc, files), 40);  // 44.7 and 46.0 now
+    }
+}
+
+/// The ink down a column of `picture` in its upper half, where the panel's top border crosses a background and fill
+/// of one grey, in pixels of full black.
+float InkAcrossTopBorder(const QK_BaseImage& picture) {
+    const int x = picture.Width() / 2;
+    const float grey = picture.Row32(0)[x].g;
+    float ink = 0;
+    for (int y = 0; y < picture.Height() / 2; ++y)
+        ink += std::max(0.0f, grey - float(picture.Row32(y)[x].g)) / grey;
+    return ink;
+}
+
+/// A panel's border lays down the ink of its width and colour, in the movie as in the page: both drew a filled panel's
+/// line with its shape and again on top, so that its soft edges, and a see-through line all over, built up on each
+/// other (in the movie 0.32 px showed as 0.55, 0.6 px as 0.98, 1.2 px as 1.65, 2 px as 2.23 and 2 px at half alpha
+/// as 1.57; in the page as 0.58, 1.01, 1.69, 2.38 and 1.60), where the same panel without a fill, or the edit view,
+/// showed the border once.
+TEST(WebPlayerPanels, APanelsBorderLaysTheInkOfItsWidth) {
+    constexpr rgb_color kGrey = {192, 192, 192, 255};
+    const struct {
+        float fPixels;
+        uint8_t fAlpha;
+    } kCases[] = {{0.32f, 255}, {0.6f, 255}, {1.2f, 255}, {2, 255}, {2, 128}};
+    for (const bool filled : {true, false}) {
+        for (const auto& [pixels, alpha] : kCases) {
+            SCOPED_TRACE(testing::Message() << pixels << " px, alpha " << int(alpha) << (filled ? ", filled" : ""));
+            MediaFiles files;
+            const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "border.plix");
+            doc->SetBackCol(kGrey);
+            VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(doc.get()), 0);
+            M_Shape& outline = *AsGroup(panel)->Layer(0)->VectorMesh()->GetShape(0);
+            outline.fHasFill = filled;
+            outline.fMyStyle.fFillCol.SetValue(0, kGrey);
+            outline.fMyStyle.fLineCol.SetValue(0, rgb_color{0, 0, 0, alpha});
+            outline.fMyStyle.fLineWidth = pixels / kHeight;
+            const float expected = pixels * float(alpha) / 255;
+            QK_BaseImage render;
+            ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
+            EXPECT_NEAR(InkAcrossTopBorder(render), expected, 0.08f);
+            EXPECT_NEAR(InkAcrossTopBorder(PlayedFrame(*doc, files, 1)), expected, 0.08f);
+        }
     }
 }
 

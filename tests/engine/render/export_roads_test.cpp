@@ -170,10 +170,11 @@ TEST_F(ExportRoads, ASwitchChangingChildrenLeavesTheArtBeneathItInEveryExport) {
             RenderDocument(story, fFolder.Path("frame.mp4"), {"--frames", "19", "19"});
             const QK_BaseImage picture = Load(fFolder.Path("frame.png"));
             const QK_BaseImage movie = MovieFrame(fFolder.Path("frame.mp4"), 0);
-            // Half-way, beside the boxes of the switch, and in the middle, where they change.
+            // Half-way, beside the boxes of the switch, and in the middle, where they change: each a few pixels
+            // clear of an edge, where the movie's colours ring.
             EXPECT_THAT(ShownOver(ColorAt(picture, 60, 120), doc->BackCol()), IsNearColor(kArtUnderSwitch, 2));
             EXPECT_THAT(ColorAt(movie, 60, 120), IsNearColor(kArtUnderSwitch, 6));
-            for (const int x : {120, 150, 170}) {
+            for (const int x : {116, 150, 170}) {
                 EXPECT_THAT(ShownOver(ColorAt(picture, x, 120), doc->BackCol()), IsNearColor(ColorAt(movie, x, 120), 6))
                     << x;
             }

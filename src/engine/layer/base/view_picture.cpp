@@ -203,12 +203,14 @@ void ViewPicture::LayOnWithinPanel(ViewPicture& fill, ViewPicture& border, uint8
         // Most of a panel is inside its border, clear of its lines.
         if (line.Word() == 0)
             return PremultipliedOver(Pixel32::FromWord(MulAlphaWord(under.a, pixel.Word())), under);
-        // The line over the fill as one picture faded by the opacity, which each of them holds now.
+        // The line over the fill as one picture faded by the opacity, which each of them holds now, is the coverage.
+        // Under what was drawn an opaque shape shows its fill alone, and its line once, over it; the output fades a
+        // faint shape's picture whole, and lays that under what was drawn.
         const Pixel32 shape =
             fillHasLines ? under
                          : Pixel32::FromWord(line.Word() + MulAlphaWord(255 - DivAlpha(opacity, line.a), under.Word()));
         const Pixel32 within = Pixel32::FromWord(MulAlphaWord(shape.a, pixel.Word()));
-        return PremultipliedOver(line, PremultipliedOver(within, shape));
+        return PremultipliedOver(line, PremultipliedOver(within, opacity == 255 ? under : shape));
     });
 }
 

@@ -36,8 +36,9 @@ public:
     /// for that opacity, `more` adds nothing. The colours are left as they were.
     void LayCoverageOver(ViewPicture& more, uint8_t opacity);
     /// Lays what was drawn on the view within a panel's shape, not yet shown: `fill`, the shape's fills, and `border`,
-    /// its lines, both drawn at the shape's `opacity` (of 255). As the output draws them, the shape shows under what
-    /// was drawn as one picture at that opacity, whose coverage scales what was drawn, and the border again over it.
+    /// its lines, both drawn at the shape's `opacity` (of 255). As the output draws them, the shape as one picture at
+    /// that opacity is the coverage that scales what was drawn, which shows over the fills (over that picture, for a
+    /// faint shape), and the border over it.
     /// With `fillHasLines`, `fill` is that picture already, its lines drawn in it in their order among the fills.
     void LayOnWithinPanel(ViewPicture& fill, ViewPicture& border, uint8_t opacity, bool fillHasLines = false);
 

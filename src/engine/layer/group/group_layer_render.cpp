@@ -46,7 +46,12 @@ bool KeepsLinesOutOfMask(const VexoLayer& child) {
 /// One child of a masked group, on its way through an image of its own.
 class MaskedRendering {
 public:
-    enum Parts { kAll, kFills, kLines };
+    enum Parts {
+        kAll,
+        kFills,  ///< The lines stay out of the mask, and are still shown.
+        kLines,
+        kAllShowingFills,  ///< All goes into the mask, and the fills alone are shown, the lines being laid on later.
+    };
 
     /// Without a mask, the child is neither masked nor recorded.
     MaskedRendering(VexoLayer& child, const RenderContext& context, CoverageMask* mask)
@@ -57,10 +62,24 @@ public:
             fRendering.LayNormallyOverTarget();
     }
 
-    /// With kFills the lines are still shown; they only stay out of the mask.
     void Run(Parts parts, bool expandMask) {
         const int mode = fChild.MaskingMode();
-        Render(parts);
+        // Effects, a shadow for one, are made of the child whole, and stay so; a child that is not seen, or makes no
+        // mask, shows its lines no more than once.
+        if (parts == kAllShowingFills &&
+            (fRendering.HasEffects() || IsUnseen(mode) || !fMask || !(AddsToMask(mode) || SubtractsFromMask(mode))))
+            parts = kAll;
+        if (parts == kAllShowingFills && ShowsLinesAlone()) {
+            // Nothing to show here: the lines only go into the mask, as they would after the fills.
+            Render(kAll);
+            if (fRendering.Image().IsValid())
+                ChangeMask(expandMask, false);
+            return;
+        }
+        if (parts == kAllShowingFills)
+            RenderFillsAlone();
+        else
+            Render(parts);
         if (!fRendering.Image().IsValid())
             return;
         // A normal blend of the image that is shown does the mask's work as it lays the image down.
@@ -82,9 +101,35 @@ public:
             BlendWithMask();
         else
             fRendering.Blend();
+        if (parts == kAllShowingFills)
+            PutLinesIntoMask(expandMask);
     }
 
 private:
+    bool ShowsLinesAlone() const {
+        return static_cast<const MeshLayer&>(fChild).FillAndStrokeDisplay() == kShowStrokesOnly;
+    }
+
+    /// Renders the fills of a vector child without its lines, which would cut them out of the fills as kFills does.
+    void RenderFillsAlone() {
+        auto& art = static_cast<MeshLayer&>(fChild);
+        const int display = art.FillAndStrokeDisplay();
+        art.SetFillAndStrokeDisplay(kShowFillsOnly);
+        const ScopeGuard restored([&art, display] { art.SetFillAndStrokeDisplay(display); });
+        Render(kAll);
+    }
+
+    /// After the fills, which the mask has taken: the lines, unseen.
+    void PutLinesIntoMask(bool expand) {
+        fRendering.Image().ClearTouched();
+        Render(kLines);
+        if (AddsToMask(fChild.MaskingMode()))
+            fMask->Add(fRendering.Image(), expand);
+        else
+            fMask->Subtract(fRendering.Image());
+        fRendering.Image().ClearTouched();
+    }
+
     void Render(Parts parts) {
         const ScopedValue fillsOnly(fContext.fOptions->fFillsOnly, parts == kFills);
         const ScopedValue linesOnly(fContext.fOptions->fLinesOnly, parts == kLines);
@@ -194,7 +239,12 @@ void GroupLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, co
     MaskedRendering rendering(child, context, fMask.get());
     if (isBorder)
         return rendering.Run(child.LayerType() == LT_VECTOR ? MaskedRendering::kLines : MaskedRendering::kAll, false);
-    const bool fillsOnly = KeepsLinesOutOfMask(child) && !(isPanelShape && IsAllMasked(*this));
-    rendering.Run(fillsOnly ? MaskedRendering::kFills : MaskedRendering::kAll,
-                  ExpandsMask(child, DrawingOrder().subspan(pass + 1)));
+    // The border pass lays the shape's lines on top, so here they only go into the mask: drawn twice, their soft edges,
+    // and lines part see-through all over, would build up on each other.
+    const bool bordered = isPanelShape && IsAllMasked(*this) && child.LayerType() == LT_VECTOR;
+    const bool fillsOnly = KeepsLinesOutOfMask(child) && !bordered;
+    const auto parts = bordered    ? MaskedRendering::kAllShowingFills
+                       : fillsOnly ? MaskedRendering::kFills
+                                   : MaskedRendering::kAll;
+    rendering.Run(parts, ExpandsMask(child, DrawingOrder().subspan(pass + 1)));
 }
